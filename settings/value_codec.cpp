@@ -56,29 +56,41 @@ int workingIndex(char character, int prefix, std::size_t j) {
     return ((index - turn) % ALPHABET_SIZE + ALPHABET_SIZE) % ALPHABET_SIZE;
 }
 
-std::int32_t decode(const char* input, char* output, std::int32_t capacity) {
+}  // namespace
+
+DecodeFault decodeValue(const char* input, char* output, std::int32_t capacity) {
     const std::size_t length = std::strlen(input);
-    if (length < 2) return -1;
+    if (length < 2) return DecodeFault::TooShort;
     const int prefix = alphabetIndex(input[0]);
-    if (prefix < 0) return -1;
-    if (alphabetIndex(input[length - 1]) != weightedSumMod16(input, length - 1)) return -1;
+    if (prefix < 0) return DecodeFault::Prefix;
+    if (alphabetIndex(input[length - 1]) != weightedSumMod16(input, length - 1)) return DecodeFault::CheckCharacter;
 
     // Pairs follow the prefix while both of their characters are present; in
     // an even-length text the check character is left over.
     std::size_t j = 0;
     for (const char* pair = input + 1; pair[0] != '\0' && pair[1] != '\0'; pair += 2, ++j) {
-        if (static_cast<long long>(capacity) - static_cast<long long>(j) <= 1) return -1;
+        if (static_cast<long long>(capacity) - static_cast<long long>(j) <= 1) return DecodeFault::NoRoom;
         const int high = workingIndex(pair[0], prefix, j);
         const int low = workingIndex(pair[1], prefix, j);
         output[j] = static_cast<char>(static_cast<unsigned char>((16 * high + low) & 0xFF));
     }
-    if (static_cast<long long>(capacity) - static_cast<long long>(j) < 1) return -1;
+    if (static_cast<long long>(capacity) - static_cast<long long>(j) < 1) return DecodeFault::NoRoom;
     output[j] = '\0';
-    return 0;
+    return DecodeFault::None;
 }
 
-}  // namespace
+char checkCharacter(const char* characters, std::size_t count) {
+    return CODEC_ALPHABET[weightedSumMod16(characters, count)];
+}
+
+std::string encodeValue(const std::string& text) {
+    std::string encoded(2 * text.size() + 3, '\0');
+    encode(text.c_str(), &encoded[0], static_cast<std::int32_t>(encoded.size()));
+    encoded.resize(2 * text.size() + 2);
+    return encoded;
+}
 
 std::int32_t codeValue(char direction, const char* input, char* output, std::int32_t capacity) {
-    return direction == '+' ? encode(input, output, capacity) : decode(input, output, capacity);
+    if (direction == '+') return encode(input, output, capacity);
+    return decodeValue(input, output, capacity) == DecodeFault::None ? 0 : -1;
 }

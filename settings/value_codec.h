@@ -7,9 +7,30 @@
 // over everything before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern const char CODEC_ALPHABET[17];  // "K3$pQ8*wZ%m2^tR6"
+
+// Why a stored value does not decode.
+enum class DecodeFault {
+    None,
+    TooShort,        // fewer than two characters
+    Prefix,          // the first character is not an alphabet character
+    CheckCharacter,  // the last character is not the check over the others
+    NoRoom,          // the text does not fit `capacity` bytes with its NUL
+};
+
+// Decodes `input` into `output` (`capacity` bytes) and says why it failed.
+DecodeFault decodeValue(const char* input, char* output, std::int32_t capacity);
+
+// The check character over the first `count` characters of a stored value:
+// the one its last character must be.
+char checkCharacter(const char* characters, std::size_t count);
+
+// The encoding of `text` as the INI files store it (2n + 2 characters).
+std::string encodeValue(const std::string& text);
 
 // direction '+' encodes `input` into `output`; any other direction decodes.
 // `capacity` is the size of `output` in bytes. Returns 0, or -1 when the

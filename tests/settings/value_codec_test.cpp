@@ -179,6 +179,42 @@ TEST(ValueCodecTest, DecoderRefusesTextsThatFailTheirChecksAndLeavesOutputUntouc
     }
 }
 
+TEST(ValueCodecTest, DecoderSaysWhyAValueFails) {
+    const struct {
+        const char* name;
+        std::string encoded;
+        int capacity;
+        DecodeFault fault;
+    } cases[] = {
+        {"valid", "8Z*%ZK", 3, DecodeFault::None},
+        {"empty", "", 255, DecodeFault::TooShort},
+        {"one character", "K", 255, DecodeFault::TooShort},
+        {"prefix outside the alphabet, check passing", withCheck("AZ*%Z"), 255, DecodeFault::Prefix},
+        {"prefix and check both wrong: the prefix is told", "AZ*%Z3", 255, DecodeFault::Prefix},
+        {"check character another alphabet character", "8Z*%Z3", 255, DecodeFault::CheckCharacter},
+        {"check character outside the alphabet", "8Z*%ZA", 255, DecodeFault::CheckCharacter},
+        {"no room for the NUL", "8Z*%ZK", 2, DecodeFault::NoRoom},
+        {"no room at all", "8Z*%ZK", 0, DecodeFault::NoRoom},
+        {"bad check and no room: the check is told", "8Z*%Z3", 0, DecodeFault::CheckCharacter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string buffer(static_cast<std::size_t>(c.capacity) + 8, '#');
+        EXPECT_EQ(decodeValue(c.encoded.c_str(), buffer.data(), c.capacity), c.fault);
+        // The yes-or-no form agrees with the reason.
+        EXPECT_EQ(codeValue('-', c.encoded.c_str(), buffer.data(), c.capacity), c.fault == DecodeFault::None ? 0 : -1);
+    }
+}
+
+TEST(ValueCodecTest, CheckCharacterIsTheOneTheDecoderWants) {
+    for (const std::string plain : {"", "12", "HARBORSTONE", "\x83\x5C\xFF"}) {
+        const std::string encoded = encodeValue(plain);
+        ASSERT_EQ(encoded.size(), 2 * plain.size() + 2);
+        EXPECT_EQ(checkCharacter(encoded.c_str(), encoded.size() - 1), encoded.back()) << plain;
+        EXPECT_EQ(encoded, withCheck(encoded.substr(0, encoded.size() - 1))) << plain;
+    }
+}
+
 TEST(ValueCodecTest, SixteenthCharacterHasNoWeightInTheCheck) {
     const std::string plain = "ABCDEFGH";  // 8 bytes: the 16th character is the high half of the 8th
     std::string encoded = encode(plain, 64);

@@ -4,15 +4,6 @@
 
 #include "settings/value_codec.h"
 
-std::string encodeValue(const std::string& plain) {
-    std::string encoded(plain.size() * 2 + 3, '\0');
-    if (codeValue('+', plain.c_str(), encoded.data(), static_cast<int>(encoded.size())) != 0) {
-        throw std::runtime_error("cannot encode a value of " + std::to_string(plain.size()) + " bytes");
-    }
-    encoded.resize(plain.size() * 2 + 2);
-    return encoded;
-}
-
 std::string encodeWithWrongCheck(const std::string& plain) {
     std::string encoded = encodeValue(plain);
     const std::string alphabet = CODEC_ALPHABET;

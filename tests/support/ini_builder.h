@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "settings/value_codec.h"  // encodeValue
+
 struct IniLine {
     std::string section;
     std::string key;
     std::string value;        // plain text; encoded unless storePlain
     bool storePlain = false;  // write `value` byte for byte (broken values)
 };
-
-// The codec's encoding of `plain`; throws std::runtime_error if it cannot.
-std::string encodeValue(const std::string& plain);
 
 // The encoding of `plain` with its check character replaced by another
 // alphabet character: a stored value that fails its check.

@@ -1,6 +1,5 @@
 #include "tools/tlvkit/stored_value.h"
 
-#include <cstring>
 #include <vector>
 
 #include "settings/value_codec.h"
@@ -11,30 +10,20 @@ namespace {
 
 std::string quotedCharacter(char character) { return std::string("'") + character + "'"; }
 
-// Which last character would make the codec accept the value: the codec is
-// asked with each character of its alphabet in turn.
-char expectedCheckCharacter(const std::string& stored) {
-    std::string candidate = stored;
-    std::vector<char> output(stored.size() + 1);
-    for (const char* alphabet = CODEC_ALPHABET; *alphabet != '\0'; ++alphabet) {
-        candidate.back() = *alphabet;
-        if (codeValue('-', candidate.c_str(), output.data(), static_cast<std::int32_t>(output.size())) == 0) {
-            return *alphabet;
-        }
+std::string faultText(DecodeFault fault, const std::string& stored) {
+    switch (fault) {
+        case DecodeFault::TooShort:
+            return "too short: " + std::to_string(stored.size()) + " character(s), a value has at least 2";
+        case DecodeFault::Prefix:
+            return "prefix " + quotedCharacter(stored.front()) + " is not in the codec alphabet";
+        case DecodeFault::CheckCharacter:
+            return "check character " + quotedCharacter(stored.back()) + " is wrong (expected " +
+                   quotedCharacter(checkCharacter(stored.c_str(), stored.size() - 1)) + ")";
+        case DecodeFault::NoRoom:
+        case DecodeFault::None:
+            break;
     }
-    return '\0';
-}
-
-std::string checkFailure(const std::string& stored) {
-    if (stored.size() < 2) {
-        return "too short: " + std::to_string(stored.size()) + " character(s), a value has at least 2";
-    }
-    if (std::strchr(CODEC_ALPHABET, stored.front()) == nullptr || stored.front() == '\0') {
-        return "prefix " + quotedCharacter(stored.front()) + " is not in the codec alphabet";
-    }
-    const char expected = expectedCheckCharacter(stored);
-    return "check character " + quotedCharacter(stored.back()) + " is wrong (expected " +
-           quotedCharacter(expected) + ")";
+    return "does not fit";
 }
 
 }  // namespace
@@ -54,8 +43,9 @@ DecodedValue decodeStored(const std::string& storedValue, std::size_t capacity) 
 
     // Room for any text the value can hold: the checks alone decide here.
     std::vector<char> output(stored.size() + 1);
-    if (codeValue('-', stored.c_str(), output.data(), static_cast<std::int32_t>(output.size())) != 0) {
-        result.reason = checkFailure(stored) + cutNote;
+    const DecodeFault fault = decodeValue(stored.c_str(), output.data(), static_cast<std::int32_t>(output.size()));
+    if (fault != DecodeFault::None) {
+        result.reason = faultText(fault, stored) + cutNote;
         return result;
     }
     const std::string text = output.data();
@@ -69,10 +59,6 @@ DecodedValue decodeStored(const std::string& storedValue, std::size_t capacity) 
     return result;
 }
 
-std::string encodeText(const std::string& text) {
-    std::vector<char> output(text.size() * 2 + 3);
-    codeValue('+', text.c_str(), output.data(), static_cast<std::int32_t>(output.size()));
-    return output.data();
-}
+std::string encodeText(const std::string& text) { return encodeValue(text); }
 
 }  // namespace tlvkit

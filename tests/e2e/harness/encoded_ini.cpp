@@ -26,14 +26,6 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-std::string encodeValue(const std::string& plain) {
-    std::vector<char> encoded(plain.size() * 2 + 3);
-    if (codeValue('+', plain.c_str(), encoded.data(), static_cast<std::int32_t>(encoded.size())) != 0) {
-        throw std::runtime_error("the codec cannot encode \"" + plain + "\"");
-    }
-    return encoded.data();
-}
-
 void writeEncodedIni(const std::filesystem::path& file, const std::string& section, const IniValues& values) {
     std::string text = "[" + section + "]\r\n";
     for (const auto& [key, value] : values) text += key + "=" + encodeValue(value) + "\r\n";

@@ -12,9 +12,6 @@ namespace e2e {
 
 using IniValues = std::vector<std::pair<std::string, std::string>>;  // key, plain value
 
-// The codec's encoding of `plain`; throws std::runtime_error when it cannot.
-std::string encodeValue(const std::string& plain);
-
 // Writes one section holding every key in the order given, each value
 // encoded; lines end with CR LF.
 void writeEncodedIni(const std::filesystem::path& file, const std::string& section, const IniValues& values);
