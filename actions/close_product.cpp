@@ -4,12 +4,9 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "settings/fixed_texts.h"
+#include "settings/products.h"
 
 namespace {
-
-// The main product is found by its window class, whatever its title shows.
-constexpr char MAIN_PRODUCT_CLASS[] = "TOLVA";
 
 constexpr int MAX_POLLS = 10;
 constexpr std::uint32_t POLL_INTERVAL_MS = 1000;
@@ -18,16 +15,24 @@ constexpr std::uint32_t POLL_INTERVAL_MS = 1000;
 constexpr std::uint32_t SETTLE_MS = 3000;
 
 platform::WindowRef findProductWindow(const char* windowName) {
-    if (std::strcmp(windowName, MAIN_PRODUCT_CLASS) == 0) return platform::findWindowByClass(windowName);
+    if (windowSearchFor(windowName) == WindowSearch::ByClass) return platform::findWindowByClass(windowName);
     return platform::findWindowByTitle(windowName);
 }
 
-ResultCode closeBoth(const char* firstName, const char* secondName) {
-    // The second is handled even when the first stays, so that as much as
-    // possible of the tool is closed before the user is told.
-    const ResultCode first = closeProductWindow(firstName);
-    const ResultCode second = closeProductWindow(secondName);
-    return (first != RESULT_OK || second != RESULT_OK) ? RESULT_PRODUCT_RUNNING : RESULT_OK;
+ResultCode closeAll(const Product& product) {
+    // Every window is handled even when an earlier one stays, so that as much
+    // as possible of the product is closed before the user is told.
+    // A single window's own code is passed on; of several, any failure reads
+    // as the product still running.
+    ResultCode result = RESULT_OK;
+    int count = 0;
+    for (const char* window : product.windows) {
+        if (window == nullptr) continue;
+        ++count;
+        const ResultCode closed = closeProductWindow(window);
+        if (result == RESULT_OK) result = closed;
+    }
+    return (result != RESULT_OK && count > 1) ? RESULT_PRODUCT_RUNNING : result;
 }
 
 }  // namespace
@@ -54,17 +59,8 @@ ResultCode closeProductWindow(const char* windowName) {
 
 ResultCode closeProduct(const PatchContext& context) {
     try {
-        switch (context.target[0]) {
-            case '0':
-            case '1':
-                return closeProductWindow(MAIN_PRODUCT_CLASS);
-            case '2':
-                return closeBoth(INSTALLER_CREATOR_NAME, INSTALLER_CREATOR_ENHANCED_TITLE);
-            case '3':
-                return closeBoth(LOG_MANAGER_TITLE, LOG_MANAGER_LOGIN_TITLE);
-            default:
-                return RESULT_OK;
-        }
+        const Product* product = findProduct(context.target[0]);
+        return product != nullptr ? closeAll(*product) : RESULT_OK;
     } catch (ResultCode code) {
         return code;
     } catch (...) {

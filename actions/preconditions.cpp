@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "settings/fixed_texts.h"
+#include "settings/products.h"
 
 namespace {
 
@@ -29,16 +30,10 @@ void checkEdition(const PatchContext& context) {
     const bool enhancedNotInstalled =
         sameText(context.editionMarker, sizeof context.editionMarker, ENHANCED_NOT_INSTALLED_MARKER,
                  sizeof ENHANCED_NOT_INSTALLED_MARKER);
-    switch (context.target[0]) {
-        case '0':
-            if (!enhancedNotInstalled) throw ResultCode{RESULT_STANDARD_ONLY};
-            break;
-        case '1':
-            if (enhancedNotInstalled) throw ResultCode{RESULT_ENHANCED_ONLY};
-            break;
-        default:
-            break;  // the companion tools have one edition only
-    }
+    const Product* product = findProduct(context.target[0]);
+    const Edition edition = product != nullptr ? product->edition : Edition::Any;
+    if (edition == Edition::Standard && !enhancedNotInstalled) throw ResultCode{RESULT_STANDARD_ONLY};
+    if (edition == Edition::Enhanced && enhancedNotInstalled) throw ResultCode{RESULT_ENHANCED_ONLY};
 }
 
 void checkLevel(const PatchContext& context) {

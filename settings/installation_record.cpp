@@ -3,42 +3,28 @@
 #include "app/load_text.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
-#include "settings/fixed_texts.h"
 #include "settings/load_settings.h"
 #include "settings/number_text.h"
+#include "settings/products.h"
 #include "settings/read_setting.h"
+#include "settings/setting_keys.h"
 
 namespace {
 
-constexpr char SECTION[] = "LICENSE";
-constexpr unsigned LOG_MANAGER_NAME_MESSAGE = 20;
-
 [[noreturn]] void refuse(ResultCode code) { throw code; }
 
-struct RecordChoice {
-    const char* fileName;
-    const char* productName;  // nullptr: message LOG_MANAGER_NAME_MESSAGE
-};
-
-bool chooseRecord(char targetCharacter, RecordChoice& choice) {
-    switch (targetCharacter) {
-        case '0':
-        case '1': choice = {"Tolva.ini", "HARBORSTONE"}; return true;
-        case '2': choice = {"VornCreator.ini", INSTALLER_CREATOR_NAME}; return true;
-        case '3': choice = {"VornLogMng.ini", nullptr}; return true;
-        default: return false;
-    }
-}
-
-void readText(const PatchContext& context, const char* key, const char* defaultValue, char* output,
-              std::size_t capacity) {
-    readSetting(SECTION, key, defaultValue, output, static_cast<std::int32_t>(capacity),
+// Reads one key into a field of the key's width; the field bounds the write
+// whatever the table says.
+template <std::size_t N>
+void readText(const PatchContext& context, const keys::SettingKey& key, char (&output)[N]) {
+    const std::size_t width = key.width < N ? key.width : N;
+    readSetting(key.section, key.name, key.defaultValue, output, static_cast<std::int32_t>(width),
                 context.productIniPath);
 }
 
-std::int32_t readNumberSetting(const PatchContext& context, const char* key, const char* defaultValue) {
+std::int32_t readNumberSetting(const PatchContext& context, const keys::SettingKey& key) {
     char text[PATH_FIELD] = {};
-    readText(context, key, defaultValue, text, sizeof text);
+    readText(context, key, text);
     return readNumber(text);
 }
 
@@ -78,25 +64,25 @@ void loadInstallationRecord(PatchContext& context) {
     }
     copyText(context.productIniPath, recordFolder);
 
-    RecordChoice choice{};
-    if (!chooseRecord(context.target[0], choice)) refuse(RESULT_SETTINGS_UNREADABLE);
+    const Product* product = findProduct(context.target[0]);
+    if (product == nullptr) refuse(RESULT_SETTINGS_UNREADABLE);
 
     char recordPath[PATH_FIELD];
-    const bool recordPathFits = copyText(recordPath, recordFolder) && appendText(recordPath, choice.fileName);
-    copyText(context.productName, choice.productName != nullptr ? choice.productName
-                                                                : loadText(LOG_MANAGER_NAME_MESSAGE));
+    const bool recordPathFits = copyText(recordPath, recordFolder) && appendText(recordPath, product->recordFile);
+    copyText(context.productName,
+             product->displayName != nullptr ? product->displayName : loadText(product->nameMessage));
     if (!recordPathFits) refuse(RESULT_SETTINGS_UNREADABLE);
     copyText(context.productIniPath, recordPath);
 
     if (!fileExists(context.productIniPath)) refuse(RESULT_NOT_INSTALLED);
 
-    readText(context, "VERSION", "", context.installedVersion, sizeof context.installedVersion);
+    readText(context, keys::record::VERSION, context.installedVersion);
     if (context.installedVersion[0] == '\0') refuse(RESULT_SETTINGS_UNREADABLE);
-    readText(context, "PLATFORM", "x86", context.platform, sizeof context.platform);
-    context.installedSpNo = readNumberSetting(context, "SPNO651", "");
-    context.installedPtNo = readNumberSetting(context, "PTNO", "0");
-    readText(context, "VORN_INST", "", context.editionMarker, sizeof context.editionMarker);
-    readText(context, "DIR", "", context.installDir, sizeof context.installDir);
+    readText(context, keys::record::PLATFORM, context.platform);
+    context.installedSpNo = readNumberSetting(context, keys::record::SPNO651);
+    context.installedPtNo = readNumberSetting(context, keys::record::PTNO);
+    readText(context, keys::record::VORN_INST, context.editionMarker);
+    readText(context, keys::record::DIR, context.installDir);
     if (context.installDir[0] == '\0') refuse(RESULT_SETTINGS_UNREADABLE);
 
     completeDestinations(context);

@@ -8,11 +8,11 @@
 #include "settings/load_settings.h"
 #include "settings/number_text.h"
 #include "settings/read_setting.h"
+#include "settings/setting_keys.h"
 
 namespace {
 
 constexpr char SECTION[] = "INSTALL";
-constexpr char DESCRIPTION_NAME[] = "tlvIni.ini";
 constexpr std::uint16_t LANGUAGE_JAPANESE = 1041;
 constexpr std::uint16_t LANGUAGE_ENGLISH_US = 1033;
 constexpr std::size_t FILE_FIELDS = 3;
@@ -28,6 +28,20 @@ void readText(const PatchContext& context, const char* key, char* output, std::s
 std::int32_t readNumberSetting(const PatchContext& context, const char* key) {
     char text[PATH_FIELD] = {};
     readText(context, key, text, sizeof text);
+    return readNumber(text);
+}
+
+// One of the single keys, into a field of the key's width (bounded by the field).
+template <std::size_t N>
+void readKey(const PatchContext& context, const keys::SettingKey& key, char (&output)[N]) {
+    const std::size_t width = key.width < N ? key.width : N;
+    readSetting(key.section, key.name, key.defaultValue, output, static_cast<std::int32_t>(width),
+                context.descriptionPath);
+}
+
+std::int32_t readNumberKey(const PatchContext& context, const keys::SettingKey& key) {
+    char text[PATH_FIELD] = {};
+    readKey(context, key, text);
     return readNumber(text);
 }
 
@@ -90,29 +104,29 @@ void loadPatchDescription(PatchContext& context) {
     const std::int32_t moduleDirResult = getModuleDir(context.moduleDir, PATH_FIELD);
     const bool pathFits = copyText(context.descriptionPath, context.moduleDir) &&
                           appendText(context.descriptionPath, "\\") &&
-                          appendText(context.descriptionPath, DESCRIPTION_NAME);
+                          appendText(context.descriptionPath, keys::DESCRIPTION_FILE_NAME);
     if (moduleDirResult != 0) refuse();
     // A cut path would name another file: refuse it rather than read that.
     if (!pathFits) refuse();
     if (!fileExists(context.descriptionPath)) refuse();
 
-    readText(context, "TARGET", context.target, sizeof context.target);
-    context.moduleType = readNumberSetting(context, "MODULE_TYPE");
+    readKey(context, keys::description::TARGET, context.target);
+    context.moduleType = readNumberKey(context, keys::description::MODULE_TYPE);
 
     const std::uint16_t language = platform::userInterfaceLanguage();
     if (language == LANGUAGE_JAPANESE) {
-        readText(context, "MODULE_NM", context.moduleName, sizeof context.moduleName);
-        readText(context, "TITLE_NM", context.title, sizeof context.title);
+        readKey(context, keys::description::MODULE_NM, context.moduleName);
+        readKey(context, keys::description::TITLE_NM, context.title);
     } else if (language == LANGUAGE_ENGLISH_US) {
-        readText(context, "MODULE_NM_E", context.moduleName, sizeof context.moduleName);
-        readText(context, "TITLE_NM_E", context.title, sizeof context.title);
+        readKey(context, keys::description::MODULE_NM_E, context.moduleName);
+        readKey(context, keys::description::TITLE_NM_E, context.title);
     }
     if (context.title[0] == '\0') copyText(context.title, context.moduleName);
 
-    readText(context, "VERSION", context.version, sizeof context.version);
-    readText(context, "VERSION_DISP", context.versionDisp, sizeof context.versionDisp);
-    context.spNo = readNumberSetting(context, "SPNO651");
-    context.ptNo = readNumberSetting(context, "PTNO");
+    readKey(context, keys::description::VERSION, context.version);
+    readKey(context, keys::description::VERSION_DISP, context.versionDisp);
+    context.spNo = readNumberKey(context, keys::description::SPNO651);
+    context.ptNo = readNumberKey(context, keys::description::PTNO);
     context.fileCount = readNumberSetting(context, "FILES");
     readFileEntries(context);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "settings/setting_keys.h"
 #include "settings/value_codec.h"
 
 namespace {
@@ -14,13 +15,13 @@ ResultCode recordAppliedLevel(const PatchContext& context) {
         char decimal[LEVEL_TEXT_SIZE] = {};
         char encoded[LEVEL_TEXT_SIZE] = {};
         const bool servicePack = context.moduleType != 0;
-        const char* key = servicePack ? "SPNO651" : "PTNO";
+        const keys::SettingKey& key = servicePack ? keys::record::SPNO651 : keys::record::PTNO;
         const std::int32_t level = servicePack ? context.spNo : context.ptNo;
 
         std::snprintf(decimal, sizeof decimal, "%d", static_cast<int>(level));
         // At most 11 characters of decimal text: 24 encoded, far below the capacity.
         codeValue('+', decimal, encoded, static_cast<std::int32_t>(sizeof encoded));
-        if (!platform::writeProfileString("LICENSE", key, encoded, context.productIniPath)) {
+        if (!platform::writeProfileString(key.section, key.name, encoded, context.productIniPath)) {
             return RESULT_RECORD_NOT_WRITTEN;
         }
         return RESULT_OK;

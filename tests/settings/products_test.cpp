@@ -1,0 +1,45 @@
+// The products table: what each target means, and that its rows agree.
+#include "settings/products.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(ProductsTest, FindsEachTargetCharacterAndNoOther) {
+    for (const char target : std::string("0123")) {
+        const Product* product = findProduct(target);
+        ASSERT_NE(product, nullptr) << target;
+        EXPECT_EQ(product->target, target);
+    }
+    for (const char other : std::string("4Aa \x01")) EXPECT_EQ(findProduct(other), nullptr) << other;
+    EXPECT_EQ(findProduct('\0'), nullptr);
+}
+
+TEST(ProductsTest, BothEditionsOfTheMainProductShareItsRecordAndWindow) {
+    const Product& standard = *findProduct('0');
+    const Product& enhanced = *findProduct('1');
+    EXPECT_STREQ(standard.recordFile, "Tolva.ini");
+    EXPECT_STREQ(enhanced.recordFile, "Tolva.ini");
+    EXPECT_EQ(standard.edition, Edition::Standard);
+    EXPECT_EQ(enhanced.edition, Edition::Enhanced);
+    EXPECT_STREQ(standard.windows[0], enhanced.windows[0]);
+    EXPECT_STREQ(findProduct('2')->recordFile, "VornCreator.ini");
+    EXPECT_STREQ(findProduct('3')->recordFile, "VornLogMng.ini");
+}
+
+// A window is searched as its row says: a title of one product that equals
+// the class of another would otherwise be looked for the wrong way.
+TEST(ProductsTest, EveryWindowIsSearchedAsItsRowSays) {
+    for (const Product& product : PRODUCTS) {
+        EXPECT_NE(product.windows[0], nullptr) << product.target;
+        EXPECT_TRUE(product.displayName != nullptr || product.nameMessage != 0) << product.target;
+        for (const char* window : product.windows) {
+            if (window == nullptr) continue;
+            EXPECT_EQ(windowSearchFor(window), product.search) << product.target << " " << window;
+        }
+    }
+}
+
+}  // namespace
