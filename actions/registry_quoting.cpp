@@ -5,38 +5,14 @@
 #include <cstring>
 
 #include "actions/failure_details.h"
+#include "actions/registry_plan.h"
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"
-#include "settings/bounded_text.h"
-#include "settings/number_text.h"
 
 namespace {
 
 constexpr std::uint32_t VALUE_BUFFER_SIZE = 1024;
 constexpr unsigned char QUOTE = '"';
-
-struct RootName {
-    const char* name;
-    platform::RegistryRoot root;
-};
-
-constexpr RootName ROOT_NAMES[] = {
-    {"HKEY_CLASSES_ROOT", platform::RegistryRoot::ClassesRoot},
-    {"HKEY_CURRENT_USER", platform::RegistryRoot::CurrentUser},
-    {"HKEY_LOCAL_MACHINE", platform::RegistryRoot::LocalMachine},
-    {"HKEY_USERS", platform::RegistryRoot::Users},
-};
-
-bool findRoot(const RegistryEntry& entry, platform::RegistryRoot* root) {
-    for (const RootName& candidate : ROOT_NAMES) {
-        if (strnlen(entry.rootName, sizeof entry.rootName) < sizeof entry.rootName &&
-            std::strcmp(entry.rootName, candidate.name) == 0) {
-            *root = candidate.root;
-            return true;
-        }
-    }
-    return false;
-}
 
 bool isText(std::uint32_t type) { return type == platform::VALUE_SZ || type == platform::VALUE_EXPAND_SZ; }
 
@@ -62,9 +38,7 @@ bool quote(const unsigned char* text, std::size_t length, unsigned char (&quoted
     return true;
 }
 
-void quoteValue(const RegistryEntry& entry) {
-    platform::RegistryRoot root{};
-    if (!findRoot(entry, &root)) throw ResultCode{RESULT_REGISTRY_FAILED};
+void quoteValue(const RegistryEntry& entry, platform::RegistryRoot root) {
     platform::ScopedRegistryKey key(platform::openRegistryKey(root, entry.subKey));
     if (!key) throw ResultCode{RESULT_REGISTRY_FAILED};
 
@@ -92,25 +66,18 @@ void quoteValue(const RegistryEntry& entry) {
     }
 }
 
-// root\subKey\valueName, for the failure message.
-void nameFailedValue(const RegistryEntry& entry) {
-    copyText(failedRegistryValue, entry.rootName);
-    appendText(failedRegistryValue, "\\");
-    appendText(failedRegistryValue, entry.subKey);
-    appendText(failedRegistryValue, "\\");
-    appendText(failedRegistryValue, entry.valueName);
-}
-
 }  // namespace
 
 ResultCode quoteRegistryValues(const PatchContext& context) {
     try {
         for (const RegistryEntry& entry : context.registries) {
-            if (readNumber(entry.action) != 0) continue;
+            const RegistryPlan plan = planRegistryEntry(entry);
+            if (plan.step == RegistryStep::Skip) continue;
             try {
-                quoteValue(entry);
+                if (plan.step != RegistryStep::Quote) throw ResultCode{RESULT_REGISTRY_FAILED};
+                quoteValue(entry, plan.root);
             } catch (...) {
-                nameFailedValue(entry);
+                nameRegistryValue(entry, failedRegistryValue, sizeof failedRegistryValue);
                 throw;
             }
         }
