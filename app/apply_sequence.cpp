@@ -4,6 +4,7 @@
 #include "app/load_text.h"
 #include "app/message_format.h"
 #include "app/process_values.h"
+#include "app/stage_plan.h"
 #include "platform/platform.h"
 #include "settings/record_level.h"
 
@@ -22,21 +23,25 @@ void confirm(const PatchContext& context) {
     }
 }
 
-void raiseIfFailed(ResultCode result) {
-    if (result != RESULT_OK) throw result;
+ResultCode runStage(Stage stage, const PatchContext& context) {
+    switch (stage) {
+        case Stage::CheckPreconditions: return checkPreconditions(context);
+        case Stage::CloseProduct: return closeProduct(context);
+        case Stage::ReplaceFiles: return replaceFiles(context);
+        case Stage::QuoteRegistryValues: return quoteRegistryValues(context);
+        case Stage::RecordLevel: return recordAppliedLevel(context);
+    }
+    return RESULT_UNEXPECTED;
 }
 
 }  // namespace
 
 ResultCode applyPatch(const PatchContext& context) {
     if (!silent) confirm(context);
-    // A patch that does not fit is refused before the product is touched, the
-    // product is closed before any file is replaced, and the level is
-    // recorded last so that a failed run leaves the former level.
-    raiseIfFailed(checkPreconditions(context));
-    raiseIfFailed(closeProduct(context));
-    raiseIfFailed(replaceFiles(context));
-    if (context.registryCount > 0) raiseIfFailed(quoteRegistryValues(context));
-    raiseIfFailed(recordAppliedLevel(context));
+    const StagePlan plan = planStages(context);
+    for (std::size_t i = 0; i < plan.count; ++i) {
+        const ResultCode result = runStage(plan.stages[i], context);
+        if (result != RESULT_OK) throw result;
+    }
     return RESULT_OK;
 }

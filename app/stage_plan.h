@@ -1,0 +1,29 @@
+// The stages of a run, in the order they run, decided from the loaded
+// settings alone. The apply sequence runs this list; tlvkit can walk the
+// same list to say how far a run would get.
+#pragma once
+
+#include <cstddef>
+
+#include "settings/patch_context.h"
+
+enum class Stage {
+    CheckPreconditions,   // checkPreconditions
+    CloseProduct,         // closeProduct
+    ReplaceFiles,         // replaceFiles
+    QuoteRegistryValues,  // quoteRegistryValues
+    RecordLevel,          // recordAppliedLevel
+};
+
+constexpr std::size_t MAX_STAGES = 5;
+
+struct StagePlan {
+    Stage stages[MAX_STAGES];
+    std::size_t count;
+};
+
+// A patch that does not fit is refused before the product is touched, the
+// product is closed before any file is replaced, registry values are quoted
+// only when the patch lists any, and the level is recorded last so that a
+// failed run leaves the former level.
+StagePlan planStages(const PatchContext& context);
