@@ -16,7 +16,8 @@ target_link_options(tolva_core INTERFACE ${FUZZ_SANITIZERS})
 add_library(fuzz_platform_double STATIC
   ${PROJECT_SOURCE_DIR}/tests/support/fake_platform.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/cp932.cpp
-  ${PROJECT_SOURCE_DIR}/platform/profile_text.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/profile_text.cpp
+  ${PROJECT_SOURCE_DIR}/platform/windows_text_rules.cpp)
 target_compile_options(fuzz_platform_double PRIVATE -fsanitize=fuzzer-no-link ${FUZZ_SANITIZERS})
 target_include_directories(fuzz_platform_double PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(fuzz_platform_double PUBLIC tolva_core GTest::gtest)

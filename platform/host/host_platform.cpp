@@ -9,7 +9,7 @@
 #include "platform/host/host_machine.h"
 #include "platform/platform.h"
 #include "platform/profile_text.h"
-#include "resources/message_texts.h"
+#include "platform/windows_text_rules.h"
 
 namespace fs = std::filesystem;
 
@@ -35,16 +35,6 @@ const std::string* memoryFile(const std::string& path) {
     return found != files.end() ? &found->second : nullptr;
 }
 
-// Copies `text` as the Windows calls do: cut to size - 1 bytes and ended with
-// a NUL; the number of bytes copied.
-std::uint32_t copyOut(const std::string& text, char* buffer, std::uint32_t size) {
-    if (buffer == nullptr || size == 0) return 0;
-    const std::size_t count = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(buffer, text.data(), count);
-    buffer[count] = '\0';
-    return static_cast<std::uint32_t>(count);
-}
-
 bool readWholeFile(const std::string& path, std::string* content) {
     if (const std::string* inMemory = memoryFile(path)) {
         *content = *inMemory;
@@ -62,17 +52,6 @@ bool hasSeparator(const char* path) { return std::strchr(path, '\\') != nullptr 
 std::string profileHostPath(const char* path) {
     if (hasSeparator(path)) return hostPath(path);
     return (fs::u8path(currentMachine().windowsDirectory) / fs::u8path(hostPath(path))).u8string();
-}
-
-const char* messageText(std::uint32_t id, bool inJapanese) {
-    switch (id) {
-#define TOLVA_HOST_MESSAGE(number) \
-    case number:                   \
-        return inJapanese ? MESSAGE_JA_##number : MESSAGE_EN_##number;
-        MESSAGE_IDS(TOLVA_HOST_MESSAGE)
-#undef TOLVA_HOST_MESSAGE
-        default: return nullptr;
-    }
 }
 
 struct OpenFile {
@@ -148,36 +127,22 @@ bool writeProfileString(const char* section, const char* key, const char* value,
 std::uint32_t moduleFileName(char* buffer, std::uint32_t size) {
     const std::string& path = host::machine().modulePath;
     if (path.empty()) return 0;
-    const std::string core = host::corePath(path);
-    // As Windows reports a path cut to the buffer: the size, text cut.
-    const std::uint32_t copied = host::copyOut(core, buffer, size);
-    return core.size() >= size ? size : copied;
+    return windows_text::moduleFileNameResult(host::corePath(path), buffer, size, host::japanese());
 }
 
 std::uint32_t windowsDirectory(char* buffer, std::uint32_t size) {
-    const std::string core = host::corePath(host::machine().windowsDirectory);
-    // As Windows does: the size needed, NUL included, when it does not fit.
-    if (core.size() >= size) return static_cast<std::uint32_t>(core.size() + 1);
-    return host::copyOut(core, buffer, size);
+    return windows_text::windowsDirectoryResult(host::corePath(host::machine().windowsDirectory), buffer, size);
 }
 
 std::uint16_t userInterfaceLanguage() { return host::machine().uiLanguage; }
 
-const char* nextChar(const char* text) {
-    if (*text == '\0') return text;
-    const auto lead = static_cast<unsigned char>(*text);
-    const bool doubleByteLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-    if (host::japanese() && doubleByteLead && text[1] != '\0') return text + 2;
-    return text + 1;
-}
+const char* nextChar(const char* text) { return windows_text::nextCharacter(text, host::japanese()); }
 
 int loadString(std::uint32_t id, char* buffer, int capacity) {
-    if (buffer == nullptr || capacity <= 0) return 0;
-    const char* utf8 = host::messageText(id, host::japanese());
-    if (utf8 == nullptr) return 0;
+    const char* utf8 = windows_text::messageText(id, host::japanese());
     std::string text;
-    if (!host::fromUtf8(host::ansiCodePage(), utf8, &text)) return 0;
-    return static_cast<int>(host::copyOut(text, buffer, static_cast<std::uint32_t>(capacity)));
+    if (utf8 != nullptr && !host::fromUtf8(host::ansiCodePage(), utf8, &text)) text.clear();
+    return windows_text::loadStringResult(text, buffer, capacity, host::japanese());
 }
 
 int showMessageBox(const char* /*text*/, const char* /*caption*/, std::uint32_t /*flags*/) { return 0; }

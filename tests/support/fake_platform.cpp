@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "platform/profile_text.h"
-#include "resources/message_texts.h"
+#include "platform/windows_text_rules.h"
 #include "tests/support/cp932.h"
 
 namespace fs = std::filesystem;
@@ -117,15 +117,11 @@ void record(fake::CallKind kind, const std::string& argument, std::uint32_t numb
 
 // ---- Text in the double's ANSI code page ---------------------------------
 
-bool isLeadByte932(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool japanese() { return current.uiLanguage == JAPANESE; }
 
-// Bytes of the character at `text[at]`: two for a double-byte character of
-// code page 932 (Japanese interface only), never past the end.
+// Bytes of the character at `text[at]` in the double's ANSI code page.
 std::size_t characterLength(const std::string& text, std::size_t at) {
-    const bool doubleByte = current.uiLanguage == JAPANESE &&
-                            isLeadByte932(static_cast<unsigned char>(text[at])) && at + 1 < text.size() &&
-                            text[at + 1] != '\0';
-    return doubleByte ? 2 : 1;
+    return windows_text::characterLength(text, at, japanese());
 }
 
 // ASCII letters lower-cased, as Windows compares names; the second byte of a
@@ -353,18 +349,6 @@ std::string profilePath(const std::string& path) {
     return live().windowsDirectory + "\\" + path;
 }
 
-// ---- Messages -------------------------------------------------------------
-
-struct MessageText {
-    std::uint32_t id;
-    const char* english;
-    const char* japanese;
-};
-
-#define FAKE_MESSAGE_ROW(id) {id, MESSAGE_EN_##id, MESSAGE_JA_##id},
-const MessageText MESSAGE_TEXTS[] = {MESSAGE_IDS(FAKE_MESSAGE_ROW)};
-#undef FAKE_MESSAGE_ROW
-
 // ---- Windows and registry -------------------------------------------------
 
 platform::WindowRef findWindow(const std::string& name, bool byTitle) {
@@ -458,52 +442,22 @@ bool writeProfileString(const char* section, const char* key, const char* value,
 }
 
 std::uint32_t moduleFileName(char* buffer, std::uint32_t size) {
-    const std::string& path = live().modulePath;
-    if (path.empty() || buffer == nullptr || size == 0) return 0;
-    // Like GetModuleFileNameA: a path that does not fit is cut, and the
-    // result is then the whole buffer size.
-    const std::size_t count = std::min<std::size_t>(path.size(), size - 1);
-    std::memcpy(buffer, path.data(), count);
-    buffer[count] = '\0';
-    return path.size() < size ? static_cast<std::uint32_t>(path.size()) : size;
+    return windows_text::moduleFileNameResult(live().modulePath, buffer, size, japanese());
 }
 
 std::uint32_t windowsDirectory(char* buffer, std::uint32_t size) {
-    const std::string& path = live().windowsDirectory;
-    // Like GetWindowsDirectoryA: when it does not fit, only the size needed.
-    if (buffer == nullptr || path.size() >= size) return static_cast<std::uint32_t>(path.size() + 1);
-    std::memcpy(buffer, path.c_str(), path.size() + 1);
-    return static_cast<std::uint32_t>(path.size());
+    return windows_text::windowsDirectoryResult(live().windowsDirectory, buffer, size);
 }
 
 std::uint16_t userInterfaceLanguage() { return live().uiLanguage; }
 
-const char* nextChar(const char* text) {
-    if (text == nullptr || *text == '\0') return text;
-    const bool doubleByte =
-        live().uiLanguage == JAPANESE && isLeadByte932(static_cast<unsigned char>(text[0])) && text[1] != '\0';
-    return text + (doubleByte ? 2 : 1);
-}
+const char* nextChar(const char* text) { return windows_text::nextCharacter(text, japanese()); }
 
 int loadString(std::uint32_t id, char* buffer, int capacity) {
-    if (buffer == nullptr || capacity <= 0) return 0;
-    buffer[0] = '\0';
-    const bool japanese = live().uiLanguage == JAPANESE;
-    for (const MessageText& message : MESSAGE_TEXTS) {
-        if (message.id != id) continue;
-        const std::string text = japanese ? toCp932(message.japanese) : message.english;
-        // Cut to the buffer like LoadStringA, which never splits a character.
-        std::size_t count = 0;
-        while (count < text.size()) {
-            const std::size_t length = characterLength(text, count);
-            if (count + length > static_cast<std::size_t>(capacity - 1)) break;
-            count += length;
-        }
-        std::memcpy(buffer, text.data(), count);
-        buffer[count] = '\0';
-        return static_cast<int>(count);
-    }
-    return 0;
+    const bool inJapanese = live().uiLanguage == JAPANESE;
+    const char* utf8 = windows_text::messageText(id, inJapanese);
+    const std::string text = utf8 == nullptr ? std::string() : inJapanese ? toCp932(utf8) : std::string(utf8);
+    return windows_text::loadStringResult(text, buffer, capacity, inJapanese);
 }
 
 int showMessageBox(const char* text, const char* caption, std::uint32_t flags) {

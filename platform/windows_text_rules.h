@@ -1,0 +1,50 @@
+// Windows' rules for ANSI text and the ANSI calls that hand text back, as the
+// portable host platform and the test double both model them. `cp932` says
+// whether the ANSI code page is 932 (a Japanese interface); any other code
+// page the applier meets is single-byte.
+//
+// The ANSI calls (LoadStringA, GetModuleFileNameA) convert the system's
+// UTF-16 text to the ANSI code page into the caller's buffer, and that
+// conversion never writes half of a double-byte character: a text that does
+// not fit is cut at a character boundary, so it may end a byte short of the
+// buffer. GetWindowsDirectoryA cuts nothing: when the path does not fit it
+// copies nothing and returns the size needed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace windows_text {
+
+// A first byte of a double-byte character of code page 932.
+bool isCp932LeadByte(unsigned char byte);
+
+// Bytes of the character at `text[at]`: 2 for a double-byte character of
+// code page 932 whose second byte is there (and is not a NUL), else 1.
+std::size_t characterLength(std::string_view text, std::size_t at, bool cp932);
+
+// CharNextA: the next character of a NUL-terminated text; the end stays.
+const char* nextCharacter(const char* text, bool cp932);
+
+// Copies `text` into `buffer` (`size` bytes) as an ANSI call does: at most
+// size - 1 bytes, cut at a character boundary, then a NUL. The number of
+// bytes copied; 0 (nothing written) when there is no buffer.
+std::size_t copyCut(std::string_view text, char* buffer, std::size_t size, bool cp932);
+
+// LoadStringA over a found text: copied as copyCut does; its length.
+int loadStringResult(std::string_view text, char* buffer, int capacity, bool cp932);
+
+// GetModuleFileNameA: the path cut as copyCut does; its length, or `size`
+// when it was cut.
+std::uint32_t moduleFileNameResult(std::string_view path, char* buffer, std::uint32_t size, bool cp932);
+
+// GetWindowsDirectoryA: the path and its length; when it does not fit, only
+// the size needed (NUL counted).
+std::uint32_t windowsDirectoryResult(std::string_view path, char* buffer, std::uint32_t size);
+
+// The message table: the UTF-8 text of message `id` in Japanese or English,
+// nullptr when there is no such message.
+const char* messageText(std::uint32_t id, bool japanese);
+
+}  // namespace windows_text
