@@ -23,6 +23,7 @@
 
 #include "actions/stages.h"
 #include "bench/win_bench_support.h"
+#include "platform/scope_exit.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     const double sizeMib = std::strtod(argv[2], nullptr);
     const int rounds = argc == 4 ? std::atoi(argv[3]) : 3;
     const std::string source = folder + "\\source.bin";
+    // The large source file is not left behind, whichever way the run ends.
+    const platform::ScopeExit removeSource([&source] { DeleteFileA(source.c_str()); });
     try {
         bench::createFolders(folder);
         bench::writePseudoRandomFile(source, static_cast<std::uint64_t>(sizeMib * 1024 * 1024), 1, false);
@@ -86,6 +89,9 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         for (Way& way : ways) {
             const std::string destination = folder + "\\out-" + way.name + ".bin";
+            // Removed at once, so that its pages are not written back while
+            // the next way is timed; a failed copy's part too.
+            const platform::ScopeExit removeDestination([&destination] { DeleteFileA(destination.c_str()); });
             const double start = bench::now();
             if (!way.copy(source, destination)) {
                 std::fprintf(stderr, "%s failed\n", way.name);
@@ -93,9 +99,6 @@ int main(int argc, char** argv) {
             }
             const double seconds = bench::now() - start;
             if (seconds < way.fastest) way.fastest = seconds;
-            // Removed at once, so that its pages are not written back while
-            // the next way is timed.
-            DeleteFileA(destination.c_str());
         }
     }
     bench::report("size_mib", sizeMib);
@@ -103,6 +106,5 @@ int main(int argc, char** argv) {
         bench::report(std::string(way.name) + "_seconds", way.fastest);
         bench::report(std::string(way.name) + "_mib_per_s", sizeMib / way.fastest);
     }
-    DeleteFileA(source.c_str());
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scope_exit.h"
 #include "tests/platform/profile_cases.h"
 
 namespace {
@@ -103,6 +104,8 @@ int main() {
     for (const ProfileLookupCase& c : PROFILE_LOOKUP_CASES) {
         const std::string path = casePath(folder, index++);
         DeleteFileA(path.c_str());
+        // Each case's file goes with its case, also when it cannot be written whole.
+        const platform::ScopeExit removeCaseFile([&path] { DeleteFileA(path.c_str()); });
         if (c.content != nullptr && !writeWholeFile(path, c.content)) {
             std::printf("cannot write %s\n", path.c_str());
             return 2;
@@ -111,7 +114,6 @@ int main() {
         std::vector<char> buffer(c.size + GUARD_BYTES, GUARD_BYTE);
         const DWORD count = GetPrivateProfileStringA(c.section, c.key, c.defaultValue, buffer.data(), c.size,
                                                      path.c_str());
-        DeleteFileA(path.c_str());
 
         std::string detail;
         switch (judge(c, count, buffer, underWine, &detail)) {
