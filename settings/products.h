@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "settings/fixed_texts.h"
+
 enum class WindowSearch { ByClass, ByTitle };
 
 // The edition a patch for this target needs installed.
@@ -27,7 +29,18 @@ struct Product {
     Edition edition;
 };
 
-extern const Product PRODUCTS[4];
+// The main product is found by its window class, whatever its title shows.
+inline constexpr char MAIN_PRODUCT_CLASS[] = "TOLVA";
+inline constexpr unsigned LOG_MANAGER_NAME_MESSAGE = 20;
+
+inline constexpr Product PRODUCTS[] = {
+    {'0', "Tolva.ini", "HARBORSTONE", 0, WindowSearch::ByClass, {MAIN_PRODUCT_CLASS, nullptr}, Edition::Standard},
+    {'1', "Tolva.ini", "HARBORSTONE", 0, WindowSearch::ByClass, {MAIN_PRODUCT_CLASS, nullptr}, Edition::Enhanced},
+    {'2', "VornCreator.ini", INSTALLER_CREATOR_NAME, 0, WindowSearch::ByTitle,
+     {INSTALLER_CREATOR_NAME, INSTALLER_CREATOR_ENHANCED_TITLE}, Edition::Any},
+    {'3', "VornLogMng.ini", nullptr, LOG_MANAGER_NAME_MESSAGE, WindowSearch::ByTitle,
+     {LOG_MANAGER_TITLE, LOG_MANAGER_LOGIN_TITLE}, Edition::Any},
+};
 
 // The row of a target character; nullptr when no product has it.
 const Product* findProduct(char target);
