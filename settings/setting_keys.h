@@ -57,11 +57,12 @@ inline constexpr SettingKey DIR{RECORD_SECTION, "DIR", PATH_FIELD, "", ValueKind
 
 // Every key above, the patch description's first, for tools that list them.
 inline constexpr const SettingKey* ALL[] = {
-    &description::TARGET,  &description::MODULE_TYPE, &description::MODULE_NM,   &description::TITLE_NM,
-    &description::MODULE_NM_E, &description::TITLE_NM_E, &description::VERSION, &description::VERSION_DISP,
-    &description::SPNO651, &description::PTNO,        &description::FILES,       &description::FILE,
-    &description::REGISTRIES, &description::REGISTRY, &record::VERSION,          &record::PLATFORM,
-    &record::SPNO651,      &record::PTNO,             &record::VORN_INST,        &record::DIR,
+    &description::TARGET,     &description::MODULE_TYPE, &description::MODULE_NM, &description::TITLE_NM,
+    &description::MODULE_NM_E, &description::TITLE_NM_E, &description::VERSION,   &description::VERSION_DISP,
+    &description::SPNO651,    &description::PTNO,        &description::FILES,     &description::FILE,
+    &description::REGISTRIES, &description::REGISTRY,
+    &record::VERSION,         &record::PLATFORM,         &record::SPNO651,        &record::PTNO,
+    &record::VORN_INST,       &record::DIR,
 };
 
 }  // namespace keys
