@@ -28,6 +28,7 @@
 #include <string>
 
 #include "settings/load_settings.h"
+#include "settings/products.h"
 #include "settings/value_codec.h"
 #include "tests/support/fake_platform.h"
 
@@ -39,7 +40,6 @@ constexpr std::uint8_t NO_RECORD = 0x08;
 constexpr std::uint8_t NO_DESCRIPTION = 0x10;
 constexpr std::size_t WINDOWS_DIRECTORY_LENGTHS[] = {10, 244, 249, 259};
 constexpr std::size_t PACKAGE_FOLDER_LENGTHS[] = {10, 248};
-const char* const RECORD_NAMES[] = {"Tolva.ini", "VornCreator.ini", "VornLogMng.ini"};
 
 // "C:" and then folders of up to 99 characters, each after a backslash:
 // a path of `length` characters (none of the lengths used leaves an empty
@@ -172,7 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake::setWindowsDirectory(windowsDirectory);
     fake::setModulePath(packageFolder + "\\a.exe");
     place(packageFolder + "\\tlvIni.ini", !(options & NO_DESCRIPTION), description);
-    for (const char* name : RECORD_NAMES) place(windowsDirectory + "\\" + name, !(options & NO_RECORD), record);
+    for (const Product& product : PRODUCTS) {
+        place(windowsDirectory + "\\" + product.recordFile, !(options & NO_RECORD), record);
+    }
 
     PatchContext context{};
     const ResultCode result = loadSettings(context);
