@@ -16,8 +16,8 @@ struct MessageText {
 
 // The texts as the boxes must show them, written out byte for byte and kept
 // apart from resources/message_texts.h, which builds the string tables: a
-// text changed there must fail here. Each Japanese text follows its UTF-8
-// form in a comment.
+// text changed there fails the string-table test and every test that shows
+// it. Each Japanese text follows its UTF-8 form in a comment.
 constexpr MessageText MESSAGE_TEXTS[] = {
     // %s を実行します。\nよろしいですか？\n※ 起動中の %s は終了します。
     {1, "Run the %s.\nAre you sure you want ?\n*Running %s will terminate.",
@@ -86,6 +86,14 @@ const char* messageFormat(int id, bool japanese) {
 }
 
 }  // namespace
+
+std::vector<int> messageIds() {
+    std::vector<int> ids;
+    for (const MessageText& message : MESSAGE_TEXTS) ids.push_back(message.id);
+    return ids;
+}
+
+std::string messageTemplate(const UiLanguage& language, int id) { return messageFormat(id, language.japanese); }
 
 std::string cp932(const std::string& utf8) { return toCp932(utf8); }
 
