@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "tests/e2e/harness/applier_test.h"
@@ -23,12 +24,18 @@ TEST_P(StringTable, HoldsEveryMessageByteForByteAndNothingElse) {
     if (!std::filesystem::is_regular_file(applier)) SKIP_OR_FAIL_E2E("no " << applier << " (set TOLVA_E2E_BIN_DIR)");
     const std::map<int, std::string> table = readStringTable(applier, language.japanese ? 0x0411 : 0x0009);
 
-    std::map<int, std::string> expected;
-    for (int id : messageIds()) expected[id] = messageTemplate(language, id);
-    std::map<int, std::string> held;
-    // English texts are ASCII; the Japanese ones are compared in code page 932.
-    for (const auto& [id, text] : table) held[id] = inCodePage(language, text);
-    EXPECT_EQ(held, expected);
+    std::set<int> ids;
+    for (int id : messageIds()) {
+        ids.insert(id);
+        const auto held = table.find(id);
+        if (held == table.end()) {
+            ADD_FAILURE() << "message " << id << " is missing";
+            continue;
+        }
+        // English texts are ASCII; the Japanese ones are compared in code page 932.
+        EXPECT_EQ(inCodePage(language, held->second), messageTemplate(language, id)) << "message " << id;
+    }
+    for (const auto& [id, text] : table) EXPECT_EQ(ids.count(id), 1u) << "an unknown string " << id << ": " << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StringTable, ::testing::Values(JAPANESE, ENGLISH_US),
