@@ -64,7 +64,7 @@ for target in "${targets[@]}"; do
     exit 1
   fi
   # "#<runs> DONE cov: <edges> ft: <features> corp: <inputs>/<size> ..." and the final stats.
-  done_line=$(grep -a '[[:space:]]DONE[[:space:]]' "$log" | tail -n 1)
+  done_line=$(grep -a '[[:space:]]DONE[[:space:]]' "$log" | tail -n 1 || true)
   coverage=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")
   features=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")
   inputs=$(sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p' <<<"$done_line")
