@@ -88,10 +88,10 @@ bool e2eRequired();
 
 // Skips the running test, or fails it where the suite is required to run.
 // Returns from the calling function, as GTEST_SKIP does.
-#define SKIP_OR_FAIL_E2E(reason)                                   \
-    do {                                                           \
+#define SKIP_OR_FAIL_E2E(reason)                                      \
+    do {                                                              \
         if (::e2e::e2eRequired()) FAIL() << "cannot run: " << reason; \
-        GTEST_SKIP() << reason;                                    \
+        GTEST_SKIP() << reason;                                       \
     } while (false)
 
 // "<suite>.<test>" of the running test, usable as a file or key name.
