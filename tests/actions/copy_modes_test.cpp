@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "actions/stages.h"
@@ -41,6 +42,8 @@ const CopyMode SHIFT_COPY{"Shift", SHIFT, [](const char* source, const char* des
                               for (char& byte : content) byte = static_cast<char>(static_cast<unsigned char>(byte) + 1);
                               return content;
                           }};
+
+void PrintTo(const CopyMode& mode, std::ostream* out) { *out << mode.name; }
 
 class CopyModeTest : public InstallFolderTest, public ::testing::WithParamInterface<CopyMode> {
 protected:
