@@ -18,9 +18,13 @@
 #
 #   scripts/bench.sh
 #
-# Builds in build/bench-native and build/bench-windows-x64 (the x86_64
-# program: this machine runs no 32-bit code), in a Wine prefix of its own
-# that it removes afterwards. Not part of the test suite.
+# Every measure under Wine is taken for the shipped i686 build and for the
+# x86_64 build, side by side. A machine whose kernel runs no 32-bit code
+# says so in one loud line and measures the x86_64 build only.
+#
+# Builds in build/bench-native, build/bench-windows-x86 and
+# build/bench-windows-x64, and measures in a Wine prefix of its own that it
+# removes afterwards. Not part of the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
@@ -28,16 +32,20 @@ source_dir=$(pwd)
 "$source_dir/scripts/install-deps.sh"
 
 native_dir=$source_dir/build/bench-native
-windows_dir=$source_dir/build/bench-windows-x64
 jobs=$(nproc)
+builds=(i686 x86_64)
+declare -A toolchain_of=([i686]=mingw-i686 [x86_64]=mingw-x86_64)
+windows_dir() { echo "$source_dir/build/bench-windows-$([ "$1" = i686 ] && echo x86 || echo x64)"; }
 
 echo "== building" >&2
 cmake -S "$source_dir" -B "$native_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$native_dir" -j "$jobs" --target codec_bench >/dev/null
 # The shipped configuration (MinSizeRel), as the presets build it.
-cmake -S "$source_dir" -B "$windows_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-cmake --build "$windows_dir" -j "$jobs" --target tlvpatch copy_bench apply_bench >/dev/null
+for build in "${builds[@]}"; do
+  cmake -S "$source_dir" -B "$(windows_dir "$build")" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/${toolchain_of[$build]}.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+  cmake --build "$(windows_dir "$build")" -j "$jobs" --target tlvpatch tlvkit copy_bench apply_bench >/dev/null
+done
 
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64)
@@ -54,13 +62,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# shellcheck source=scripts/wine32-probe.sh
+source "$source_dir/scripts/wine32-probe.sh"
+if ! reason=$(runs_32bit_code "$(windows_dir i686)/tlvkit.exe" "$work"); then
+  echo "!!!!!!!!!! THE SHIPPED i686 BUILD IS NOT MEASURED: $reason; measuring the x86_64 build only !!!!!!!!!!"
+  builds=(x86_64)
+fi
+
 echo "== making a Wine prefix" >&2
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p  # one wineserver for every run, as an installed system has
 "$wine" wineboot -i >/dev/null 2>&1
-tools=$WINEPREFIX/drive_c/bench-tools
-mkdir -p "$tools"
-cp "$windows_dir/tlvpatch.exe" "$windows_dir/copy_bench.exe" "$windows_dir/apply_bench.exe" "$tools/"
 
 # The value of `key` in "key=value" lines.
 value_of() { sed -n "s/^$1=//p" <<<"$2" | tr -d '\r'; }
@@ -73,62 +85,95 @@ codec_mb_per_s() {  # name, e.g. encode/510
   awk -F, -v name="\"$1\"" '$1 == name { printf "%.0f", $6 / 1e6 }' <<<"$codec"
 }
 
-echo "== shift copy, 256 MiB (Wine)" >&2
-copy=$("$wine" 'C:\bench-tools\copy_bench.exe' 'C:\bench-copy' 256 5)
-bare=$(value_of bare_loop_mib_per_s "$copy")
-flushed=$(value_of bare_loop_flushed_mib_per_s "$copy")
-shift_copy=$(value_of shift_copy_mib_per_s "$copy")
-copy_file=$(value_of copy_file_a_mib_per_s "$copy")
-shift_vs_bare=$(calc "%.1f" "100 * $shift_copy / $bare")
-shift_vs_flushed=$(calc "%.1f" "100 * $shift_copy / $flushed")
-
-echo "== silent run of 100 files of 64 KiB (Wine)" >&2
-runs=$("$wine" 'C:\bench-tools\apply_bench.exe' time-runs 'C:\bench-run' 'C:\bench-tools\tlvpatch.exe' 100 64 5)
-if [ "$(calc "%d" "$(value_of exit_code "$runs")")" != 0 ] || [ "$(calc "%d" "$(value_of bare_exit_code "$runs")")" != 5 ]; then
-  echo "unexpected exit codes: $runs" >&2
-  exit 1
-fi
+# Every measure of one build under Wine, as result[<build>:<measure>].
+declare -A result
 fixed_wait_ms=3000
-run_ms=$(value_of run_ms "$runs")
-copy_ms=$(value_of copy_ms "$runs")
-start_ms=$(value_of process_start_ms "$runs")
-overhead_ms=$(calc "%.0f" "$run_ms - $fixed_wait_ms - $copy_ms - $start_ms")
+measure_build() {  # i686 or x86_64
+  local build=$1 tools_dir="C:\\bench-$1" copy runs
+  local tools=$WINEPREFIX/drive_c/bench-$build
+  mkdir -p "$tools"
+  cp "$(windows_dir "$build")/tlvpatch.exe" "$(windows_dir "$build")/copy_bench.exe" \
+    "$(windows_dir "$build")/apply_bench.exe" "$tools/"
 
-echo "== peak memory, 1 MiB and 1 GiB file (Wine)" >&2
-peak_rss_kib() {  # size in KiB; the median of three runs
-  local size=$1 work_dir="C:\\bench-mem-$1" round
-  "$wine" 'C:\bench-tools\apply_bench.exe' lay-out "$work_dir" 'C:\bench-tools\tlvpatch.exe' 1 "$size"
-  for round in 1 2 3; do
-    "$wine" 'C:\bench-tools\apply_bench.exe' record "$work_dir"
+  echo "== $build: shift copy, 256 MiB (Wine)" >&2
+  copy=$("$wine" "$tools_dir\\copy_bench.exe" "C:\\bench-copy-$build" 256 5)
+  result[$build:bare]=$(value_of bare_loop_mib_per_s "$copy")
+  result[$build:flushed]=$(value_of bare_loop_flushed_mib_per_s "$copy")
+  result[$build:shift]=$(value_of shift_copy_mib_per_s "$copy")
+  result[$build:copy_file]=$(value_of copy_file_a_mib_per_s "$copy")
+  result[$build:shift_vs_bare]=$(calc "%.1f" "100 * ${result[$build:shift]} / ${result[$build:bare]}")
+  result[$build:shift_vs_flushed]=$(calc "%.1f" "100 * ${result[$build:shift]} / ${result[$build:flushed]}")
+  result[$build:shift_vs_copy_file]=$(calc "%.1f" "100 * ${result[$build:shift]} / ${result[$build:copy_file]}")
+
+  echo "== $build: silent run of 100 files of 64 KiB (Wine)" >&2
+  runs=$("$wine" "$tools_dir\\apply_bench.exe" time-runs "C:\\bench-run-$build" "$tools_dir\\tlvpatch.exe" 100 64 5)
+  if [ "$(calc "%d" "$(value_of exit_code "$runs")")" != 0 ] || [ "$(calc "%d" "$(value_of bare_exit_code "$runs")")" != 5 ]; then
+    echo "unexpected exit codes: $runs" >&2
+    exit 1
+  fi
+  result[$build:run]=$(value_of run_ms "$runs")
+  result[$build:copy]=$(value_of copy_ms "$runs")
+  result[$build:start]=$(value_of process_start_ms "$runs")
+  result[$build:overhead]=$(calc "%.0f" "${result[$build:run]} - $fixed_wait_ms - ${result[$build:copy]} - ${result[$build:start]}")
+
+  echo "== $build: peak memory, 1 MiB and 1 GiB file (Wine)" >&2
+  result[$build:rss_small]=$(peak_rss_kib "$build" "$tools_dir" 1024)
+  result[$build:rss_large]=$(peak_rss_kib "$build" "$tools_dir" 1048576)
+  result[$build:rss_difference]=$((${result[$build:rss_large]} - ${result[$build:rss_small]}))
+}
+
+peak_rss_kib() {  # build, its tools folder, size in KiB; the median of three runs
+  local size=$3 work_dir="C:\\bench-mem-$1-$3"
+  "$wine" "$2\\apply_bench.exe" lay-out "$work_dir" "$2\\tlvpatch.exe" 1 "$size"
+  for _ in 1 2 3; do
+    "$wine" "$2\\apply_bench.exe" record "$work_dir"
     # The loader becomes the Windows process itself: its peak is the program's.
     /usr/bin/time -f '%M %x' "$wine" "$work_dir\\package\\tlvpatch.exe" /Silent 2>&1 >/dev/null | tail -n1 |
       awk '$2 != 0 { print "the applier exited with " $2 > "/dev/stderr"; exit 1 } { print $1 }'
   done | median
 }
-rss_small=$(peak_rss_kib 1024)
-rss_large=$(peak_rss_kib 1048576)
-rss_difference=$((rss_large - rss_small))
 
-verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "MISSED"; fi; }
+for build in "${builds[@]}"; do measure_build "$build"; done
 
-row() { printf '%-52s %16s   %-22s %s\n' "$@"; }
+# One value of every build measured, side by side: "i686 | x86_64".
+both() {  # measure, printf format, unit
+  local build values=()
+  for build in i686 x86_64; do
+    if [ -n "${result[$build:$1]:-}" ]; then
+      values+=("$(calc "$2" "${result[$build:$1]}")")
+    else
+      values+=("-")
+    fi
+  done
+  echo "${values[0]} | ${values[1]}${3:+ $3}"
+}
+# "met" when every build measured meets `condition` on the measure.
+verdict_of() {  # measure, condition with "value" in place of it
+  local build
+  for build in "${builds[@]}"; do
+    awk "BEGIN { value = ${result[$build:$1]}; exit !($2) }" || { echo "MISSED"; return; }
+  done
+  echo "met"
+}
+
+row() { printf '%-52s %26s   %-12s %s\n' "$@"; }
 echo
-row "Measure" "Result" "Target" "Verdict"
-row "-------" "------" "------" "-------"
-row "bare 1024-byte loop, 256 MiB (Wine)" "$(calc "%.0f" "$bare") MiB/s" "" ""
-row "bare loop + FlushFileBuffers" "$(calc "%.0f" "$flushed") MiB/s" "" ""
-row "shiftCopyFile (temporary file, flush, move)" "$(calc "%.0f" "$shift_copy") MiB/s" "" ""
-row "  shiftCopyFile / bare loop" "$shift_vs_bare %" ">= 95 %" "$(verdict "$shift_vs_bare >= 95")"
-row "  shiftCopyFile / bare loop + flush" "$shift_vs_flushed %" "" ""
-row "CopyFileA" "$(calc "%.0f" "$copy_file") MiB/s" "" ""
-row "  shiftCopyFile / CopyFileA" "$(calc "%.1f" "100 * $shift_copy / $copy_file") %" "" ""
+row "Measure" "i686 | x86_64" "Target" "Verdict"
+row "-------" "-------------" "------" "-------"
+row "bare 1024-byte loop, 256 MiB (Wine)" "$(both bare %.0f MiB/s)" "" ""
+row "bare loop + FlushFileBuffers" "$(both flushed %.0f MiB/s)" "" ""
+row "shiftCopyFile (temporary file, flush, move)" "$(both shift %.0f MiB/s)" "" ""
+row "  shiftCopyFile / bare loop" "$(both shift_vs_bare %.1f %)" ">= 95 %" "$(verdict_of shift_vs_bare "value >= 95")"
+row "  shiftCopyFile / bare loop + flush" "$(both shift_vs_flushed %.1f %)" "" ""
+row "CopyFileA" "$(both copy_file %.0f MiB/s)" "" ""
+row "  shiftCopyFile / CopyFileA" "$(both shift_vs_copy_file %.1f %)" "" ""
 row "codec encode, 24 / 510-byte text (native)" "$(codec_mb_per_s encode/24) / $(codec_mb_per_s encode/510) MB/s" "" ""
 row "codec decode, 24 / 510-byte text (native)" "$(codec_mb_per_s decode/24) / $(codec_mb_per_s decode/510) MB/s" "" ""
-row "silent run, 100 files of 64 KiB: total" "$(calc "%.0f" "$run_ms") ms" "" ""
+row "silent run, 100 files of 64 KiB: total" "$(both run %.0f ms)" "" ""
 row "  fixed wait (no product window)" "$fixed_wait_ms ms" "" ""
-row "  copying the 100 files (same calls, in-process)" "$(calc "%.0f" "$copy_ms") ms" "" ""
-row "  starting and ending the applier (Wine)" "$(calc "%.0f" "$start_ms") ms" "" ""
-row "  our overhead (the rest)" "$overhead_ms ms" "< 300 ms" "$(verdict "$overhead_ms < 300")"
-row "peak RSS, applying a 1 MiB file" "$rss_small KiB" "" ""
-row "peak RSS, applying a 1 GiB file" "$rss_large KiB" "" ""
-row "  difference" "$rss_difference KiB" "<= 512 KiB" "$(verdict "$rss_difference <= 512")"
+row "  copying the 100 files (same calls, in-process)" "$(both copy %.0f ms)" "" ""
+row "  starting and ending the applier (Wine)" "$(both start %.0f ms)" "" ""
+row "  our overhead (the rest)" "$(both overhead %.0f ms)" "< 300 ms" "$(verdict_of overhead "value < 300")"
+row "peak RSS, applying a 1 MiB file" "$(both rss_small %d KiB)" "" ""
+row "peak RSS, applying a 1 GiB file" "$(both rss_large %d KiB)" "" ""
+row "  difference" "$(both rss_difference %d KiB)" "<= 512 KiB" "$(verdict_of rss_difference "value <= 512")"

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Checks the shipped tlvpatch.exe (i686) without running it:
 #   - a PE32 image (not PE32+) for the i386 machine, GUI subsystem;
-#   - no MinGW runtime DLL among its imports (it must run alone);
+#   - no MinGW runtime DLL among its imports (it must run alone), and, in both
+#     builds, no DLL at all but the Windows system DLLs of ALLOWED_DLLS;
 #   - the manifest (resource 24/1) asks for requireAdministrator;
 #   - the English (0x0009) and Japanese (0x0411) string tables hold every
 #     message id of resources/message_texts.h;
 #   - its string tables are byte-identical to those of the x86_64 build, so
 #     the texts that the end-to-end tests read from the x86_64 build under
-#     Wine are the texts that ship.
+#     Wine are the texts that ship;
+#   - tlvpatch.exe and tlvkit.exe of both builds are Terminal Server aware (on
+#     a Remote Desktop session host a program without the flag may be given a
+#     per-user Windows directory, without the installation record), take
+#     ASLR (with their relocations kept) and NX, and the x86_64 ones
+#     high-entropy ASLR.
 #
 #   scripts/check-windows-build.sh BUILD_DIR_X86 BUILD_DIR_X64
 #
@@ -26,9 +32,11 @@ x64_exe=$2/tlvpatch.exe
 # ---- tools -------------------------------------------------------------------
 
 objdump=i686-w64-mingw32-objdump
+objdump_x64=x86_64-w64-mingw32-objdump
 declare -A package_of=(
   [wrestool]=icoutils
   [$objdump]=binutils-mingw-w64-i686
+  [$objdump_x64]=binutils-mingw-w64-x86-64
   [od]=coreutils
   [cmp]=diffutils
 )
@@ -87,6 +95,19 @@ message_ids() {
   grep '#define MESSAGE_IDS' "$source_dir/resources/message_texts.h" | grep -o 'X([0-9]*)' | tr -dc '0-9\n'
 }
 
+# The list of ids names every text of the header, and at least one.
+message_ids_found() {
+  local ids texts
+  ids=$(message_ids | sort -n)
+  texts=$(sed -n 's/^#define MESSAGE_\(EN\|JA\)_\([0-9]*\) .*/\2/p' "$source_dir/resources/message_texts.h" | sort -nu)
+  [ -n "$ids" ] || { echo "      no message id in resources/message_texts.h" >&2; return 1; }
+  [ "$ids" = "$texts" ] || { echo "      ids listed: $(tr "\n" " " <<<"$ids"); texts: $(tr "\n" " " <<<"$texts")" >&2; return 1; }
+}
+
+# The DLLs that a program may import: Windows' own, present on every
+# supported system. What the static MinGW builds import today.
+ALLOWED_DLLS=(KERNEL32.dll USER32.dll ADVAPI32.dll msvcrt.dll)
+
 # ---- checks ------------------------------------------------------------------
 
 passed=0
@@ -124,7 +145,50 @@ has_subsystem() {  # file subsystem
   [ "$(read_number "$1" $(($(pe_header_offset "$1") + 24 + 68)) 2)" -eq "$2" ]
 }
 
-imported_dlls() { "$objdump" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
+# The objdump that reads `file`: the i686 one for PE32, the x86_64 one for PE32+.
+objdump_for() {
+  if has_optional_magic "$1" $((0x020b)); then echo "$objdump_x64"; else echo "$objdump"; fi
+}
+
+imported_dlls() { "$(objdump_for "$1")" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
+
+imports_only_system_dlls() {
+  local dlls dll name allowed ok=0
+  dlls=$(imported_dlls "$1") || return 1
+  [ -n "$dlls" ] || return 1
+  for dll in $dlls; do
+    allowed=no
+    for name in "${ALLOWED_DLLS[@]}"; do
+      [ "${dll,,}" = "${name,,}" ] && allowed=yes
+    done
+    if [ "$allowed" = no ]; then
+      echo "      $dll is not a Windows system DLL of the list" >&2
+      ok=1
+    fi
+  done
+  return "$ok"
+}
+
+# DllCharacteristics of the optional header, as objdump reads it.
+dll_characteristics() {
+  "$(objdump_for "$1")" -p "$1" | sed -n 's/^DllCharacteristics[[:space:]]*\([0-9a-fA-F]*\).*/\1/p'
+}
+
+# Terminal Server aware (0x8000), ASLR (0x0040) and NX (0x0100), and for
+# PE32+ high-entropy ASLR (0x0020); ASLR needs the relocations kept (file
+# characteristic 0x0001, relocations stripped, not set).
+has_hardening_flags() {  # file
+  local value wanted=$((0x8000 | 0x0040 | 0x0100)) characteristics
+  value=$(dll_characteristics "$1")
+  [ -n "$value" ] || return 1
+  has_optional_magic "$1" $((0x020b)) && wanted=$((wanted | 0x0020))
+  if [ $((0x$value & wanted)) -ne "$wanted" ]; then
+    printf '      DllCharacteristics 0x%s, wanted at least 0x%04x\n' "$value" "$wanted" >&2
+    return 1
+  fi
+  characteristics=$(read_number "$1" $(($(pe_header_offset "$1") + 22)) 2)
+  [ $((characteristics & 0x0001)) -eq 0 ] || { echo "      relocations stripped" >&2; return 1; }
+}
 
 imports_no_mingw_runtime() {
   local dlls
@@ -143,6 +207,7 @@ manifest_requires_administrator() {
 # Every message id has a non-empty string in the table of `language`.
 string_table_complete() {  # file language
   local work id block index length
+  [ -n "$(message_ids)" ] || return 1
   work=$(mktemp -d)
   for id in $(message_ids); do
     block=$((id / 16 + 1))
@@ -185,11 +250,26 @@ if [ "$failed" -eq 0 ]; then
   check "GUI subsystem (2)" has_subsystem "$x86_exe" 2
   check "no MinGW runtime DLL imported ($(imported_dlls "$x86_exe" 2>/dev/null | tr '\n' ' '))" imports_no_mingw_runtime "$x86_exe"
   check "manifest asks for requireAdministrator, uiAccess false" manifest_requires_administrator "$x86_exe"
+  check "message ids read from resources/message_texts.h ($(message_ids | tr '\n' ' '))" message_ids_found
   check "English string table (0x0009) holds every message" string_table_complete "$x86_exe" $((0x0009))
   check "Japanese string table (0x0411) holds every message" string_table_complete "$x86_exe" $((0x0411))
   check "x86_64 build exists and is a PE image ($x64_exe)" is_pe_image "$x64_exe"
   check "string tables byte-identical to the x86_64 build's" string_tables_identical "$x86_exe" "$x64_exe"
 fi
+
+for exe in "$x86_exe" "$x64_exe"; do
+  echo "== checking $exe and the tlvkit.exe beside it"
+  if ! is_pe_image "$exe"; then
+    check "exists and is a PE image" false
+    continue
+  fi
+  check "imports only Windows system DLLs (${ALLOWED_DLLS[*]})" imports_only_system_dlls "$exe"
+  for program in "$exe" "$(dirname "$exe")/tlvkit.exe"; do
+    flags="Terminal Server aware, ASLR, NX"
+    has_optional_magic "$program" $((0x020b)) && flags="$flags, high-entropy ASLR"
+    check "$(basename "$program"): $flags" has_hardening_flags "$program"
+  done
+done
 
 echo "check-windows-build: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -17,9 +17,11 @@
 # change is the one expected.
 #
 # As root, Wine runs as the unprivileged user "tolvatest" (created when
-# missing), as in the end-to-end tests. This machine runs no 32-bit code, so
-# the x86_64 build of the applier is the one applied; a shipped package
-# carries the i686 build. TOLVA_DEMO_KEEP=1 keeps the demonstration folder.
+# missing), as in the end-to-end tests. The applier applied is the shipped
+# i686 build; on a machine whose kernel runs no 32-bit code the demonstration
+# says so in one loud line and applies the x86_64 build instead. The output
+# of the installation and the build goes to a log, shown only when they fail.
+# TOLVA_DEMO_KEEP=1 keeps the demonstration folder.
 set -euo pipefail
 
 demo_user=tolvatest
@@ -150,13 +152,21 @@ fi
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 
-scripts/install-deps.sh
-scripts/build.sh
-
 work=$(mktemp -d /tmp/tolva-demo.XXXXXX)
+if [ "${TOLVA_DEMO_KEEP:-}" != 1 ]; then
+  trap 'rm -rf "$work"' EXIT
+fi
 mkdir -p "$work/bin" "$work/home" "$work/tmp"
+build_log=$work/build.log
+echo "== installing what is missing and building (log: $build_log)"
+if ! { scripts/install-deps.sh && scripts/build.sh; } >"$build_log" 2>&1; then
+  cat "$build_log"
+  echo "DEMO FAILED: the installation or the build failed (above)" >&2
+  exit 1
+fi
 # The build folders may lie where the demo's user cannot read.
-cp "$repo/build/native/tlvkit" "$repo/build/windows-x64/tlvpatch.exe" "$repo/scripts/demo.sh" "$work/bin/"
+cp "$repo/build/native/tlvkit" "$repo/scripts/demo.sh" "$work/bin/"
+cp "$repo/build/windows-x86/tlvkit.exe" "$work/bin/tlvkit-i686.exe"
 
 run_as=()
 runner=$(id -un)
@@ -166,12 +176,22 @@ if [ "$(id -u)" -eq 0 ]; then
   chown -R "$demo_user:" "$work"
   run_as=(setpriv --reuid="$(id -u "$demo_user")" --regid="$(id -g "$demo_user")" --init-groups --)
 fi
-if [ "${TOLVA_DEMO_KEEP:-}" != 1 ]; then
-  trap 'rm -rf "$work"' EXIT
+user_env=(env -i HOME="$work/home" USER="$runner" LOGNAME="$runner" PATH=/usr/local/bin:/usr/bin:/bin
+  TMPDIR="$work/tmp" LANG=C.UTF-8)
+
+# The shipped build, where this machine runs 32-bit code.
+# shellcheck source=scripts/wine32-probe.sh
+source "$repo/scripts/wine32-probe.sh"
+if reason=$(runs_32bit_code "$work/bin/tlvkit-i686.exe" "$work/tmp" "${run_as[@]}" "${user_env[@]}"); then
+  echo "== applying the shipped i686 build of tlvpatch.exe"
+  cp "$repo/build/windows-x86/tlvpatch.exe" "$work/bin/"
+else
+  echo "!!!!!!!!!! NOT THE SHIPPED BUILD: $reason; applying the x86_64 build of tlvpatch.exe !!!!!!!!!!"
+  cp "$repo/build/windows-x64/tlvpatch.exe" "$work/bin/"
 fi
+[ "$(id -u)" -ne 0 ] || chown -R "$demo_user:" "$work"
 
 echo "== running the demonstration as $runner in $work"
 status=0
-"${run_as[@]}" env -i HOME="$work/home" USER="$runner" LOGNAME="$runner" PATH=/usr/local/bin:/usr/bin:/bin \
-  TMPDIR="$work/tmp" LANG=C.UTF-8 bash "$work/bin/demo.sh" --run-in "$work" || status=$?
+"${run_as[@]}" "${user_env[@]}" bash "$work/bin/demo.sh" --run-in "$work" || status=$?
 exit "$status"

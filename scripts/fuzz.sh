@@ -64,12 +64,19 @@ for target in "${targets[@]}"; do
     exit 1
   fi
   # "#<runs> DONE cov: <edges> ft: <features> corp: <inputs>/<size> ..." and the final stats.
-  done_line=$(grep -a '[[:space:]]DONE[[:space:]]' "$log" | tail -n 1)
+  done_line=$(grep -a '[[:space:]]DONE[[:space:]]' "$log" | tail -n 1 || true)
   coverage=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")
   features=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")
   inputs=$(sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p' <<<"$done_line")
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  # A target that ran no input (a build that does nothing, a run cut short)
+  # would otherwise pass.
+  if ! [[ "$runs" =~ ^[0-9]+$ ]] || [ "$runs" -eq 0 ]; then
+    tail -n 20 "$log"
+    echo "fuzz.sh: $target executed no input (executions: '${runs}'; whole log: $log)" >&2
+    exit 1
+  fi
   summary+=("$(printf '%-18s %12s %10s %9s %9s %12s' "$target" "$runs" "$rate" "$coverage" "$features" "$inputs")")
 done
 

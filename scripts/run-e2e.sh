@@ -1,24 +1,44 @@
 #!/usr/bin/env bash
-# Runs the end-to-end tests: the x86_64 tlvpatch.exe under Wine, on a virtual
-# X display, as an unprivileged user (Wine run as root overwrites read-only
-# files, which Windows refuses, so root would hide real faults).
+# Runs the end-to-end tests under Wine, on a virtual X display, as an
+# unprivileged user (Wine run as root overwrites read-only files, which
+# Windows refuses, so root would hide real faults): one suite, once for each
+# Windows build given, the shipped i686 build first, then the x86_64 one.
 #
-#   scripts/run-e2e.sh NATIVE_BUILD_DIR WINDOWS_X64_BUILD_DIR [gtest options...]
+#   scripts/run-e2e.sh NATIVE_BUILD_DIR [WINDOWS_X86_BUILD_DIR] WINDOWS_X64_BUILD_DIR [gtest options...]
+#
+# Each run uses that build's tlvpatch.exe and tlvkit.exe; the test tools
+# (boxpeek.exe, fake_product.exe, launcher.exe, file_holder.exe,
+# deny_key_access.exe, profile_probe.exe) are the x86_64 ones in both runs, so
+# that the two runs differ in the shipped programs only. A machine whose
+# kernel runs no 32-bit code (built without IA32 emulation, or booted with
+# ia32_emulation=0) cannot run the i686 build: the script says so in one loud
+# line and runs the x86_64 build only; TOLVA_E2E_REQUIRE_I686=1 makes that a
+# failure instead.
 #
 # As root it installs what is missing (Wine, Xvfb, the locales that select
 # the interface languages), creates the user "tolvatest" and runs the suite as
 # that user from a copy of the programs under /tmp, since the build folders
 # may lie where that user cannot read. Any other user runs the suite as
-# itself. The exit status is the suite's.
+# itself. The exit status is non-zero when a run failed. The time of each run
+# is printed at the end.
 set -euo pipefail
 
-if [ $# -lt 2 ]; then
-  echo "usage: $0 NATIVE_BUILD_DIR WINDOWS_X64_BUILD_DIR [gtest options...]" >&2
+usage() {
+  echo "usage: $0 NATIVE_BUILD_DIR [WINDOWS_X86_BUILD_DIR] WINDOWS_X64_BUILD_DIR [gtest options...]" >&2
   exit 2
-fi
+}
+[ $# -ge 2 ] || usage
 native_dir=$(cd "$1" && pwd)
-windows_dir=$(cd "$2" && pwd)
-shift 2
+shift
+windows_dirs=()
+while [ $# -gt 0 ] && [ "${1#-}" = "$1" ] && [ -d "$1" ]; do
+  windows_dirs+=("$(cd "$1" && pwd)")
+  shift
+done
+if [ ${#windows_dirs[@]} -lt 1 ] || [ ${#windows_dirs[@]} -gt 2 ]; then usage; fi
+
+# shellcheck source=scripts/wine32-probe.sh
+source "$(dirname "$0")/wine32-probe.sh"
 
 test_user=tolvatest
 packages=(wine wine64 xvfb xauth locales)
@@ -74,12 +94,37 @@ find_program() {  # folder, file name
 install_missing_packages
 generate_missing_locales
 
+# The machine of a PE image: i686 or x86_64 ("" when it is neither).
+pe_machine() {
+  local offset machine
+  offset=$(od -An -tu4 -j 60 -N 4 "$1" | tr -d ' ')
+  machine=$(od -An -tx2 -j $((offset + 4)) -N 2 "$1" | tr -d ' ')
+  case "$machine" in
+    014c) echo i686 ;;
+    8664) echo x86_64 ;;
+  esac
+}
+
 e2e_binary=$(find_program "$native_dir" e2e_tests)
 # The native patch authoring kit, which the tests of tlvkit run beside the applier.
 tlvkit_binary=$(find_program "$native_dir" tlvkit)
-programs=()
-for program in tlvpatch.exe boxpeek.exe fake_product.exe launcher.exe file_holder.exe deny_key_access.exe profile_probe.exe; do
-  programs+=("$(find_program "$windows_dir" "$program")")
+x86_dir=''
+x64_dir=''
+for dir in "${windows_dirs[@]}"; do
+  case "$(pe_machine "$(find_program "$dir" tlvpatch.exe)")" in
+    i686) x86_dir=$dir ;;
+    x86_64) x64_dir=$dir ;;
+    *) echo "$dir/tlvpatch.exe is neither an i686 nor an x86_64 program" >&2; exit 1 ;;
+  esac
+done
+if [ -z "$x64_dir" ]; then
+  echo "no x86_64 build given: the test tools come from it" >&2
+  exit 1
+fi
+shipped_programs=(tlvpatch.exe tlvkit.exe)
+tools=()
+for program in boxpeek.exe fake_product.exe launcher.exe file_holder.exe deny_key_access.exe profile_probe.exe; do
+  tools+=("$(find_program "$x64_dir" "$program")")
 done
 
 # Who runs the suite.
@@ -96,8 +141,22 @@ fi
 
 # A folder the test user owns: the programs, its home and its temporary files.
 work_dir=$(mktemp -d /tmp/tolva-e2e.XXXXXX)
-mkdir -p "$work_dir/bin" "$work_dir/home" "$work_dir/tmp"
-cp "$e2e_binary" "$tlvkit_binary" "${programs[@]}" "$work_dir/bin/"
+mkdir -p "$work_dir/home" "$work_dir/tmp"
+# One folder of programs per build: its own applier and kit, the same tools.
+builds=()
+for build in i686 x86_64; do
+  dir=$x64_dir
+  if [ "$build" = i686 ]; then
+    [ -n "$x86_dir" ] || continue
+    dir=$x86_dir
+  fi
+  mkdir -p "$work_dir/bin-$build"
+  cp "$e2e_binary" "$tlvkit_binary" "${tools[@]}" "$work_dir/bin-$build/"
+  for program in "${shipped_programs[@]}"; do
+    cp "$(find_program "$dir" "$program")" "$work_dir/bin-$build/"
+  done
+  builds+=("$build")
+done
 if [ "$(id -u)" -eq 0 ]; then
   chown -R "$test_user:" "$work_dir"
 fi
@@ -149,7 +208,32 @@ if [ "$display" = ":" ]; then
 fi
 echo "== Xvfb on display $display; running the end-to-end tests as $runner"
 
+if [ "${builds[0]}" = i686 ]; then
+  if ! reason=$(runs_32bit_code "$work_dir/bin-i686/tlvkit.exe" "$work_dir/tmp" "${run_as[@]}" "${user_env[@]}"); then
+    echo "!!!!!!!!!! THE SHIPPED i686 BUILD IS NOT TESTED: $reason; running the x86_64 build only !!!!!!!!!!"
+    if [ "${TOLVA_E2E_REQUIRE_I686:-}" = 1 ]; then
+      echo "TOLVA_E2E_REQUIRE_I686 is set: that is a failure" >&2
+      exit 1
+    fi
+    builds=(x86_64)
+  fi
+else
+  echo "!!!!!!!!!! NO i686 BUILD GIVEN: THE SHIPPED BUILD IS NOT TESTED; running the x86_64 build only !!!!!!!!!!"
+fi
+
 status=0
-"${run_as[@]}" "${user_env[@]}" DISPLAY="$display" TOLVA_E2E_BIN_DIR="$work_dir/bin" TOLVA_E2E_REQUIRE=1 \
-  timeout --kill-after=30 3600 "$work_dir/bin/$(basename "$e2e_binary")" "$@" || status=$?
+timings=()
+for build in "${builds[@]}"; do
+  echo "== the $build build: tlvpatch.exe and tlvkit.exe of $([ "$build" = i686 ] && echo "$x86_dir" || echo "$x64_dir")"
+  started=$(date +%s)
+  run_status=0
+  "${run_as[@]}" "${user_env[@]}" DISPLAY="$display" TOLVA_E2E_BIN_DIR="$work_dir/bin-$build" TOLVA_E2E_REQUIRE=1 \
+    timeout --kill-after=30 3600 "$work_dir/bin-$build/$(basename "$e2e_binary")" "$@" || run_status=$?
+  seconds=$(($(date +%s) - started))
+  timings+=("$(printf '%-7s %5d s  %s' "$build" "$seconds" "$([ "$run_status" -eq 0 ] && echo passed || echo "FAILED ($run_status)")")")
+  [ "$run_status" -eq 0 ] || status=$run_status
+done
+
+echo "== end-to-end suite, time per build"
+printf '   %s\n' "${timings[@]}"
 exit "$status"

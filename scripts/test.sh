@@ -21,6 +21,6 @@ echo "== shipped executable"
 scripts/check-windows-build.sh build/windows-x86 build/windows-x64
 
 echo "== end-to-end tests under Wine"
-scripts/run-e2e.sh build/native build/windows-x64
+scripts/run-e2e.sh build/native build/windows-x86 build/windows-x64
 
 echo "== all tests passed"

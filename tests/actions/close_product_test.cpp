@@ -119,15 +119,6 @@ TEST(CloseProductTest, SearchesPostsAndWaitsForEveryTarget) {
     }
 }
 
-TEST(CloseProductTest, AWindowGoneAtTheThirdPollCostsThreePollsAndTheSettlingWait) {
-    fake::reset();
-    fake::addWindow(productWindow(3));
-    EXPECT_EQ(closeFor("0"), 0);
-    EXPECT_EQ(fake::sleeps(), (std::vector<std::uint32_t>{1000, 1000, 1000, 3000}));
-    EXPECT_EQ(fake::countCalls(fake::CallKind::FindWindow), 5);
-    EXPECT_EQ(fake::countCalls(fake::CallKind::PostQuit), 1);
-}
-
 TEST(CloseProductTest, OneNameIsAClassOnlyWhenItIsExactlyTolva) {
     const struct {
         const char* name;

@@ -133,76 +133,12 @@ TEST_F(ShiftCopyTest, CarriesTheSourcesTimesAndAttributesOver) {
     }
 }
 
-// Every way the copy can fail after the source was found: the former
-// destination stays byte for byte, with its attributes and times, and no
-// temporary file is left behind.
-TEST_F(ShiftCopyTest, AFailedCopyLeavesTheFormerDestinationAsItWas) {
-    const std::string former = pattern(4000);
-    const platform::FileTimes formerTimes{7, 8, 9};
-    const struct {
-        const char* name;
-        void (*arrange)();
-    } cases[] = {
-        {"read-only destination", [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_READONLY); }},
-        {"read-only hidden destination",
-         [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN); }},
-        {"destination held open by another process", [] { fake::holdOpen(DESTINATION); }},
-        {"read fails part-way", [] { fake::failReadsAfter(SOURCE, 1500); }},
-        {"first read fails", [] { fake::failReadsAfter(SOURCE, 0); }},
-        {"write fails part-way", [] { fake::failWritesAfter(TEMPORARY, 1024); }},
-        {"first write fails", [] { fake::failWritesAfter(TEMPORARY, 0); }},
-        {"the final move fails", [] { fake::failMovesOnto(DESTINATION); }},
-        {"the final move fails after a read-only source made the copy read-only",
-         [] {
-             fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
-             fake::failMovesOnto(DESTINATION);
-         }},
-        {"source missing", [] { std::filesystem::remove(fake::hostPath(SOURCE)); }},
-        {"source held open by another process", [] { fake::holdOpen(SOURCE); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        fake::writeFile(DESTINATION, former);
-        fake::setTimes(DESTINATION, formerTimes);
-        fake::setAttributes(DESTINATION, platform::ATTRIBUTE_ARCHIVE);
-        fake::writeFile(SOURCE, pattern(3000));
-        c.arrange();
-        const std::uint32_t formerAttributes = fake::attributes(DESTINATION);
-
-        EXPECT_EQ(shiftCopyFile('-', SOURCE, DESTINATION), -1);
-        EXPECT_EQ(fake::readFile(DESTINATION), former);
-        EXPECT_EQ(fake::attributes(DESTINATION), formerAttributes);
-        EXPECT_TRUE(sameTimes(fake::times(DESTINATION), formerTimes));
-        EXPECT_FALSE(fake::exists(TEMPORARY));
-        EXPECT_EQ(fake::openFileCount(), 0);
-    }
-}
-
 TEST_F(ShiftCopyTest, AMissingSourceCreatesNothingAtTheDestination) {
     EXPECT_EQ(shiftCopyFile('-', SOURCE, DESTINATION), -1);
     EXPECT_FALSE(fake::exists(DESTINATION));
     EXPECT_FALSE(fake::exists(TEMPORARY));
     EXPECT_TRUE(fake::writeSizes(TEMPORARY).empty());
     EXPECT_TRUE(fake::writeSizes(DESTINATION).empty());
-}
-
-TEST_F(ShiftCopyTest, AMissingDestinationFolderIsNotCreated) {
-    fake::writeFile(SOURCE, "data");
-    EXPECT_EQ(shiftCopyFile('-', SOURCE, "C:\\Tolva\\missing\\a.dll"), -1);
-    EXPECT_FALSE(fake::exists("C:\\Tolva\\missing"));
-    EXPECT_EQ(fake::readFile(SOURCE), "data");
-}
-
-TEST_F(ShiftCopyTest, ATemporaryFileLeftByAKilledRunIsReplaced) {
-    fake::writeFile(TEMPORARY, "half a copy from before");
-    fake::setAttributes(TEMPORARY, platform::ATTRIBUTE_READONLY);
-    fake::writeFile(DESTINATION, "former");
-    fake::writeFile(SOURCE, shifted("new", +1));
-
-    EXPECT_EQ(shiftCopyFile('-', SOURCE, DESTINATION), 0);
-    EXPECT_EQ(fake::readFile(DESTINATION), "new");
-    EXPECT_FALSE(fake::exists(TEMPORARY));
 }
 
 // A folder path of exactly `length` characters below C:\Tolva, made of parts
@@ -238,17 +174,6 @@ TEST_F(ShiftCopyTest, TheTemporaryPathMustFitAPath) {
         EXPECT_EQ(shiftCopyFile('-', SOURCE, destination.c_str()), c.expected);
         EXPECT_EQ(fake::readFile(destination), c.expected == 0 ? "new" : "former");
         EXPECT_FALSE(fake::exists(folder + "\\~tlvpatch.tmp"));
-    }
-}
-
-TEST_F(ShiftCopyTest, ADestinationNamedLikeTheTemporaryFileIsRefusedNotDestroyed) {
-    for (const char* destination : {"C:\\Tolva\\~tlvpatch.tmp", "C:\\Tolva\\~TLVPATCH.TMP"}) {
-        SCOPED_TRACE(destination);
-        SetUp();
-        fake::writeFile(destination, "former");
-        fake::writeFile(SOURCE, "new");
-        EXPECT_EQ(shiftCopyFile('-', SOURCE, destination), -1);
-        EXPECT_EQ(fake::readFile(destination), "former");
     }
 }
 

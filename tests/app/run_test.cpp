@@ -89,6 +89,8 @@ TEST_F(RunTest, AMissingRecordNamesTheProductAndTheVersion) {
 TEST_F(RunTest, ASecondCopyLoadsItsSettingsThenGivesUp) {
     fake::holdMutexElsewhere(true);
     EXPECT_EQ(runApplier(""), 9);
+    // Every copy of every package of the product line asks for this one name.
+    EXPECT_EQ(fake::mutexName(), "TOLVA_PATCH");
     ASSERT_EQ(fake::shownBoxes().size(), 1u);
     EXPECT_EQ(fake::shownBoxes()[0].text, "Patch 7 is already started .");
     EXPECT_EQ(recordedPatchLevel(), "2");
@@ -112,6 +114,7 @@ TEST_F(RunTest, ASilentRunAppliesWithoutAnyBoxOrPause) {
     EXPECT_TRUE(fake::shownBoxes().empty());
     EXPECT_EQ(fake::sleeps(), std::vector<std::uint32_t>{3000}) << "only the wait after closing the product";
     EXPECT_TRUE(fake::mutexAcquired());
+    EXPECT_EQ(fake::mutexName(), "TOLVA_PATCH");
     EXPECT_EQ(recordedPatchLevel(), "3");
 }
 

@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, RunningProduct, ::testing::ValuesIn(productCases(
 class PartialApply : public ApplyTest, public ::testing::WithParamInterface<UiLanguage> {};
 
 TEST_P(PartialApply, ReadOnlyDestinationStopsTheRunAndIsNamed) {
-    if (geteuid() == 0) GTEST_SKIP() << "Wine run as root writes read-only files; run as an ordinary user";
+    if (geteuid() == 0) SKIP_OR_FAIL_E2E("Wine run as root writes read-only files; run as an ordinary user");
     const UiLanguage& language = GetParam();
     package.writeDescription(layOutFiles(samplePatch(), "x86"));
     writeInstallationRecord("Tolva.ini", with(sampleRecord(), "DIR", installDir));

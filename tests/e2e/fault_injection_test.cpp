@@ -252,7 +252,7 @@ protected:
 TEST_P(FileFaultInjection, StopsAtTheFileNamesItAndLosesNothingAndASecondRunFinishes) {
     const FileFaultCase& row = GetParam();
     if (row.fault == FileFault::SourceNotReadable && geteuid() == 0) {
-        GTEST_SKIP() << "root reads any file; run as an ordinary user";
+        SKIP_OR_FAIL_E2E("root reads any file; run as an ordinary user");
     }
     const bool folderMissing = row.fault == FileFault::DestinationFolderMissing;
     layOut(threeFiles(row.shifted, folderMissing ? "missing\\second.bin" : "second.bin", !folderMissing));
@@ -331,7 +331,7 @@ TEST_F(LaterStageFault, ARegistryKeyWithoutFullAccessStopsTheRunBeforeTheLevelIs
 // keeps its former level and the run says so with exit code 7, so that the
 // same package can be run again once the record is writable.
 TEST_F(LaterStageFault, AnInstallationRecordThatCannotBeWrittenEndsWith7AndKeepsTheFormerLevel) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files; run as an ordinary user";
+    if (geteuid() == 0) SKIP_OR_FAIL_E2E("root writes read-only files; run as an ordinary user");
     const UiLanguage& language = ENGLISH_US;
     keyBase = "Software\\TolvaE2E\\ReadOnlyRecord";
     IniValues description = with(samplePatch(), "REGISTRIES", "1");

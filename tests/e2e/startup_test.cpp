@@ -13,6 +13,7 @@
 #include "tests/e2e/harness/applier_test.h"
 #include "tests/e2e/harness/expected_messages.h"
 #include "tests/e2e/harness/file_bytes.h"
+#include "tests/e2e/harness/held_file.h"
 #include "tests/e2e/harness/sample_patch.h"
 
 namespace e2e {
@@ -311,6 +312,21 @@ TEST_P(SingleInstance, SecondCopyIsRefusedAfterLoadingItsOwnSettingsWhileTheFirs
 
 INSTANTIATE_TEST_SUITE_P(Languages, SingleInstance, ::testing::Values(JAPANESE, ENGLISH_US),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The name is what every package of the product line shares, old builds
+// included: a program that is not this build owns "TOLVA_PATCH" here.
+TEST_F(ApplierTest, AnotherProgramOwningTheSharedMutexKeepsTheApplierOut) {
+    package.writeDescription(samplePatch());
+    writeInstallationRecord("Tolva.ini", sampleRecord());
+    const auto recordBefore = readBytes(windowsFile("Tolva.ini"));
+    {
+        HeldFile owner = HeldFile::holdMutex("TOLVA_PATCH");
+        EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 9);
+        EXPECT_EQ(readBytes(windowsFile("Tolva.ini")), recordBefore);
+        EXPECT_TRUE(owner.release()) << "the owner of the mutex did not hold it to the end";
+    }
+    EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 0) << "once the owner has let go";
+}
 
 }  // namespace
 }  // namespace e2e

@@ -41,6 +41,8 @@ std::string& prefixFailure() {
 
 }  // namespace
 
+bool e2eRequired() { return std::getenv("TOLVA_E2E_REQUIRE") != nullptr; }
+
 void Package::writeDescription(const IniValues& values) const {
     writeEncodedIni(descriptionFile(), "INSTALL", values);
 }
@@ -50,13 +52,7 @@ void Package::writeSource(const std::string& platform, const std::string& name, 
 }
 
 void ApplierTest::SetUp() {
-    if (!missingPrerequisite().empty()) {
-        // The test script sets TOLVA_E2E_REQUIRE: there a missing piece is a failure, not a skip.
-        if (std::getenv("TOLVA_E2E_REQUIRE") != nullptr) {
-            FAIL() << "end-to-end tests cannot run: " << missingPrerequisite();
-        }
-        GTEST_SKIP() << "end-to-end tests skipped: " << missingPrerequisite();
-    }
+    if (!missingPrerequisite().empty()) SKIP_OR_FAIL_E2E("end-to-end tests: " << missingPrerequisite());
     if (!prefixFailure().empty()) FAIL() << prefixFailure();
     try {
         WinePrefix::shared();

@@ -82,6 +82,18 @@ private:
     int productsStarted_ = 0;
 };
 
+// Set by scripts/run-e2e.sh (TOLVA_E2E_REQUIRE): there a test that cannot run
+// fails instead of skipping, so that a run cannot pass without doing its work.
+bool e2eRequired();
+
+// Skips the running test, or fails it where the suite is required to run.
+// Returns from the calling function, as GTEST_SKIP does.
+#define SKIP_OR_FAIL_E2E(reason)                                      \
+    do {                                                              \
+        if (::e2e::e2eRequired()) FAIL() << "cannot run: " << reason; \
+        GTEST_SKIP() << reason;                                       \
+    } while (false)
+
 // "<suite>.<test>" of the running test, usable as a file or key name.
 std::string currentTestName();
 

@@ -75,7 +75,7 @@ Discovery discover() {
     for (const char* program : WINDOWS_PROGRAMS) {
         if (found.missing.empty() && !fs::is_regular_file(found.setup.binDir / program)) {
             found.missing = std::string(program) + " is not in " + found.setup.binDir.string() +
-                            " (build the Windows x86_64 tree, or set TOLVA_E2E_BIN_DIR)";
+                            " (build a Windows tree, or set TOLVA_E2E_BIN_DIR)";
         }
     }
     return found;

@@ -13,6 +13,11 @@ namespace e2e {
 // the "% s" of English message 15) replaced by the next argument's bytes.
 std::string expectedMessage(const UiLanguage& language, int id, const std::vector<std::string>& args = {});
 
+// Every id of the applier's string table, and message `id` as the table of
+// `language` holds it, placeholders and all, in that language's code page.
+std::vector<int> messageIds();
+std::string messageTemplate(const UiLanguage& language, int id);
+
 // A UTF-8 text as the applier holds it in `language`'s code page (only
 // Japanese texts differ from their UTF-8 form).
 std::string inCodePage(const UiLanguage& language, const std::string& utf8);

@@ -21,6 +21,12 @@ constexpr int HOLD_AT_MOST_MS = 600000;
 }  // namespace
 
 HeldFile HeldFile::hold(const std::string& windowsPath, HoldAccess access) {
+    return start({"--path", windowsPath, "--access", access == HoldAccess::Read ? "read" : "write"}, windowsPath);
+}
+
+HeldFile HeldFile::holdMutex(const std::string& name) { return start({"--mutex", name}, "the mutex " + name); }
+
+HeldFile HeldFile::start(const std::vector<std::string>& what, const std::string& description) {
     static int holdersStarted = 0;
     const std::string signalBase = std::string(SIGNAL_FOLDER) + "\\" + std::to_string(++holdersStarted);
     const std::string readyFile = signalBase + ".ready";
@@ -29,20 +35,18 @@ HeldFile HeldFile::hold(const std::string& windowsPath, HoldAccess access) {
     std::filesystem::create_directories(prefix.unixPath(SIGNAL_FOLDER));
 
     const std::string program = std::string(TOOLS_FOLDER) + "\\" + FILE_HOLDER_PROGRAM;
-    WindowsProcess holder = WindowsProcess::start(
-        program,
-        commandLineOf(program, {"--path", windowsPath, "--ready-file", readyFile, "--stop-file", stopFile, "--access",
-                                access == HoldAccess::Read ? "read" : "write", "--timeout",
-                                std::to_string(HOLD_AT_MOST_MS)}),
-        ENGLISH_US);
+    std::vector<std::string> args = what;
+    args.insert(args.end(),
+                {"--ready-file", readyFile, "--stop-file", stopFile, "--timeout", std::to_string(HOLD_AT_MOST_MS)});
+    WindowsProcess holder = WindowsProcess::start(program, commandLineOf(program, args), ENGLISH_US);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BOX_TIMEOUT_MS);
     while (!std::filesystem::exists(prefix.unixPath(readyFile))) {
         if (const auto exitCode = holder.waitForExit(0)) {
-            throw std::runtime_error("file_holder.exe could not hold " + windowsPath + " (exit code " +
+            throw std::runtime_error("file_holder.exe could not hold " + description + " (exit code " +
                                      std::to_string(*exitCode) + ")");
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("file_holder.exe did not hold " + windowsPath + " in time");
+            throw std::runtime_error("file_holder.exe did not hold " + description + " in time");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -1,10 +1,12 @@
 // A file held open without sharing by another Windows program
 // (file_holder.exe), as a running program holds the files it uses: no other
 // process can open, copy over, move onto or delete it until it is released.
+// The same program owns a named mutex in the same way.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/harness/windows_process.h"
 
@@ -17,6 +19,9 @@ public:
     // Starts the holder and returns once it holds `windowsPath` (which must
     // exist). Throws std::runtime_error when the file cannot be held.
     static HeldFile hold(const std::string& windowsPath, HoldAccess access);
+    // Starts the holder and returns once it owns the mutex `name`. Throws
+    // std::runtime_error when the name is taken.
+    static HeldFile holdMutex(const std::string& name);
 
     HeldFile(HeldFile&& other) noexcept;
     HeldFile& operator=(HeldFile&&) = delete;
@@ -27,6 +32,7 @@ public:
     bool release();
 
 private:
+    static HeldFile start(const std::vector<std::string>& what, const std::string& description);
     HeldFile(WindowsProcess holder, std::string stopFile)
         : holder_(std::move(holder)), stopFile_(std::move(stopFile)) {}
 

@@ -1,14 +1,18 @@
 // file_holder: keeps a file open without sharing, as another program that
-// has the file in use would, until it is told to let go.
+// has the file in use would, or owns a named mutex, as another copy of the
+// applier would, until it is told to let go.
 //
 //   file_holder.exe --path FILE --ready-file READY --stop-file STOP [--access read|write] [--timeout MS]
+//   file_holder.exe --mutex NAME --ready-file READY --stop-file STOP [--timeout MS]
 //
 // Opens the existing FILE with share mode 0 (for reading, or for reading and
-// writing), then creates READY so that the caller knows the file is held.
-// Closes FILE and ends once STOP exists; after MS milliseconds (default
-// 300000) it gives up waiting, so that a test that died leaves nothing behind.
+// writing), or creates and owns the mutex NAME, then creates READY so that
+// the caller knows it is held. Lets go and ends once STOP exists; after MS
+// milliseconds (default 300000) it gives up waiting, so that a test that died
+// leaves nothing behind.
 // Exit code: 0 released when told, 2 bad command line, 3 FILE could not be
-// opened, 4 READY could not be created, 5 STOP did not appear in time.
+// opened or NAME was taken already, 4 READY could not be created, 5 STOP did
+// not appear in time.
 #include <windows.h>
 
 #include <cstdio>
@@ -19,6 +23,7 @@ namespace {
 
 struct Options {
     std::string path;
+    std::string mutexName;
     std::string readyFile;
     std::string stopFile;
     DWORD access = GENERIC_READ | GENERIC_WRITE;
@@ -31,6 +36,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
         const std::string value = argv[i + 1];
         if (name == "--path") {
             options.path = value;
+        } else if (name == "--mutex") {
+            options.mutexName = value;
         } else if (name == "--ready-file") {
             options.readyFile = value;
         } else if (name == "--stop-file") {
@@ -45,7 +52,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return argc % 2 == 1 && !options.path.empty() && !options.readyFile.empty() && !options.stopFile.empty();
+    return argc % 2 == 1 && options.path.empty() != options.mutexName.empty() && !options.readyFile.empty() &&
+           !options.stopFile.empty();
 }
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -63,15 +71,28 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: file_holder --path FILE --ready-file READY --stop-file STOP [--access read|write] "
-                     "[--timeout MS]\n");
+                     "usage: file_holder (--path FILE [--access read|write] | --mutex NAME) --ready-file READY "
+                     "--stop-file STOP [--timeout MS]\n");
         return 2;
     }
-    HANDLE held = CreateFileA(options.path.c_str(), options.access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (held == INVALID_HANDLE_VALUE) {
-        std::fprintf(stderr, "cannot open %s: error %lu\n", options.path.c_str(), GetLastError());
-        return 3;
+    HANDLE held = nullptr;
+    if (!options.mutexName.empty()) {
+        held = CreateMutexA(nullptr, TRUE, options.mutexName.c_str());
+        if (held != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+            CloseHandle(held);
+            held = nullptr;
+        }
+        if (held == nullptr) {
+            std::fprintf(stderr, "cannot own the mutex %s\n", options.mutexName.c_str());
+            return 3;
+        }
+    } else {
+        held = CreateFileA(options.path.c_str(), options.access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+        if (held == INVALID_HANDLE_VALUE) {
+            std::fprintf(stderr, "cannot open %s: error %lu\n", options.path.c_str(), GetLastError());
+            return 3;
+        }
     }
     if (!createEmptyFile(options.readyFile)) {
         CloseHandle(held);
@@ -86,6 +107,7 @@ int main(int argc, char** argv) {
         }
         Sleep(20);
     }
+    if (!options.mutexName.empty()) ReleaseMutex(held);
     CloseHandle(held);
     return exitCode;
 }

@@ -1,0 +1,136 @@
+// What both copy modes share: the plain copy of mode "0" and the byte-shift
+// copy of mode "1" each write beside the destination and move the copy over
+// it in one step, so a copy that cannot finish leaves the former file as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "actions/stages.h"
+#include "platform/platform.h"
+#include "tests/support/copy_fixture.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+constexpr char SOURCE[] = "C:\\package\\SET\\x86\\a.bin";
+constexpr char DESTINATION[] = "C:\\Tolva\\a.dll";
+constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.tmp";
+
+std::string pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + 3) % 251);
+    return bytes;
+}
+
+enum Modes { PLAIN = 1, SHIFT = 2, BOTH = PLAIN | SHIFT };
+
+struct CopyMode {
+    const char* name;
+    Modes mode;
+    int (*copy)(const char* source, const char* destination);
+    // The bytes that the package stores for a file of `content`.
+    std::string (*stored)(std::string content);
+};
+
+const CopyMode PLAIN_COPY{"Plain", PLAIN, plainCopyFile, [](std::string content) { return content; }};
+const CopyMode SHIFT_COPY{"Shift", SHIFT, [](const char* source, const char* destination) {
+                              return shiftCopyFile('-', source, destination);
+                          },
+                          [](std::string content) {
+                              for (char& byte : content) byte = static_cast<char>(static_cast<unsigned char>(byte) + 1);
+                              return content;
+                          }};
+
+void PrintTo(const CopyMode& mode, std::ostream* out) { *out << mode.name; }
+
+class CopyModeTest : public InstallFolderTest, public ::testing::WithParamInterface<CopyMode> {
+protected:
+    int copy(const char* destination = DESTINATION) const { return GetParam().copy(SOURCE, destination); }
+};
+
+// Every way either copy can fail: the former
+// destination stays byte for byte, with its attributes and times, and no
+// temporary file is left behind.
+TEST_P(CopyModeTest, AFailedCopyLeavesTheFormerDestinationAsItWas) {
+    const std::string former = pattern(4000);
+    const platform::FileTimes formerTimes{7, 8, 9};
+    const struct {
+        const char* name;
+        Modes modes;
+        void (*arrange)();
+    } cases[] = {
+        {"read-only destination", BOTH, [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_READONLY); }},
+        {"hidden destination", PLAIN, [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_HIDDEN); }},
+        {"read-only hidden destination", SHIFT,
+         [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN); }},
+        {"destination held open by another process", BOTH, [] { fake::holdOpen(DESTINATION); }},
+        {"read fails part-way", SHIFT, [] { fake::failReadsAfter(SOURCE, 1500); }},
+        {"first read fails", SHIFT, [] { fake::failReadsAfter(SOURCE, 0); }},
+        {"write fails part-way", SHIFT, [] { fake::failWritesAfter(TEMPORARY, 1024); }},
+        {"first write fails", SHIFT, [] { fake::failWritesAfter(TEMPORARY, 0); }},
+        // Only a copy that goes through the temporary file can be stopped here:
+        // a copy straight onto the destination would already have replaced it.
+        {"the final move fails", BOTH, [] { fake::failMovesOnto(DESTINATION); }},
+        {"the final move fails after a read-only source made the copy read-only", BOTH,
+         [] {
+             fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
+             fake::failMovesOnto(DESTINATION);
+         }},
+        {"source missing", BOTH, [] { std::filesystem::remove(fake::hostPath(SOURCE)); }},
+        {"source held open by another process", BOTH, [] { fake::holdOpen(SOURCE); }},
+    };
+    for (const auto& c : cases) {
+        if ((c.modes & GetParam().mode) == 0) continue;
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fake::writeFile(DESTINATION, former);
+        fake::setTimes(DESTINATION, formerTimes);
+        fake::setAttributes(DESTINATION, platform::ATTRIBUTE_ARCHIVE);
+        fake::writeFile(SOURCE, pattern(3000));
+        c.arrange();
+        const std::uint32_t formerAttributes = fake::attributes(DESTINATION);
+
+        EXPECT_EQ(copy(), -1);
+        EXPECT_EQ(fake::readFile(DESTINATION), former);
+        EXPECT_EQ(fake::attributes(DESTINATION), formerAttributes);
+        EXPECT_TRUE(sameTimes(fake::times(DESTINATION), formerTimes));
+        EXPECT_FALSE(fake::exists(TEMPORARY));
+        EXPECT_EQ(fake::openFileCount(), 0);
+    }
+}
+
+TEST_P(CopyModeTest, ATemporaryFileLeftByAKilledRunIsReplaced) {
+    fake::writeFile(TEMPORARY, "half a copy from before");
+    fake::setAttributes(TEMPORARY, platform::ATTRIBUTE_READONLY);
+    fake::writeFile(DESTINATION, "former");
+    fake::writeFile(SOURCE, GetParam().stored("new"));
+
+    EXPECT_EQ(copy(), 0);
+    EXPECT_EQ(fake::readFile(DESTINATION), "new");
+    EXPECT_FALSE(fake::exists(TEMPORARY));
+}
+
+TEST_P(CopyModeTest, AMissingDestinationFolderIsNotCreated) {
+    fake::writeFile(SOURCE, "data");
+    EXPECT_EQ(copy("C:\\Tolva\\missing\\a.dll"), -1);
+    EXPECT_FALSE(fake::exists("C:\\Tolva\\missing"));
+    EXPECT_EQ(fake::readFile(SOURCE), "data");
+}
+
+TEST_P(CopyModeTest, ADestinationNamedLikeTheTemporaryFileIsRefusedNotDestroyed) {
+    for (const char* destination : {"C:\\Tolva\\~tlvpatch.tmp", "C:\\Tolva\\~TLVPATCH.TMP"}) {
+        SCOPED_TRACE(destination);
+        SetUp();
+        fake::writeFile(destination, "former");
+        fake::writeFile(SOURCE, "new");
+        EXPECT_EQ(copy(destination), -1);
+        EXPECT_EQ(fake::readFile(destination), "former");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, CopyModeTest, ::testing::Values(PLAIN_COPY, SHIFT_COPY),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

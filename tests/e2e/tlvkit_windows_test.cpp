@@ -1,0 +1,91 @@
+// The Windows tlvkit.exe of the build under test, run under Wine with a
+// Japanese and with an English interface: Japanese text given on its command
+// line arrives whole whatever the interface's code page, its terminal output
+// is UTF-8, and what it stores is code page 932.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness/applier_test.h"
+#include "tests/e2e/harness/e2e_setup.h"
+#include "tests/e2e/harness/encoded_ini.h"
+#include "tests/e2e/harness/expected_messages.h"
+#include "tests/e2e/harness/wine_prefix.h"
+
+namespace e2e {
+namespace {
+
+constexpr int KIT_TIMEOUT_MS = 60000;
+
+// A text with a character whose trail byte is 0x5C ("ソ" is 0x83 0x5C).
+const std::string JAPANESE_TEXT = "修正パッチ３ソフト";
+// Its stored form, as the native tlvkit encodes it.
+const std::string JAPANESE_STORED = "2pmK6*t%3w$wK%QZQ2*mQtw2Z6mtQ3^3RpR$pp";
+
+struct KitRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+class WindowsKit : public ApplierTest, public ::testing::WithParamInterface<UiLanguage> {
+protected:
+    KitRun kit(const std::vector<std::string>& args) {
+        ChildProcess process = prefix().start(std::string(TOOLS_FOLDER) + "\\" + KIT_PROGRAM, args, GetParam(),
+                                              package.unixDir, true);
+        const auto exitCode = process.waitForExit(KIT_TIMEOUT_MS);
+        if (!exitCode) {
+            process.kill();
+            ADD_FAILURE() << "tlvkit.exe did not end within " << KIT_TIMEOUT_MS << " ms";
+            return {};
+        }
+        return {*exitCode, process.output()};
+    }
+};
+
+// A line of terminal output: Windows' text mode ends it with CR LF.
+std::string line(const std::string& text) { return text + "\r\n"; }
+
+TEST_P(WindowsKit, EncodesAndDecodesJapaneseText) {
+    const KitRun number = kit({"encode", "12"});
+    EXPECT_EQ(number.exitCode, 0);
+    EXPECT_EQ(number.out, line("8Z*%ZK"));
+
+    const KitRun encoded = kit({"encode", JAPANESE_TEXT});
+    EXPECT_EQ(encoded.exitCode, 0);
+    EXPECT_EQ(encoded.out, line(JAPANESE_STORED));
+    EXPECT_EQ(encodeValue(cp932(JAPANESE_TEXT)), JAPANESE_STORED) << "the applier's codec stores the same";
+
+    const KitRun decoded = kit({"decode", JAPANESE_STORED});
+    EXPECT_EQ(decoded.exitCode, 0);
+    EXPECT_EQ(decoded.out, line(JAPANESE_TEXT));
+
+    // One character changed: the check character no longer fits.
+    std::string broken = JAPANESE_STORED;
+    broken[3] = broken[3] == 'Z' ? 'K' : 'Z';
+    const KitRun refused = kit({"decode", broken});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(refused.out.find(JAPANESE_TEXT), std::string::npos) << refused.out;
+}
+
+TEST_P(WindowsKit, WritesAndShowsARecordWithAJapaneseFolder) {
+    const std::string folder = "C:\\" + JAPANESE_TEXT;
+    const std::string record = package.windowsDir + "\\Tolva.ini";
+    const KitRun made = kit({"record", record, "--version", "65", "--dir", folder, "--sp", "1", "--pt", "2"});
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    EXPECT_EQ(readDecodedValue(prefix().unixPath(record), "LICENSE", "DIR"), cp932(folder))
+        << "the record stores code page 932";
+    EXPECT_EQ(readDecodedValue(prefix().unixPath(record), "LICENSE", "PTNO"), "2");
+
+    const KitRun shown = kit({"show", record});
+    EXPECT_EQ(shown.exitCode, 0) << shown.out;
+    EXPECT_NE(shown.out.find(line("[LICENSE]")), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find(line("     4  PTNO    = 2")), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find(line("     5  DIR     = " + folder)), std::string::npos) << shown.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowsKit, ::testing::Values(JAPANESE, ENGLISH_US),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
