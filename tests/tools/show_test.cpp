@@ -130,7 +130,7 @@ TEST_F(Show, ReadsAnInstallationRecordWithItsOwnDefaults) {
 TEST_F(Show, RefusesAFileItCannotRead) {
     const CommandResult shown = run({"show", "nowhere.ini"});
     EXPECT_EQ(shown.exitCode, 1);
-    EXPECT_EQ(shown.err, "tlvkit show: cannot read nowhere.ini\n");
+    EXPECT_EQ(shown.err, "tlvkit show: cannot read nowhere.ini: it does not exist\n");
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     addBuildCommand(app, io, exitCode);
     addRecordCommand(app, io, exitCode);
     addCheckCommand(app, io, exitCode);
+    addInitCommand(app, io, exitCode);
 
     // The parser would only say that a command is required.
     bool knownCommand = false;
@@ -50,7 +51,7 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (!args.empty() && !args.front().empty() && args.front()[0] != '-' && !knownCommand) {
         return usageError(io, app,
                           "unknown command '" + args.front() +
-                              "': the commands are encode, decode, show, build, record and check");
+                              "': the commands are init, encode, decode, show, build, record and check");
     }
 
     std::vector<std::string> argvTexts{"tlvkit"};
