@@ -45,5 +45,24 @@ TEST_F(CommandLine, UsageErrorsGoToStderrWithExitCodeSixtyFour) {
     }
 }
 
+TEST_F(CommandLine, InitWritesATemplateThatBuildsAndNeverOverwrites) {
+    const CommandResult made = run({"init", "patch.ini"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_NE(read("patch.ini")->find("languages = ja, en"), std::string::npos);
+    // Filled in as the template says: its payload and applier put in place.
+    write("payload/tolva.exe", "program");
+    write("tlvpatch.exe", "MZ applier stand-in");
+    const CommandResult built = run({"build", "patch.ini", "package"});
+    EXPECT_EQ(built.exitCode, 0) << built.err;
+
+    write("mine.ini", "keep");
+    const CommandResult again = run({"init", "mine.ini"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(read("mine.ini"), std::optional<std::string>("keep"));
+
+    // The manifest's reference travels with the kit.
+    EXPECT_NE(run({"build", "--help"}).out.find("languages = ja, en"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tools_test
