@@ -2,6 +2,7 @@
 // whole, before anything is written, when the applier would refuse any part
 // of it or read it otherwise.
 #include <memory>
+#include <set>
 
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/description_round_trip.h"
@@ -46,7 +47,11 @@ int runBuild(const BuildOptions& options, const Io& io) {
     const fs::path outDir = normalOutputFolder(options.outDir);
     std::vector<fs::path> authorFiles{manifestPath};
     if (plan) {
-        for (const PackageFile& file : plan->files) authorFiles.push_back(file.source);
+        // Thousands of lines may share a source: each is judged once.
+        std::set<fs::path> sources;
+        for (const PackageFile& file : plan->files) {
+            if (sources.insert(file.source).second) authorFiles.push_back(file.source);
+        }
         authorFiles.push_back(plan->applier);
     }
     const std::string outProblem = outputFolderProblem(outDir, options.replace, authorFiles);

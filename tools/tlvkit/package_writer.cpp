@@ -36,12 +36,11 @@ void raiseInPlace(char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) + 1);
 }
 
-void copyFile(const fs::path& source, const fs::path& target, bool raised) {
+void copyFile(const fs::path& source, const fs::path& target, bool raised, std::vector<char>& block) {
     std::ifstream in(source, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + textOf(source) + ": " + std::strerror(errno));
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + textOf(target) + ": " + std::strerror(errno));
-    std::vector<char> block(COPY_BLOCK);
     while (in) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         const auto count = static_cast<std::size_t>(in.gcount());
@@ -56,12 +55,13 @@ void copyFile(const fs::path& source, const fs::path& target, bool raised) {
 void writeInto(const PackagePlan& plan, const fs::path& folder) {
     fs::create_directories(folder);
     writeFileBytes(folder / DESCRIPTION_FILE_NAME, plan.description);
+    std::vector<char> block(COPY_BLOCK);
     for (const PackageFile& file : plan.files) {
         const fs::path target = packagePath(folder, file);
         fs::create_directories(target.parent_path());
-        copyFile(file.source, target, file.raised);
+        copyFile(file.source, target, file.raised, block);
     }
-    copyFile(plan.applier, folder / APPLIER_FILE_NAME, false);
+    copyFile(plan.applier, folder / APPLIER_FILE_NAME, false, block);
 }
 
 fs::path besideWithSuffix(const fs::path& outDir, const char* suffix) {
