@@ -132,3 +132,4 @@ row "  our overhead (the rest)" "$overhead_ms ms" "< 300 ms" "$(verdict "$overhe
 row "peak RSS, applying a 1 MiB file" "$rss_small KiB" "" ""
 row "peak RSS, applying a 1 GiB file" "$rss_large KiB" "" ""
 row "  difference" "$rss_difference KiB" "<= 512 KiB" "$(verdict "$rss_difference <= 512")"
+"$source_dir/scripts/bench-tlvkit.sh" "$native_dir"
