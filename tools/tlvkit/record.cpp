@@ -128,9 +128,10 @@ int runRecord(const RecordOptions& options, const Io& io) {
     const bool exists = fs::exists(file, error);
     std::string content;
     if (exists) {
-        const std::optional<std::string> bytes = readFileBytes(file);
+        std::string why;
+        const std::optional<std::string> bytes = readFileBytes(file, &why);
         if (!bytes) {
-            reportError(io, "record", "cannot read " + options.file);
+            reportError(io, "record", "cannot read " + options.file + ": " + why);
             return EXIT_FAILED;
         }
         content = *bytes;

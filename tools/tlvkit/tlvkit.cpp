@@ -32,7 +32,8 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     app.name("tlvkit");
     app.require_subcommand(1);
     app.footer("Run 'tlvkit COMMAND --help' for the options of a command. Texts on the terminal are UTF-8; "
-               "the files store them in code page 932.");
+               "the files store them in code page 932. A usage error exits with 64, a code the applier never "
+               "ends with.");
 
     int exitCode = EXIT_OK;
     addEncodeCommand(app, io, exitCode);
