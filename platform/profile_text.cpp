@@ -99,11 +99,49 @@ bool findProfileValue(const std::string& content, const char* section, const cha
     return false;
 }
 
-std::uint32_t copyProfileString(const std::string& content, const char* section, const char* key,
-                                const char* defaultValue, char* buffer, std::uint32_t size) {
+namespace {
+
+std::string lowerName(const char* name) {
+    std::string lower = name;
+    for (char& character : lower) character = lowerAscii(character);
+    return lower;
+}
+
+std::string indexKey(const char* section, const char* key) { return lowerName(section) + "\n" + lowerName(key); }
+
+}  // namespace
+
+ProfileIndex::ProfileIndex(const std::string& content) {
+    std::map<std::string, bool> sectionsSeen;
+    bool searched = false;  // only the first section of a name is ever searched
+    std::string section;
+    for (const Line& line : splitLines(content)) {
+        const ParsedLine parsed = parseLine(content, line);
+        if (parsed.kind == LineKind::Section) {
+            section = lowerName(parsed.name.c_str());
+            searched = sectionsSeen.emplace(section, true).second;
+        } else if (searched && parsed.kind == LineKind::Entry) {
+            // The first of equal keys wins.
+            values_.emplace(section + "\n" + lowerName(parsed.name.c_str()), withoutOuterQuotes(parsed.value));
+        }
+    }
+}
+
+bool ProfileIndex::find(const char* section, const char* key, std::string* value) const {
+    const auto found = values_.find(indexKey(section, key));
+    if (found == values_.end()) return false;
+    *value = found->second;
+    return true;
+}
+
+namespace {
+
+template <typename Source>
+std::uint32_t copyFound(const Source& source, const char* section, const char* key, const char* defaultValue,
+                        char* buffer, std::uint32_t size) {
     if (size == 0) return 0;
     std::string text;
-    if (!findProfileValue(content, section, key, &text)) {
+    if (!source(section, key, &text)) {
         text = defaultValue != nullptr ? defaultValue : "";
         while (!text.empty() && text.back() == ' ') text.pop_back();
     }
@@ -111,6 +149,22 @@ std::uint32_t copyProfileString(const std::string& content, const char* section,
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
     return static_cast<std::uint32_t>(count);
+}
+
+}  // namespace
+
+std::uint32_t copyProfileString(const std::string& content, const char* section, const char* key,
+                                const char* defaultValue, char* buffer, std::uint32_t size) {
+    const auto search = [&content](const char* s, const char* k, std::string* v) {
+        return findProfileValue(content, s, k, v);
+    };
+    return copyFound(search, section, key, defaultValue, buffer, size);
+}
+
+std::uint32_t copyProfileString(const ProfileIndex& index, const char* section, const char* key,
+                                const char* defaultValue, char* buffer, std::uint32_t size) {
+    const auto search = [&index](const char* s, const char* k, std::string* v) { return index.find(s, k, v); };
+    return copyFound(search, section, key, defaultValue, buffer, size);
 }
 
 std::string withProfileValue(const std::string& content, const char* section, const char* key,

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 // The value of `key` in the first section named `section`, without leading
@@ -21,12 +22,28 @@
 // quotes (double or single). False when the section or the key is missing.
 bool findProfileValue(const std::string& content, const char* section, const char* key, std::string* value);
 
+// Every value that findProfileValue finds in one content, found in one pass:
+// for files read key by key many times over (thousands of list lines), where
+// a search per key would cost the square of the entries.
+class ProfileIndex {
+public:
+    explicit ProfileIndex(const std::string& content);
+    // As findProfileValue(content, section, key, value).
+    bool find(const char* section, const char* key, std::string* value) const;
+
+private:
+    std::map<std::string, std::string> values_;  // lower-case "section\nkey", unquoted value
+};
+
 // What GetPrivateProfileStringA puts into `buffer`: the value found, or else
 // `defaultValue` ("" when null) without its trailing blanks (its quotes stay:
 // only a value read from the file loses them). Cut to `size` - 1 bytes and
 // NUL-terminated; returns the number of bytes copied. A size of 0 leaves the
 // buffer alone and returns 0. An absent file reads as empty content.
 std::uint32_t copyProfileString(const std::string& content, const char* section, const char* key,
+                                const char* defaultValue, char* buffer, std::uint32_t size);
+// The same from an index of the content.
+std::uint32_t copyProfileString(const ProfileIndex& index, const char* section, const char* key,
                                 const char* defaultValue, char* buffer, std::uint32_t size);
 
 // `content` after WritePrivateProfileStringA(section, key, value): the first

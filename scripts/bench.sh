@@ -177,3 +177,4 @@ row "  our overhead (the rest)" "$(both overhead %.0f ms)" "< 300 ms" "$(verdict
 row "peak RSS, applying a 1 MiB file" "$(both rss_small %d KiB)" "" ""
 row "peak RSS, applying a 1 GiB file" "$(both rss_large %d KiB)" "" ""
 row "  difference" "$(both rss_difference %d KiB)" "<= 512 KiB" "$(verdict_of rss_difference "value <= 512")"
+"$source_dir/scripts/bench-tlvkit.sh" "$native_dir"

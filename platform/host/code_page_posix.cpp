@@ -1,5 +1,9 @@
 #include <iconv.h>
 
+#include <map>
+#include <string>
+#include <utility>
+
 #include "platform/host/code_page.h"
 
 namespace host {
@@ -8,9 +12,23 @@ namespace {
 
 // glibc's "CP932" is Microsoft's table (0x5C is the backslash, 0x8160 the
 // fullwidth tilde), the one Windows and Wine use.
+//
+// Opening a converter loads its table: each pair is opened once and kept,
+// since tools convert thousands of names.
+iconv_t converterFor(const char* to, const char* from) {
+    thread_local std::map<std::pair<std::string, std::string>, iconv_t> converters;
+    const auto key = std::make_pair(std::string(to), std::string(from));
+    const auto found = converters.find(key);
+    if (found != converters.end()) return found->second;
+    const iconv_t converter = iconv_open(to, from);
+    if (converter != reinterpret_cast<iconv_t>(-1)) converters.emplace(key, converter);
+    return converter;
+}
+
 bool convert(const char* to, const char* from, std::string_view input, std::string* output) {
-    iconv_t converter = iconv_open(to, from);
+    iconv_t converter = converterFor(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);  // the initial state
     std::string result(input.size() * 2 + 4, '\0');
     char* in = const_cast<char*>(input.data());
     std::size_t inLeft = input.size();
@@ -19,7 +37,6 @@ bool convert(const char* to, const char* from, std::string_view input, std::stri
     const std::size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
     const bool complete = converted != static_cast<std::size_t>(-1) &&
                           iconv(converter, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
-    iconv_close(converter);
     if (!complete || inLeft != 0) return false;
     result.resize(result.size() - outLeft);
     *output = std::move(result);

@@ -46,6 +46,23 @@ bool readWholeFile(const std::string& path, std::string* content) {
     return !in.bad();
 }
 
+// The profile files read, each indexed once: the loaders read a description
+// key by key, and a search of the whole file per key would cost the square of
+// its entries. Forgotten when the machine changes or a profile is written.
+std::map<std::string, ProfileIndex>& profileIndexes() {
+    static std::map<std::string, ProfileIndex> indexes;
+    return indexes;
+}
+
+const ProfileIndex& profileIndex(const std::string& path) {
+    auto& indexes = profileIndexes();
+    const auto found = indexes.find(path);
+    if (found != indexes.end()) return found->second;
+    std::string content;
+    if (!readWholeFile(path, &content)) content.clear();
+    return indexes.emplace(path, ProfileIndex(content)).first->second;
+}
+
 bool hasSeparator(const char* path) { return std::strchr(path, '\\') != nullptr || std::strchr(path, '/') != nullptr; }
 
 // A profile path without a folder lies in the Windows directory, as Windows resolves it.
@@ -74,6 +91,7 @@ void setMachine(HostMachine machine) {
     for (auto& [path, content] : machine.memoryFiles) normalized[memoryKey(path)] = std::move(content);
     machine.memoryFiles = std::move(normalized);
     currentMachine() = std::move(machine);
+    profileIndexes().clear();
 }
 
 const HostMachine& machine() { return currentMachine(); }
@@ -107,13 +125,12 @@ namespace platform {
 
 std::uint32_t readProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                                 std::uint32_t size, const char* path) {
-    std::string content;
-    if (!host::readWholeFile(host::profileHostPath(path), &content)) content.clear();
-    return copyProfileString(content, section, key, defaultValue, buffer, size);
+    return copyProfileString(host::profileIndex(host::profileHostPath(path)), section, key, defaultValue, buffer, size);
 }
 
 bool writeProfileString(const char* section, const char* key, const char* value, const char* path) {
     const std::string file = host::profileHostPath(path);
+    host::profileIndexes().erase(file);
     std::error_code error;
     const fs::path folder = fs::u8path(file).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, error)) return false;

@@ -42,24 +42,25 @@ fs::path tlvkitProgram() {
 
 // One line per key: a manifest for the sample patch (PTNO 3 for HARBORSTONE
 // V6.5, version 65), varied by the tests.
-struct ManifestSpec {
+struct ManifestFields {
     std::string target = "0";
     std::string moduleType = "0";
     std::string level = "3";  // PTNO, or SPNO651 for a service pack
     std::vector<std::string> files;       // "file = ..." values
     std::vector<std::string> registries;  // "registry = ..." values
+    std::string languages = "ja";         // Japanese names: for Japanese Windows only
 };
 
-std::string manifestText(const ManifestSpec& spec) {
-    std::string text = "[INSTALL]\nTARGET = " + spec.target + "\nMODULE_TYPE = " + spec.moduleType +
+std::string manifestText(const ManifestFields& fields) {
+    std::string text = "[INSTALL]\nTARGET = " + fields.target + "\nMODULE_TYPE = " + fields.moduleType +
                        "\nMODULE_NM = テスト修正パッチ\nTITLE_NM = テスト表示タイトル\n"
                        "MODULE_NM_E = Test Patch 7\nTITLE_NM_E = Test Patch Title\n"
                        "VERSION = 65\nVERSION_DISP = V6.5\n" +
-                       (spec.moduleType == "1" ? "SPNO651 = " : "PTNO = ") + spec.level + "\n[FILES]\n";
-    for (const std::string& file : spec.files) text += "file = " + file + "\n";
+                       (fields.moduleType == "1" ? "SPNO651 = " : "PTNO = ") + fields.level + "\n[FILES]\n";
+    for (const std::string& file : fields.files) text += "file = " + file + "\n";
     text += "[REGISTRY]\n";
-    for (const std::string& registry : spec.registries) text += "registry = " + registry + "\n";
-    return text;
+    for (const std::string& registry : fields.registries) text += "registry = " + registry + "\n";
+    return text + "[PACKAGE]\nlanguages = " + fields.languages + "\n";
 }
 
 class KitTest : public ApplierTest {
@@ -92,10 +93,10 @@ protected:
         return {exitCode, out, readBytes(errFile).value_or("")};
     }
 
-    // Builds the package from `spec` with the payload files the test wrote
+    // Builds the package from `fields` with the payload files the test wrote
     // under source/, and this test's copy of tlvpatch.exe.
-    void buildPackage(const ManifestSpec& spec) {
-        writeBytes(sourceDir / "patch.ini", manifestText(spec));
+    void buildPackage(const ManifestFields& fields) {
+        writeBytes(sourceDir / "patch.ini", manifestText(fields));
         const KitResult built = kit({"build", "--applier", (package.unixDir / APPLIER_PROGRAM).string(),
                                      (sourceDir / "patch.ini").string(), kitPackage.unixDir.string()});
         ASSERT_EQ(built.exitCode, 0) << built.err;
@@ -161,12 +162,12 @@ TEST_P(CheckAgreesWithTheApplier, PredictedExitCodeIsTheAppliersUnderSilent) {
     writeBytes(sourceDir / "payload" / "tolva.exe", allByteValues(1500));
     writeBytes(sourceDir / "payload" / "readme.txt", "read me\r\n");
     fs::create_directories(installed("bin"));
-    ManifestSpec spec;
-    spec.target = row.target;
-    spec.moduleType = row.moduleType;
-    spec.level = row.level;
-    spec.files = {"1, payload/tolva.exe, tolva.exe, bin\\tolva.exe", "0, payload/readme.txt, readme.txt, readme.txt"};
-    ASSERT_NO_FATAL_FAILURE(buildPackage(spec));
+    ManifestFields fields;
+    fields.target = row.target;
+    fields.moduleType = row.moduleType;
+    fields.level = row.level;
+    fields.files = {"1, payload/tolva.exe, tolva.exe, bin\\tolva.exe", "0, payload/readme.txt, readme.txt, readme.txt"};
+    ASSERT_NO_FATAL_FAILURE(buildPackage(fields));
     if (row.sourceMissing) fs::remove(kitPackage.unixDir / "SET" / "x86" / "readme.txt");
     if (!row.recordFile.empty()) {
         ASSERT_NO_FATAL_FAILURE(writeRecord(row.recordFile, {"--version", row.version, "--sp", row.sp, "--pt", row.pt,
@@ -186,9 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, CheckAgreesWithTheApplier, ::testing::ValuesIn(ag
 TEST_F(KitTest, CheckForeseesThatNamesInCodePage932AreOtherNamesUnderAnEnglishInterface) {
     writeBytes(sourceDir / "payload" / "変更点.txt", "notes\r\n");
     fs::create_directories(installed("doc"));
-    ManifestSpec spec;
-    spec.files = {"0, payload/変更点.txt, 変更点.txt, doc\\変更点.txt"};
-    ASSERT_NO_FATAL_FAILURE(buildPackage(spec));
+    ManifestFields fields;
+    fields.files = {"0, payload/変更点.txt, 変更点.txt, doc\\変更点.txt"};
+    ASSERT_NO_FATAL_FAILURE(buildPackage(fields));
     ASSERT_NO_FATAL_FAILURE(writeRecord("Tolva.ini", {"--version", "65", "--pt", "2", "--edition", "standard",
                                                       "--dir", installDir}));
 
@@ -235,7 +236,7 @@ class CheckShowsTheAppliersMessage : public KitTest, public ::testing::WithParam
 
 TEST_P(CheckShowsTheAppliersMessage, InTheLanguageOfTheBox) {
     const MessageCase& row = GetParam();
-    ASSERT_NO_FATAL_FAILURE(buildPackage(ManifestSpec{}));
+    ASSERT_NO_FATAL_FAILURE(buildPackage(ManifestFields{}));
     ASSERT_NO_FATAL_FAILURE(writeRecord("Tolva.ini", {"--version", "65", "--pt", row.pt, "--edition", row.edition,
                                                       "--dir", installDir}));
     const KitResult predicted =
@@ -271,11 +272,11 @@ TEST_F(KitTest, APackageMadeByBuildAppliesAndShowReportsTheNewLevel) {
     const std::string registrySubKey = "Software\\TolvaE2E\\" + asIdentifier(currentTestName());
     setRegistryString("HKEY_LOCAL_MACHINE\\" + registrySubKey, "Command", "C:\\Tolva\\tolva.exe /start");
 
-    ManifestSpec spec;
-    spec.files = {"1, payload/tolva.exe, tolva.exe, bin\\tolva.exe",
+    ManifestFields fields;
+    fields.files = {"1, payload/tolva.exe, tolva.exe, bin\\tolva.exe",
                   "0, payload/マニュアル.txt, マニュアル.txt, 文書\\表.txt"};
-    spec.registries = {"0, HKEY_LOCAL_MACHINE, " + registrySubKey + ", Command, -"};
-    ASSERT_NO_FATAL_FAILURE(buildPackage(spec));
+    fields.registries = {"0, HKEY_LOCAL_MACHINE, " + registrySubKey + ", Command, -"};
+    ASSERT_NO_FATAL_FAILURE(buildPackage(fields));
     ASSERT_NO_FATAL_FAILURE(writeRecord("Tolva.ini", {"--version", "65", "--sp", "1", "--pt", "2", "--edition",
                                                       "standard", "--dir", installDir}));
 

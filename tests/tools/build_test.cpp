@@ -9,6 +9,8 @@
 #include "settings/load_settings.h"
 #include "tests/support/cp932.h"
 #include "tests/tools/tool_fixture.h"
+#include "tools/tlvkit/output_folder.h"
+#include "tools/tlvkit/package_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -124,12 +126,187 @@ TEST_F(Build, ReplacesAnExistingPackageOnlyWhenAskedAndOnlyAPackage) {
     EXPECT_EQ(read("elsewhere/notes.txt"), std::optional<std::string>("keep me"));
 
     ASSERT_EQ(run({"build", "manifest.ini", "package"}).exitCode, 0);
-    write("package/stale.txt", "from an older build");
+    write("package/SET/x86/stale.txt", "from an older build");
     EXPECT_EQ(run({"build", "manifest.ini", "package"}).exitCode, 1);
     ASSERT_EQ(run({"build", "--replace", "manifest.ini", "package"}).exitCode, 0);
-    EXPECT_FALSE(fs::exists(path("package/stale.txt")));
+    EXPECT_FALSE(fs::exists(path("package/SET/x86/stale.txt")));
     EXPECT_EQ(tree("package").size(), 4u);
 }
+
+// ---------------------------------------------------------------------------
+// OUTDIR, however typed: the author's manifest and sources always survive, and
+// at OUTDIR stands either the whole former package or the whole new one.
+
+struct OutputFolder {
+    const char* name;
+    std::string typed;       // OUTDIR as given
+    bool replace;
+    bool formerPackage;      // "out" holds a package built before
+    std::string strayFile;   // a file put into "out" first; "": none
+    bool built;              // the new package stands at "out"; else refused
+    std::string message;     // stderr holds it
+};
+
+void PrintTo(const OutputFolder& row, std::ostream* out) { *out << row.name; }
+
+std::vector<OutputFolder> outputFolders() {
+    return {
+        {"Plain", "out", false, false, "", true, ""},
+        {"TrailingSlash", "out/", false, false, "", true, ""},
+        {"TrailingBackslash", "out\\", false, false, "", true, ""},
+        {"TrailingDot", "out/.", false, false, "", true, ""},
+        {"EmptyFolderWithTrailingSlash", "out/", false, false, "", true, ""},
+        {"PackageReplacedWithTrailingSlash", "out/", true, true, "", true, ""},
+        {"PackageReplacedWithTrailingDot", "out/.", true, true, "", true, ""},
+        {"PackageNotReplacedUnasked", "out/", false, true, "", false, "is not empty: give --replace"},
+        {"CurrentFolderHoldingTheManifest", ".", true, false, "", false, "manifest.ini, which build reads"},
+        {"ManifestFolderSpelledOtherwise", "payload/..", true, false, "", false, "manifest.ini, which build reads"},
+        {"FolderHoldingASource", "payload", true, false, "", false, "which build reads"},
+        {"PackageHoldingTheAuthorsFiles", "out", true, true, "patch.ini", false,
+         "holds patch.ini, which is not part of a package"},
+        {"PackageHoldingAFolderOfTheirs", "out/", true, true, "payload/notes.txt", false,
+         "holds payload, which is not part of a package"},
+    };
+}
+
+class OutDir : public Build, public ::testing::WithParamInterface<OutputFolder> {};
+
+TEST_P(OutDir, NeverLosesTheFormerPackageTheManifestOrTheSources) {
+    const OutputFolder& row = GetParam();
+    writeSamplePackageSources();
+    ASSERT_EQ(run({"build", "manifest.ini", "reference"}).exitCode, 0);
+    const auto newPackage = tree("reference");
+    fs::remove_all(path("reference"));
+    if (row.name == std::string("EmptyFolderWithTrailingSlash")) fs::create_directories(path("out"));
+    if (row.formerPackage) {
+        ASSERT_EQ(run({"build", "manifest.ini", "out"}).exitCode, 0);
+        write("out/SET/x86/only-in-the-former.txt", "former");
+    }
+    if (!row.strayFile.empty()) write("out/" + row.strayFile, "the author's");
+    const auto formerPackage = tree("out");
+    const auto payload = tree("payload");
+    const std::string manifest = *read("manifest.ini");
+
+    std::vector<std::string> args = {"build", "manifest.ini", row.typed};
+    if (row.replace) args.push_back("--replace");
+    const CommandResult result = run(args);
+    EXPECT_EQ(result.exitCode, row.built ? 0 : 1) << result.err;
+    EXPECT_EQ(tree("out"), row.built ? newPackage : formerPackage);
+    if (!row.built) {
+        EXPECT_NE(result.err.find(row.message), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(tree("payload"), payload);
+    EXPECT_EQ(read("manifest.ini"), std::optional<std::string>(manifest));
+    for (const auto& entry : fs::directory_iterator(root)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tlvkit-"), std::string::npos) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, OutDir, ::testing::ValuesIn(outputFolders()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Build, KeepsTheNewPackageWholeWhenRemovingTheFormerFailsPartWay) {
+    writeSamplePackageSources();
+    ASSERT_EQ(run({"build", "manifest.ini", "out"}).exitCode, 0);
+    const auto formerPackage = tree("out");
+    const auto payload = tree("payload");
+
+    tlvkit::PackagePlan plan;
+    plan.description = "[INSTALL]\r\n";
+    plan.platforms = {"x86"};
+    plan.files = {{"x86", "new.txt", path("payload/説明書.txt"), false}};
+    plan.applier = path("tlvpatch.exe");
+    const fs::path outDir = tlvkit::normalOutputFolder(path("out/").string());
+    // Removes one file of the former package, then fails.
+    const auto failingRemoval = [](const fs::path& folder) {
+        fs::remove(folder / "tlvIni.ini");
+        throw fs::filesystem_error("cannot remove", folder, std::make_error_code(std::errc::permission_denied));
+    };
+    const std::string warning = tlvkit::writePackage(plan, outDir, failingRemoval);
+    EXPECT_NE(warning.find("the new package stands at " + path("out").string()), std::string::npos) << warning;
+    EXPECT_EQ(read("out/tlvIni.ini"), std::optional<std::string>("[INSTALL]\r\n"));
+    EXPECT_EQ(read("out/SET/x86/new.txt"), read("payload/説明書.txt"));
+    EXPECT_EQ(tree("out").size(), 3u);
+    EXPECT_EQ(tree("payload"), payload);
+
+    // The next build clears what the failed removal left, and stands whole.
+    ASSERT_EQ(run({"build", "--replace", "manifest.ini", "out"}).exitCode, 0);
+    EXPECT_EQ(tree("out"), formerPackage);
+    EXPECT_FALSE(fs::exists(tlvkit::setAsideFolder(outDir)));
+}
+
+TEST_F(Build, RefusesToBuildOverAFormerPackageThatAnInterruptedBuildLeftAside) {
+    writeSamplePackageSources();
+    ASSERT_EQ(run({"build", "manifest.ini", "out"}).exitCode, 0);
+    const fs::path aside = tlvkit::setAsideFolder(path("out"));
+    fs::rename(path("out"), aside);
+    const CommandResult result = run({"build", "--replace", "manifest.ini", "out"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("an interrupted build left the former package at"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::exists(aside / "tlvIni.ini"));
+    EXPECT_FALSE(fs::exists(path("out")));
+}
+
+// ---------------------------------------------------------------------------
+// Names in code page 932: walked by whole characters, judged by the applier's
+// own rule under each interface language the package declares.
+
+struct StoredName {
+    const char* name;
+    std::string destination;  // UTF-8, as the manifest gives it
+    std::string languages;
+    std::string message;      // "": accepted
+};
+
+void PrintTo(const StoredName& row, std::ostream* out) { *out << row.name; }
+
+class NameCheck : public Build, public ::testing::WithParamInterface<StoredName> {};
+
+TEST_P(NameCheck, JudgesTheNameAsTheApplierReadsItUnderEachDeclaredLanguage) {
+    const StoredName& row = GetParam();
+    std::string manifest = replaceLine(sampleManifest(), sample_line::FILE2,
+                                       "file = 0, payload/説明書.txt, 説明書.txt, " + row.destination);
+    manifest = replaceLine(manifest, sample_line::FILE1, "");
+    manifest = replaceLine(manifest, sample_line::LANGUAGES, "languages = " + row.languages);
+    // Names below SET must pass too: under English, only ASCII ones do.
+    if (row.languages.find("en") != std::string::npos) {
+        manifest = replaceLine(manifest, sample_line::FILE2,
+                               "file = 0, payload/説明書.txt, readme.txt, " + row.destination);
+        manifest = replaceLine(manifest, sample_line::MODULE_NM, "MODULE_NM = x");
+    }
+    writeSamplePackageSources(manifest);
+    const CommandResult result = run({"build", "manifest.ini", "package"});
+    if (row.message.empty()) {
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    } else {
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("manifest.ini:15: [FILES] file: destination \"" + row.destination + "\" " +
+                                  row.message),
+                  std::string::npos)
+            << result.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameCheck,
+    ::testing::Values(
+        // "ポ" is 0x83 0x7C: its trail byte is no '|'.
+        StoredName{"TrailByteLikeABar", "doc\\レポート.txt", "ja", ""},
+        // "ソ" is 0x83 0x5C: its trail byte is no separator, and the name no empty one.
+        StoredName{"TrailByteLikeABackslash", "ソ\\ソ.txt", "ja", ""},
+        StoredName{"HalfWidthKatakana", "ｶﾅ.txt", "ja", ""},
+        StoredName{"JapaneseNameUnderEnglish", "doc\\変更点.txt", "ja, en",
+                   "is another name under an English (code page 1252) interface"},
+        StoredName{"HalfWidthKatakanaUnderEnglish", "ｶﾅ.txt", "en", "is another name under an English"},
+        StoredName{"AsciiUnderBoth", "doc\\readme.txt", "ja, en", ""},
+        StoredName{"DeviceName", "NUL", "ja", "names a device (under a Japanese interface)"},
+        StoredName{"DeviceNameWithExtension", "doc\\com1.txt", "ja, en", "names a device"},
+        StoredName{"TrailingDot", "tolva.exe.", "ja", "has a name ending in a dot or a blank"},
+        StoredName{"TrailingBlankAfterJapanese", "表 ", "ja", ""},
+        StoredName{"Bar", "a|b.txt", "ja", "holds '|', which a Windows file name cannot"},
+        StoredName{"DoubledSeparator", "doc\\\\a.txt", "ja", "has an empty name"},
+        StoredName{"Stream", "a.txt:zone", "ja", "names a drive or a stream"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 
@@ -185,7 +362,7 @@ std::vector<Malformed> malformedManifests() {
         {"UnknownRegistryRoot", REGISTRY1, "registry = 0, HKLM, SOFTWARE\\Tolva, Command, -",
          "manifest.ini:18: [REGISTRY] registry: root \"HKLM\": use HKEY_CLASSES_ROOT"},
         {"CharacterOutsideCodePage932", TITLE_NM, "TITLE_NM = パッチ \xF0\x9F\x98\x80",
-         "manifest.ini:6: [INSTALL] TITLE_NM: holds a character that code page 932 cannot store"},
+         "manifest.ini:6: [INSTALL] TITLE_NM: holds \"\xF0\x9F\x98\x80\" (U+1F600), which code page 932 cannot store"},
         {"EmptyValue", TITLE_NM_E, "TITLE_NM_E =", "manifest.ini:8: [INSTALL] TITLE_NM_E: empty"},
         {"MissingTarget", TARGET, "", "manifest.ini: [INSTALL] TARGET: missing"},
         {"MissingLevelOfItsType", PTNO, "SPNO651 = 2", "manifest.ini: [INSTALL] PTNO: missing"},
@@ -194,11 +371,28 @@ std::vector<Malformed> malformedManifests() {
         {"NameWithSlash", FILE1, "file = 1, payload/tolva.exe, bin/tolva.exe, bin\\tolva.exe",
          "manifest.ini:14: [FILES] file: name in the package \"bin/tolva.exe\" uses '/'"},
         {"DestinationOutsideTheInstallation", FILE1, "file = 1, payload/tolva.exe, tolva.exe, ..\\tolva.exe",
-         "manifest.ini:14: [FILES] file: destination \"..\\tolva.exe\" has a '..' part"},
+         "manifest.ini:14: [FILES] file: destination \"..\\tolva.exe\" has a name . or .. (under a Japanese interface)"},
         {"SameNameForTwoFiles", FILE2, "file = 0, payload/説明書.txt, TOLVA.EXE, readme.txt",
          "manifest.ini:15: [FILES] file: SET\\x86\\TOLVA.EXE is already taken by line 14"},
         {"UnknownSection", 12, "[OPTIONS]", "manifest.ini:12: unknown section [OPTIONS]"},
         {"NoApplier", 21, "", "manifest.ini: applier: no applier executable: give --applier FILE"},
+        {"ApplierThatIsNoExecutable", 21, "applier = manifest.ini",
+         "manifest.ini:21: [PACKAGE] applier: "},
+        {"DuplicateFileLine", FILE2, "file = 1, payload/tolva.exe, tolva.exe, bin\\tolva.exe",
+         "manifest.ini:15: [FILES] file: repeats line 14: leave it out"},
+        {"DuplicateDestination", FILE2, "file = 0, payload/説明書.txt, 説明書.txt, BIN\\TOLVA.EXE",
+         "manifest.ini:15: [FILES] file: destination \"BIN\\TOLVA.EXE\" is already written by line 14"},
+        {"RegistryActionThatTheApplierSkips", REGISTRY1, "registry = 1, HKEY_LOCAL_MACHINE, SOFTWARE\\Tolva, Command, -",
+         "manifest.ini:18: [REGISTRY] registry: action \"1\": 0 quotes the value; the applier skips a line with any "
+         "other action"},
+        {"RegistryValueQuotedTwice", 19, "registry = 0, HKEY_LOCAL_MACHINE, software\\tolva, command, x",
+         "manifest.ini:19: [REGISTRY] registry: the value is already quoted by line 18"},
+        {"PlatformsGivenTwice", PACKAGE_SPARE, "platforms = x86\nplatforms = x64",
+         "manifest.ini:24: [PACKAGE] platforms: given twice (first on line 23)"},
+        {"UnknownLanguage", LANGUAGES, "languages = ja, fr",
+         "manifest.ini:22: [PACKAGE] languages: \"fr\": the interface languages are ja (Japanese) and en (English)"},
+        {"SourceWrittenWithBackslashes", FILE1, "file = 1, payload\\tolva.exe, tolva.exe, bin\\tolva.exe",
+         "manifest.ini:14: [FILES] file: source \"payload\\tolva.exe\""},
     };
 }
 

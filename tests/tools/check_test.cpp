@@ -95,7 +95,8 @@ TEST_P(Check, PredictsTheAppliersCodeExitCodeAndMessagesAndChangesNothing) {
     const auto packageBefore = tree("package");
     const auto windowsBefore = tree("windows");
 
-    const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
+    // Without a record, the Windows directory stands for a machine where the product is not installed.
+    const CommandResult checked = run({"check", "package", row.recordArgs.empty() ? "windows" : "windows/Tolva.ini"});
     EXPECT_EQ(checked.exitCode, row.exitCode) << checked.out << checked.err;
     EXPECT_NE(checked.out.find("\n" + row.outcome + "\n"), std::string::npos) << checked.out;
     for (const std::string& line : row.messageLines) {
@@ -135,7 +136,20 @@ TEST_F(CheckDetails, ListsEveryFileWithItsSourceAndCompletedDestinationAndTheReg
 TEST_F(CheckDetails, TellsThatNamesInCodePage932AreOtherNamesUnderAnEnglishInterface) {
     const CommandResult japanese = run({"check", "package", "windows/Tolva.ini"});
     EXPECT_EQ(japanese.exitCode, 0);
-    EXPECT_NE(japanese.out.find("Note: under an English interface (code page 1252) the code would be 20, exit code 2"),
+    // One outcome per language, each with its own box and advice; the exit code is the chosen language's.
+    const std::size_t englishBlock = japanese.out.find(
+        "\nOutcome under an English interface: code 20, exit code 2: the applier stops at a file it cannot replace\n"
+        "  English box, caption \"Test Patch Title\":\n");
+    ASSERT_NE(englishBlock, std::string::npos) << japanese.out;
+    EXPECT_NE(japanese.out.find("  Names stored in code page 932 are other names in code page 1252", englishBlock),
+              std::string::npos)
+        << japanese.out;
+    const std::size_t ownBlock = japanese.out.find("\nOutcome under a Japanese interface: code 0, exit code 0");
+    ASSERT_NE(ownBlock, std::string::npos) << japanese.out;
+    EXPECT_LT(ownBlock, englishBlock);
+    EXPECT_EQ(japanese.out.substr(ownBlock, englishBlock - ownBlock).find("English box"), std::string::npos)
+        << japanese.out;
+    EXPECT_NE(japanese.out.find("\nExit code 0: the outcome under a Japanese interface (--language ja)\n"),
               std::string::npos)
         << japanese.out;
     const CommandResult english = run({"check", "--language", "en", "package", "windows/Tolva.ini"});
@@ -161,6 +175,39 @@ TEST_F(CheckDetails, NamesTheRecordValueThatTheLoaderCouldNotRead) {
     const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
     EXPECT_EQ(checked.exitCode, 5);
     EXPECT_NE(checked.out.find("Loading       refused: DIR of "), std::string::npos) << checked.out;
+}
+
+TEST_F(CheckDetails, AnswersOnlyTheQuestionAskedAndCallsEverySlipAUsageError) {
+    struct Slip {
+        std::vector<std::string> args;
+        std::string firstLine;
+    };
+    const std::vector<Slip> slips = {
+        {{"check"}, "tlvkit check: PACKAGE is required"},
+        {{"check", "package"}, "tlvkit check: RECORD is required"},
+        // A mistyped record is not read as another one, nor a missing package searched for.
+        {{"check", "package", "windows/typo.ini"}, "tlvkit check: RECORD windows/typo.ini does not exist"},
+        {{"check", "nosuch", "windows/Tolva.ini"}, "tlvkit check: PACKAGE nosuch does not exist"},
+        {{"check", "--json"}, "tlvkit check: PACKAGE is required"},
+    };
+    for (const Slip& slip : slips) {
+        const CommandResult result = run(slip.args);
+        EXPECT_EQ(result.exitCode, 64) << slip.firstLine;
+        EXPECT_EQ(result.out, "") << slip.firstLine;
+        EXPECT_EQ(result.err.substr(0, slip.firstLine.size()), slip.firstLine) << result.err;
+    }
+}
+
+TEST_F(CheckDetails, GivesScriptsTheVerdictInBothLanguagesAsJson) {
+    const CommandResult checked = run({"check", "--json", "package", "windows/Tolva.ini"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_EQ(checked.out.substr(0, 11), "{\"package\":");
+    EXPECT_NE(checked.out.find("\"exitCode\":0,\"outcomes\":[{\"language\":\"ja\",\"code\":0,\"exitCode\":0,"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_NE(checked.out.find("{\"language\":\"en\",\"code\":20,\"exitCode\":2,"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("\"destination\":\"C:\\\\Tolva\\\\文書\\\\表.txt\""), std::string::npos) << checked.out;
+    EXPECT_TRUE(isJson(checked.out)) << checked.out;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The command line's conventions: help for every command on stdout, usage
-// errors on stderr with exit code 2.
+// errors on stderr with exit code 64, which no applier outcome uses.
 #include <gtest/gtest.h>
 
 #include "tests/tools/tool_fixture.h"
@@ -10,7 +10,7 @@ namespace {
 class CommandLine : public ToolTest {};
 
 TEST_F(CommandLine, EveryCommandHasHelp) {
-    for (const std::string command : {"encode", "decode", "show", "build", "record", "check"}) {
+    for (const std::string command : {"init", "encode", "decode", "show", "build", "record", "check"}) {
         const CommandResult help = run({command, "--help"});
         EXPECT_EQ(help.exitCode, 0) << command;
         EXPECT_NE(help.out.find("Usage: tlvkit " + command), std::string::npos) << help.out;
@@ -26,22 +26,42 @@ struct Misuse {
     std::string firstLine;
 };
 
-TEST_F(CommandLine, UsageErrorsGoToStderrWithExitCodeTwo) {
+TEST_F(CommandLine, UsageErrorsGoToStderrWithExitCodeSixtyFour) {
     const std::vector<Misuse> cases = {
         {{}, "tlvkit: A subcommand is required"},
-        {{"unpack"}, "tlvkit: unknown command 'unpack': the commands are encode, decode, show, build, record and check"},
+        {{"unpack"}, "tlvkit: unknown command 'unpack': the commands are init, encode, decode, show, build, record and check"},
         {{"build", "manifest.ini"}, "tlvkit build: OUTDIR is required"},
         {{"check", "--language", "fr", "package", "record.ini"}, "tlvkit check: --language: fr not in {ja,en}"},
         {{"record", "Tolva.ini"}, "tlvkit record: nothing to change: give at least one option"},
         {{"show", "a.ini", "b.ini"}, "tlvkit show: The following argument was not expected: b.ini"},
+        {{"init"}, "tlvkit init: MANIFEST is required"},
     };
     for (const Misuse& misuse : cases) {
         const CommandResult result = run(misuse.args);
-        EXPECT_EQ(result.exitCode, 2) << misuse.firstLine;
+        EXPECT_EQ(result.exitCode, 64) << misuse.firstLine;
         EXPECT_EQ(result.out, "") << misuse.firstLine;
         EXPECT_EQ(result.err.substr(0, result.err.find('\n')), misuse.firstLine);
         EXPECT_NE(result.err.find("--help' for usage."), std::string::npos) << result.err;
     }
+}
+
+TEST_F(CommandLine, InitWritesATemplateThatBuildsAndNeverOverwrites) {
+    const CommandResult made = run({"init", "patch.ini"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_NE(read("patch.ini")->find("languages = ja, en"), std::string::npos);
+    // Filled in as the template says: its payload and applier put in place.
+    write("payload/tolva.exe", "program");
+    write("tlvpatch.exe", "MZ applier stand-in");
+    const CommandResult built = run({"build", "patch.ini", "package"});
+    EXPECT_EQ(built.exitCode, 0) << built.err;
+
+    write("mine.ini", "keep");
+    const CommandResult again = run({"init", "mine.ini"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(read("mine.ini"), std::optional<std::string>("keep"));
+
+    // The manifest's reference travels with the kit.
+    EXPECT_NE(run({"build", "--help"}).out.find("languages = ja, en"), std::string::npos);
 }
 
 }  // namespace

@@ -81,6 +81,19 @@ TEST_F(Record, RefusesWhatTheApplierCouldNotReadAndWritesNothing) {
         {"width", {"--version", std::string(255, '6')},
          "tlvkit record: windows/Tolva.ini: VERSION: 255 bytes, more than the 254 the applier reads\n"},
         {"set", {"--set", "NOEQUALS"}, "tlvkit record: windows/Tolva.ini: --set \"NOEQUALS\": write KEY=VALUE\n"},
+        // Keys that a record line cannot hold, or that the profile calls would never find again.
+        {"section key", {"--set", "[X]=1"},
+         "tlvkit record: windows/Tolva.ini: --set \"[X]=1\": the key holds a bracket, which would open a section\n"},
+        {"comment key", {"--set", ";X=1"},
+         "tlvkit record: windows/Tolva.ini: --set \";X=1\": the key starts with ';', which makes the line a "
+         "comment\n"},
+        {"line break in key", {"--set", "A\nB=1"},
+         "tlvkit record: windows/Tolva.ini: --set \"A\nB=1\": the key holds a character other than printable "
+         "ASCII\n"},
+        {"line break in value", {"--set", "NOTE=a\nb"},
+         "tlvkit record: windows/Tolva.ini: NOTE: the value holds a line break, which would end the line\n"},
+        {"empty option", {"--dir", ""},
+         "tlvkit record: windows/Tolva.ini: --dir is empty: leave it out to keep the record's value, or give one\n"},
     };
     for (const RefusedRecord& refused : cases) {
         std::vector<std::string> args = {"record", "windows/Tolva.ini"};

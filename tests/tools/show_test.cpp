@@ -2,6 +2,7 @@
 // and what the applier reads instead.
 #include <gtest/gtest.h>
 
+#include "settings/value_codec.h"
 #include "tests/tools/tool_fixture.h"
 
 namespace tools_test {
@@ -130,7 +131,45 @@ TEST_F(Show, ReadsAnInstallationRecordWithItsOwnDefaults) {
 TEST_F(Show, RefusesAFileItCannotRead) {
     const CommandResult shown = run({"show", "nowhere.ini"});
     EXPECT_EQ(shown.exitCode, 1);
-    EXPECT_EQ(shown.err, "tlvkit show: cannot read nowhere.ini\n");
+    EXPECT_EQ(shown.err, "tlvkit show: cannot read nowhere.ini: it does not exist\n");
+}
+
+TEST_F(Show, WritesJsonThatAJsonParserReadsWhateverBytesTheFileHolds) {
+    // A lone lead byte of code page 932 in a decoded value; a stray high byte
+    // and a control character in a key, a stored value and a section name.
+    const std::string bytes = "ab\x83";
+    std::vector<char> encoded(bytes.size() * 2 + 3);
+    ASSERT_EQ(codeValue('+', bytes.c_str(), encoded.data(), static_cast<std::int32_t>(encoded.size())), 0);
+    setStored("MODULE_NM_E", encoded.data());
+    description += "COMMENT\xE9=x\xFF\x01y\r\n[\xA0OTHER]\r\nK=1\r\n";
+    write("package/tlvIni.ini", description);
+
+    const CommandResult shown = run({"show", "--json", "package"});
+    // The parser has the last word: python3's json module, which refuses
+    // bytes that are no UTF-8 and raw control characters.
+    EXPECT_EQ(readJson(shown.out,
+                       "[[e['value'], e['valueHex']] for e in d['entries'] if e['key'] == 'MODULE_NM_E'] + "
+                       "[[e['key'], e['stored'], e['escaped']] for e in d['entries'] if e['key'][0] == 'C'] + "
+                       "[d['entries'][-1]['section'], 'escaped' in d['entries'][0]]"),
+              std::optional<std::string>(R"([["ab\\x83", "616283"], ["COMMENT\\xE9", "x\\xFF\u0001y", true], )"
+                                         R"("\\xA0OTHER", false])"))
+        << shown.out;
+}
+
+TEST_F(Show, RefusesWhatIsNoInstallationFileAndSaysWhatToDoWithAManifest) {
+    write("tlvpatch.exe", std::string("MZ\x90\0\x03\0\0\0", 8) + allByteValues(300));
+    const CommandResult binary = run({"show", "tlvpatch.exe"});
+    EXPECT_EQ(binary.exitCode, 1);
+    EXPECT_EQ(binary.out, "");
+    EXPECT_NE(binary.err.find("tlvpatch.exe is not an INI file (it holds binary data)"), std::string::npos)
+        << binary.err;
+
+    const CommandResult manifest = run({"show", "manifest.ini"});
+    EXPECT_EQ(manifest.exitCode, 1);
+    EXPECT_EQ(manifest.out, "");
+    EXPECT_NE(manifest.err.find("manifest.ini is a manifest (it has a [FILES] section): build it first"),
+              std::string::npos)
+        << manifest.err;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "tests/tools/tool_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -23,6 +25,29 @@ std::string replaceLine(const std::string& text, int number, const std::string& 
     std::string result;
     std::string current;
     for (int n = 1; std::getline(in, current); ++n) result += (n == number ? line : current) + "\n";
+    return result;
+}
+
+std::optional<std::string> readJson(const std::string& json, const std::string& expression) {
+    char pattern[] = "/tmp/tlvkit-json.XXXXXX";
+    const int descriptor = mkstemp(pattern);
+    if (descriptor < 0) return std::nullopt;
+    close(descriptor);
+    {
+        std::ofstream out(pattern, std::ios::binary);
+        out << json;
+    }
+    const std::string program = "import json,sys\nd=json.load(open(sys.argv[1],encoding='utf-8'))\n"
+                                "print(json.dumps(" + expression + "))";
+    const std::string command = "python3 -c \"" + program + "\" " + pattern + " 2>/dev/null";
+    std::optional<std::string> result;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::string output;
+        char buffer[4096];
+        for (std::size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
+        if (pclose(pipe) == 0) result = output.substr(0, output.size() - (output.empty() ? 0 : 1));
+    }
+    std::remove(pattern);
     return result;
 }
 
@@ -98,7 +123,8 @@ std::string ToolTest::sampleManifest() {
            "\n"                                                  // 19
            "[PACKAGE]\n"                                         // 20
            "applier = tlvpatch.exe\n"                            // 21
-           "\n";                                                 // 22
+           "languages = ja\n"                                    // 22
+           "\n";                                                 // 23
 }
 
 void ToolTest::writeSamplePackageSources(const std::string& manifest) const {

@@ -23,6 +23,12 @@ std::string allByteValues(std::size_t size);
 // Replaces line `number` (from 1) of `text`; an empty replacement keeps an empty line.
 std::string replaceLine(const std::string& text, int number, const std::string& line);
 
+// `json` read by python3's json module (strict: bytes that are no UTF-8 and
+// raw control characters fail), then `expression` of it (the parsed value is
+// `d`) printed with json.dumps; nothing when the text does not parse.
+std::optional<std::string> readJson(const std::string& json, const std::string& expression);
+inline bool isJson(const std::string& json) { return readJson(json, "0").has_value(); }
+
 class ToolTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -38,7 +44,7 @@ protected:
 
     // A manifest (manifest.ini) with its payload files and an applier to copy:
     // a patch (PTNO 3) for HARBORSTONE V6.5 standard edition with Japanese
-    // names, one file stored raised by one, one copied as it is (Japanese
+    // names (so for Japanese Windows only), one file stored raised by one, one copied as it is (Japanese
     // name, destination whose "表" ends in the byte 0x5C), one registry value.
     static std::string sampleManifest();
     void writeSamplePackageSources(const std::string& manifest = sampleManifest()) const;
@@ -61,7 +67,8 @@ constexpr int PTNO = 11;
 constexpr int FILE1 = 14;
 constexpr int FILE2 = 15;
 constexpr int REGISTRY1 = 18;
-constexpr int PACKAGE_SPARE = 22;  // an empty line at the end of [PACKAGE]
+constexpr int LANGUAGES = 22;
+constexpr int PACKAGE_SPARE = 23;  // an empty line at the end of [PACKAGE]
 }  // namespace sample_line
 
 }  // namespace tools_test

@@ -2,12 +2,15 @@
 // whole, before anything is written, when the applier would refuse any part
 // of it or read it otherwise.
 #include <memory>
+#include <set>
 
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/description_round_trip.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/manifest.h"
+#include "tools/tlvkit/manifest_reference.h"
+#include "tools/tlvkit/output_folder.h"
 #include "tools/tlvkit/package_plan.h"
 #include "tools/tlvkit/package_writer.h"
 #include "tools/tlvkit/tlvkit.h"
@@ -25,25 +28,12 @@ struct BuildOptions {
     bool replace = false;
 };
 
-// An existing output folder is replaced only when asked, and only when it
-// holds a package (or nothing), so that a mistyped path cannot wipe a folder.
-std::string outDirProblem(const fs::path& outDir, bool replace) {
-    std::error_code error;
-    if (!fs::exists(outDir, error)) return "";
-    if (!fs::is_directory(outDir, error)) return textOf(outDir) + " exists and is not a folder";
-    if (fs::is_empty(outDir, error)) return "";
-    if (!replace) return textOf(outDir) + " is not empty: give --replace to replace the package in it";
-    if (!fs::exists(outDir / DESCRIPTION_FILE_NAME, error)) {
-        return textOf(outDir) + " holds no " + DESCRIPTION_FILE_NAME + ": --replace replaces only a package folder";
-    }
-    return "";
-}
-
 int runBuild(const BuildOptions& options, const Io& io) {
     const fs::path manifestPath = pathOf(options.manifest);
-    const std::optional<std::string> text = readFileBytes(manifestPath);
+    std::string readProblem;
+    const std::optional<std::string> text = readFileBytes(manifestPath, &readProblem);
     if (!text) {
-        reportError(io, "build", "cannot read the manifest " + options.manifest);
+        reportError(io, "build", "cannot read the manifest " + options.manifest + ": " + readProblem);
         return EXIT_FAILED;
     }
     std::vector<ManifestError> syntaxErrors;
@@ -54,8 +44,17 @@ int runBuild(const BuildOptions& options, const Io& io) {
     }
     const fs::path manifestDir = fs::absolute(manifestPath).parent_path();
     std::optional<PackagePlan> plan = planPackage(manifest, manifestDir, options.applier, errors);
-    const fs::path outDir = pathOf(options.outDir);
-    const std::string outProblem = outDirProblem(outDir, options.replace);
+    const fs::path outDir = normalOutputFolder(options.outDir);
+    std::vector<fs::path> authorFiles{manifestPath};
+    if (plan) {
+        // Thousands of lines may share a source: each is judged once.
+        std::set<fs::path> sources;
+        for (const PackageFile& file : plan->files) {
+            if (sources.insert(file.source).second) authorFiles.push_back(file.source);
+        }
+        authorFiles.push_back(plan->applier);
+    }
+    const std::string outProblem = outputFolderProblem(outDir, options.replace, authorFiles);
     if (!outProblem.empty()) errors.push_back(outProblem);
     if (plan && errors.empty()) {
         for (const std::string& problem : roundTripProblems(*plan)) errors.push_back(options.manifest + ": " + problem);
@@ -66,7 +65,8 @@ int runBuild(const BuildOptions& options, const Io& io) {
         return EXIT_FAILED;
     }
 
-    writePackage(*plan, outDir);
+    const std::string warning = writePackage(*plan, outDir);
+    if (!warning.empty()) io.err << "tlvkit build: warning: " << warning << "\n";
     io.out << "Built " << textOf(outDir) << ": " << DESCRIPTION_FILE_NAME << " (" << plan->expected.files.size()
            << " file(s), " << plan->expected.registries.size() << " registry value(s)), " << APPLIER_FILE_NAME;
     for (const std::string& platform : plan->platforms) io.out << ", SET\\" << platform;
@@ -80,13 +80,16 @@ void addBuildCommand(CLI::App& app, const Io& io, int& exitCode) {
     auto options = std::make_shared<BuildOptions>();
     CLI::App* command = app.add_subcommand(
         "build", "Make a complete package (tlvIni.ini, SET\\<platform>\\..., tlvpatch.exe) from a manifest.");
-    command->add_option("MANIFEST", options->manifest, "the manifest (see README, \"Making a patch\")")->required();
+    command->add_option("MANIFEST", options->manifest, "the manifest (described below)")->required();
     command->add_option("OUTDIR", options->outDir, "the package folder to create")->required();
     command->add_option("--applier", options->applier,
                         "the tlvpatch.exe to copy into the package (instead of [PACKAGE] applier)");
     command->add_flag("--replace", options->replace, "replace the package already in OUTDIR");
-    command->footer("Every problem is reported, one line each, and nothing is written while there is one. "
-                    "The same manifest and files always give a byte-identical package.");
+    command->footer(std::string("Every problem is reported, one line each, and nothing is written while there is "
+                                "one. The same manifest and files always give a byte-identical package. OUTDIR "
+                                "is written beside itself and renamed into place: it never holds the manifest or "
+                                "a source, and an existing package is kept until the new one stands.\n\n") +
+                    MANIFEST_REFERENCE);
     command->callback([options, io, &exitCode] { exitCode = runBuild(*options, io); });
 }
 

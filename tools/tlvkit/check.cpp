@@ -6,6 +6,8 @@
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/dry_run.h"
 #include "tools/tlvkit/file_io.h"
+#include "tools/tlvkit/json_text.h"
+#include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/tlvkit.h"
 
@@ -19,6 +21,7 @@ struct CheckOptions {
     std::string package;
     std::string record;
     std::string language = "ja";
+    bool json = false;
 };
 
 std::string quoted(const char* stored) { return "\"" + displayText(stored) + "\""; }
@@ -87,8 +90,8 @@ void printRegistries(const Io& io, const DryRun& run) {
     }
 }
 
-std::string verdictWords(const DryRun& run) {
-    switch (run.stage) {
+std::string verdictWords(Stage stage) {
+    switch (stage) {
         case Stage::Loading: return "the applier cannot load the package or the record";
         case Stage::Preconditions: return "the applier refuses the patch before changing anything";
         case Stage::Files: return "the applier stops at a file it cannot replace";
@@ -98,12 +101,109 @@ std::string verdictWords(const DryRun& run) {
     return "";
 }
 
+bool isJapanese(const LanguageOutcome& outcome) { return outcome.language == host::LANGUAGE_JAPANESE; }
+
+const char* interfaceWords(const LanguageOutcome& outcome) {
+    return isJapanese(outcome) ? "a Japanese interface" : "an English interface";
+}
+
+// What a packaging engineer can do about the outcome in this language.
+std::string adviceFor(const LanguageOutcome& outcome, const LanguageOutcome& other) {
+    if (outcome.stage == Stage::Passed) {
+        return "A dry run cannot see whether the product is running (exit code 3), whether each destination can be "
+               "written (2), whether the registry values exist (6) or whether the record can be written (7).";
+    }
+    if (!isJapanese(outcome) && other.stage == Stage::Passed && outcome.stage == Stage::Files) {
+        return "Names stored in code page 932 are other names in code page 1252: give the files ASCII names if "
+               "the package must run on English Windows.";
+    }
+    return "";
+}
+
+void printOutcome(const Io& io, const LanguageOutcome& outcome, const LanguageOutcome& other) {
+    io.out << "\nOutcome under " << interfaceWords(outcome) << ": code " << outcome.code << ", exit code "
+           << outcome.exitCode << ": " << verdictWords(outcome.stage) << "\n";
+    printMessage(io, isJapanese(outcome) ? "Japanese" : "English", outcome);
+    const std::string advice = adviceFor(outcome, other);
+    if (!advice.empty()) io.out << "  " << advice << "\n";
+}
+
+std::string jsonDisplay(const std::string& stored) { return jsonString(displayText(stored)); }
+
+std::string jsonOutcome(const LanguageOutcome& outcome, const LanguageOutcome& other) {
+    std::string text = "{\"language\":" + jsonString(isJapanese(outcome) ? "ja" : "en") +
+                       ",\"code\":" + std::to_string(outcome.code) +
+                       ",\"exitCode\":" + std::to_string(outcome.exitCode) +
+                       ",\"verdict\":" + jsonString(verdictWords(outcome.stage)) + ",\"box\":";
+    text += outcome.hasBox ? "{\"caption\":" + jsonDisplay(outcome.title) + ",\"text\":" + jsonDisplay(outcome.message) + "}"
+                           : "null";
+    return text + ",\"advice\":" + jsonString(adviceFor(outcome, other)) + "}";
+}
+
+void printJson(const Io& io, const fs::path& package, const fs::path& record, const DryRun& run,
+               const LanguageOutcome& chosen, const LanguageOutcome& other) {
+    const PatchContext& context = *run.context;
+    io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package)))
+           << ",\"record\":" << jsonString(textOf(fs::absolute(record)))
+           << ",\"recordNote\":" << jsonString(run.recordNote) << ",\"loaded\":"
+           << (run.stage == Stage::Loading ? "false" : "true");
+    if (run.stage == Stage::Loading) {
+        io.out << ",\"whyNotLoaded\":" << jsonString(run.why);
+    } else {
+        io.out << ",\"patch\":{\"moduleName\":" << jsonDisplay(context.moduleName)
+               << ",\"servicePack\":" << (context.moduleType != 0 ? "true" : "false")
+               << ",\"level\":" << (context.moduleType != 0 ? context.spNo : context.ptNo)
+               << ",\"version\":" << jsonDisplay(context.version) << ",\"target\":" << jsonDisplay(context.target)
+               << "},\"installation\":{\"version\":" << jsonDisplay(context.installedVersion)
+               << ",\"platform\":" << jsonDisplay(context.platform) << ",\"servicePack\":" << context.installedSpNo
+               << ",\"patch\":" << context.installedPtNo << ",\"folder\":" << jsonDisplay(context.installDir)
+               << "},\"files\":[";
+        bool first = true;
+        for (const FileVerdict& file : run.files) {
+            io.out << (first ? "" : ",") << "{\"mode\":" << jsonDisplay(file.mode)
+                   << ",\"source\":" << jsonDisplay(file.sourceName)
+                   << ",\"present\":" << (file.sourcePresent ? "true" : "false")
+                   << ",\"destination\":" << jsonDisplay(file.destination) << ",\"problem\":" << jsonString(file.problem)
+                   << "}";
+            first = false;
+        }
+        io.out << "],\"registry\":[";
+        first = true;
+        for (const RegistryVerdict& value : run.registries) {
+            io.out << (first ? "" : ",") << "{\"quoted\":" << (value.quoted ? "true" : "false")
+                   << ",\"root\":" << jsonDisplay(value.entry.rootName) << ",\"key\":" << jsonDisplay(value.entry.subKey)
+                   << ",\"valueName\":" << jsonDisplay(value.entry.valueName)
+                   << ",\"problem\":" << jsonString(value.problem) << "}";
+            first = false;
+        }
+        io.out << "]";
+    }
+    io.out << ",\"exitCode\":" << chosen.exitCode << ",\"outcomes\":[" << jsonOutcome(chosen, other) << ","
+           << jsonOutcome(other, chosen) << "]}\n";
+}
+
 int runCheck(const CheckOptions& options, const Io& io) {
     const fs::path package = pathOf(options.package);
     const fs::path record = pathOf(options.record);
+    std::error_code error;
+    // Only the question asked is answered: a path that names nothing is a slip.
+    if (!fs::exists(package, error)) {
+        throw UsageError("PACKAGE " + options.package + " does not exist: give a package folder or its " +
+                         APPLIER_FILE_NAME);
+    }
+    if (!fs::exists(record, error)) {
+        throw UsageError("RECORD " + options.record + " does not exist: give the installation record, or a "
+                         "folder standing for the Windows directory (where a missing record means not installed)");
+    }
     const bool japanese = options.language == "ja";
     const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US);
     const PatchContext& context = *run.context;
+    const LanguageOutcome& chosen = japanese ? run.japanese : run.english;
+    const LanguageOutcome& other = japanese ? run.english : run.japanese;
+    if (options.json) {
+        printJson(io, package, record, run, chosen, other);
+        return run.exitCode;
+    }
 
     io.out << "Package       " << textOf(fs::absolute(package)) << "\n";
     io.out << "Record        " << textOf(fs::absolute(record)) << "\n";
@@ -114,8 +214,6 @@ int runCheck(const CheckOptions& options, const Io& io) {
         printPatch(io, context);
         printInstallation(io, context);
         io.out << "Preconditions " << (run.stage == Stage::Preconditions ? "refused" : "passed") << "\n";
-    }
-    if (run.stage != Stage::Loading) {
         printFiles(io, run);
         printRegistries(io, run);
         if (run.stage == Stage::Passed) {
@@ -125,21 +223,10 @@ int runCheck(const CheckOptions& options, const Io& io) {
                    << " in " << run.recordFile << "\n";
         }
     }
-    io.out << "\nOutcome under " << (japanese ? "a Japanese" : "an English") << " interface: code " << run.code
-           << ", exit code " << run.exitCode << ": " << verdictWords(run) << "\n";
-    printMessage(io, "English", run.english);
-    printMessage(io, "Japanese", run.japanese);
-    const LanguageOutcome& other = japanese ? run.english : run.japanese;
-    if (other.code != run.code) {
-        io.out << "Note: under " << (japanese ? "an English interface (code page 1252)" : "a Japanese interface")
-               << " the code would be " << other.code << ", exit code " << other.exitCode
-               << (japanese ? "; names stored in code page 932 are other names there" : "") << "\n";
-    }
-    if (run.stage == Stage::Passed) {
-        io.out << "A dry run cannot see whether the product is running (exit code 3), whether each destination "
-                  "can be written (2), whether the registry values exist (6) or whether the record can be "
-                  "written (7).\n";
-    }
+    printOutcome(io, chosen, other);
+    printOutcome(io, other, chosen);
+    io.out << "\nExit code " << run.exitCode << ": the outcome under " << interfaceWords(chosen)
+           << " (--language " << options.language << ")\n";
     return run.exitCode;
 }
 
@@ -157,12 +244,13 @@ void addCheckCommand(CLI::App& app, const Io& io, int& exitCode) {
                         "the interface language of the machine: ja (Japanese, code page 932; the default) or en "
                         "(English, code page 1252)")
         ->check(CLI::IsMember({"ja", "en"}));
+    command->add_flag("--json", options->json, "print JSON for scripts instead of text");
     command->footer("Runs the applier's own loaders, precondition check and outcome table, as tlvpatch.exe in "
                     "PACKAGE would on a machine whose installation record is RECORD, and prints the verdict with "
                     "the message in English and Japanese. The exit code is the one the applier would end with "
                     "(0 applied, 1 other version, 2 a file it cannot replace, 4 not installed, 5 unreadable "
-                    "settings, 6 registry, 10 other edition, 12 up to date, 99 unexpected); a usage error also "
-                    "exits with 2.");
+                    "settings, 6 registry, 10 other edition, 12 up to date, 99 unexpected); a usage error, such as a "
+                    "PACKAGE or RECORD that does not exist, exits with 64.");
     command->callback([options, io, &exitCode] { exitCode = runCheck(*options, io); });
 }
 

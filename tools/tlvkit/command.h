@@ -21,12 +21,13 @@ void addShowCommand(CLI::App& app, const Io& io, int& exitCode);
 void addBuildCommand(CLI::App& app, const Io& io, int& exitCode);
 void addRecordCommand(CLI::App& app, const Io& io, int& exitCode);
 void addCheckCommand(CLI::App& app, const Io& io, int& exitCode);
+void addInitCommand(CLI::App& app, const Io& io, int& exitCode);
 
 // A one-line error: "tlvkit COMMAND: message".
 void reportError(const Io& io, const std::string& command, const std::string& message);
 
 // A usage error raised from inside a command's callback, reported like the
-// parser's own (exit code 2).
+// parser's own (exit code 64).
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

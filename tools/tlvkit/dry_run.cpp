@@ -162,7 +162,7 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
         }
     }
     const Outcome outcome = describeOutcome(run.code, context);
-    run.outcome = {language, run.code, outcome.exitCode, outcome.hasBox, context.title, outcome.text};
+    run.outcome = {language, run.code, outcome.exitCode, outcome.hasBox, context.title, outcome.text, run.stage};
     return run;
 }
 

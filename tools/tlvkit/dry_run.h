@@ -37,6 +37,7 @@ struct LanguageOutcome {
     bool hasBox;
     std::string title;    // code page of the language (932 for Japanese)
     std::string message;
+    Stage stage;          // where the run would stop in this language
 };
 
 struct DryRun {

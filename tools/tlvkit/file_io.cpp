@@ -1,5 +1,7 @@
 #include "tools/tlvkit/file_io.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -12,14 +14,49 @@ fs::path pathOf(const std::string& utf8) { return fs::u8path(utf8); }
 
 std::string textOf(const fs::path& path) { return path.u8string(); }
 
-std::optional<std::string> readFileBytes(const fs::path& path) {
+std::optional<std::string> readFileBytes(const fs::path& path, std::string* problem) {
+    std::string ignored;
+    std::string& why = problem != nullptr ? *problem : ignored;
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status)) {
+        why = "it does not exist";
+        return std::nullopt;
+    }
+    if (fs::is_directory(status)) {
+        why = "it is a folder";
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(status)) {
+        why = "it is not a plain file";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    if (in.bad()) {
+        why = "a read failed";
+        return std::nullopt;
+    }
     return bytes;
+}
+
+bool startsWithBytes(const fs::path& path, const std::string& start, std::string* problem) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        readFileBytes(path, problem);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string head(start.size(), '\0');
+    if (!in.read(head.data(), static_cast<std::streamsize>(head.size()))) {
+        if (!in.eof()) *problem = std::strerror(errno);
+        return false;
+    }
+    return head == start;
 }
 
 void writeFileBytes(const fs::path& path, const std::string& bytes) {

@@ -26,6 +26,7 @@ std::string upper(std::string text) {
 
 std::vector<IniEntry> listIniEntries(const std::string& content) {
     std::vector<IniEntry> entries;
+    const ProfileIndex index(content);
     std::set<std::string> sectionsSeen;  // upper-cased names
     std::set<std::string> keysSeen;      // of the current section
     std::string section;
@@ -53,7 +54,7 @@ std::vector<IniEntry> listIniEntries(const std::string& content) {
         entry.read = sectionRead && keysSeen.insert(upper(entry.key)).second;
         // The value the applier gets is the profile model's; a hidden entry
         // is shown as it stands.
-        if (!entry.read || !findProfileValue(content, section.c_str(), entry.key.c_str(), &entry.value)) {
+        if (!entry.read || !index.find(section.c_str(), entry.key.c_str(), &entry.value)) {
             entry.value = trimmed(line.substr(equals + 1));
         }
         entries.push_back(std::move(entry));

@@ -1,12 +1,16 @@
 #include "tools/tlvkit/package_plan.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
+#include "platform/host/host_machine.h"
 #include "settings/number_text.h"
 #include "settings/patch_context.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
+#include "tools/tlvkit/name_rules.h"
 #include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/stored_value.h"
 
@@ -23,7 +27,7 @@ constexpr char PLATFORM_PLACEHOLDER[] = "{platform}";
 
 const char* const INSTALL_KEYS[] = {"TARGET",      "MODULE_TYPE", "MODULE_NM", "TITLE_NM", "MODULE_NM_E",
                                     "TITLE_NM_E",  "VERSION",     "VERSION_DISP", "SPNO651", "PTNO"};
-const char* const PACKAGE_KEYS[] = {"platforms", "applier", "run_from", "install_dir"};
+const char* const PACKAGE_KEYS[] = {"platforms", "languages", "applier", "run_from", "install_dir"};
 const char* const FILE_FIELD_NAMES[] = {"mode", "source", "name in the package", "destination"};
 const char* const REGISTRY_FIELD_NAMES[] = {"action", "root", "key", "value name", "data"};
 const std::size_t REGISTRY_FIELD_LIMITS[] = {SHORT_FIELD - 1, SHORT_FIELD - 1, LONG_FIELD - 1, SHORT_FIELD - 1,
@@ -40,6 +44,26 @@ std::string lowerAscii(std::string text) {
         if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
     }
     return text;
+}
+
+// The first character of a UTF-8 text that code page 932 has no code for,
+// with its code point: "😀 (U+1F600)".
+std::string firstUnstorable(const std::string& utf8) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const std::string character = utf8.substr(i, length);
+        if (!storedFromUtf8(character)) {
+            unsigned long code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+            for (std::size_t k = 1; k < character.size(); ++k) code = (code << 6) | (character[k] & 0x3F);
+            char number[16];
+            std::snprintf(number, sizeof number, "U+%04lX", code);
+            return "\"" + character + "\" (" + number + ")";
+        }
+        i += length;
+    }
+    return "a character";
 }
 
 bool isCanonicalNumber(const std::string& text) { return std::to_string(readNumber(text.c_str())) == text; }
@@ -66,7 +90,7 @@ public:
             }
         }
         std::optional<std::string> bytes = storedFromUtf8(utf8);
-        if (!bytes) error(line, where, "holds a character that code page 932 cannot store");
+        if (!bytes) error(line, where, "holds " + firstUnstorable(utf8) + ", which code page 932 cannot store");
         return bytes;
     }
 
@@ -84,29 +108,9 @@ private:
     std::vector<std::string>& errors_;
 };
 
-// A name or destination below a folder: parts separated by backslashes, none
-// empty, none "." or "..", no character that Windows refuses in a name.
-std::string relativePathProblem(const std::string& path) {
-    if (path.find('/') != std::string::npos) return "uses '/': separate folders with '\\'";
-    for (const char character : std::string(":*?\"<>|")) {
-        if (path.find(character) != std::string::npos) {
-            return std::string("holds '") + character + "', which a Windows file name cannot";
-        }
-    }
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t separator = path.find('\\', begin);
-        const std::string part = path.substr(begin, separator == std::string::npos ? std::string::npos
-                                                                                   : separator - begin);
-        if (part.empty()) return "has an empty folder part (a leading, trailing or doubled '\\')";
-        if (part == "." || part == "..") return "has a '" + part + "' part: it must stay below its folder";
-        if (separator == std::string::npos) return "";
-        begin = separator + 1;
-    }
-}
-
 struct PackageSettings {
     std::vector<std::string> platforms{"x86"};
+    std::vector<std::uint16_t> languages{host::LANGUAGE_JAPANESE, host::LANGUAGE_ENGLISH_US};
     std::string runFrom = DEFAULT_RUN_FROM;       // code page 932
     std::string installDir = DEFAULT_INSTALL_DIR;  // code page 932
     fs::path applier;
@@ -115,18 +119,21 @@ struct PackageSettings {
 PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& manifestDir,
                                     const std::string& applierOverride, Judge& judge) {
     PackageSettings settings;
-    std::set<std::string> seen;
+    std::map<std::string, int> seen;  // key, its line
     std::string applierText;
+    int applierLine = 0;
     for (const ManifestLine& line : manifest.package) {
         const std::string where = "[PACKAGE] " + line.key;
         bool known = false;
         for (const char* key : PACKAGE_KEYS) known = known || sameName(line.key, key);
         if (!known) {
-            judge.error(line.line, where, "unknown key: the keys are platforms, applier, run_from and install_dir");
+            judge.error(line.line, where,
+                        "unknown key: the keys are platforms, languages, applier, run_from and install_dir");
             continue;
         }
-        if (!seen.insert(lowerAscii(line.key)).second) {
-            judge.error(line.line, where, "given twice");
+        const auto first = seen.emplace(lowerAscii(line.key), line.line);
+        if (!first.second) {
+            judge.error(line.line, where, "given twice (first on line " + std::to_string(first.first->second) + ")");
             continue;
         }
         if (line.value.empty()) {
@@ -137,12 +144,13 @@ PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& ma
             settings.platforms.clear();
             std::set<std::string> names;
             for (const std::string& platform : splitManifestFields(line.value)) {
-                std::string problem = platform.empty() ? "is empty" : relativePathProblem(platform);
+                std::string problem;
                 for (const char character : platform) {
-                    if (problem.empty() && (character == '\\' || character <= ' ' || character > '~')) {
+                    if (character == '\\' || character == '/' || character <= ' ' || character > '~') {
                         problem = "must be one folder name of printable ASCII characters";
                     }
                 }
+                if (problem.empty()) problem = storedNameProblem(platform, {host::LANGUAGE_ENGLISH_US});
                 if (!problem.empty()) {
                     judge.error(line.line, where, "platform \"" + platform + "\" " + problem);
                 } else if (!names.insert(lowerAscii(platform)).second) {
@@ -151,8 +159,25 @@ PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& ma
                     settings.platforms.push_back(platform);
                 }
             }
+        } else if (sameName(line.key, "languages")) {
+            settings.languages.clear();
+            for (const std::string& language : splitManifestFields(line.value)) {
+                const std::uint16_t code = language == "ja"   ? host::LANGUAGE_JAPANESE
+                                           : language == "en" ? host::LANGUAGE_ENGLISH_US
+                                                              : 0;
+                if (code == 0) {
+                    judge.error(line.line, where,
+                                "\"" + language + "\": the interface languages are ja (Japanese) and en (English)");
+                } else if (std::find(settings.languages.begin(), settings.languages.end(), code) !=
+                           settings.languages.end()) {
+                    judge.error(line.line, where, "\"" + language + "\" is named twice");
+                } else {
+                    settings.languages.push_back(code);
+                }
+            }
         } else if (sameName(line.key, "applier")) {
             applierText = line.value;
+            applierLine = line.line;
             settings.applier = manifestDir / pathOf(line.value);
         } else {
             const auto bytes = judge.stored(line.line, where, line.value);
@@ -162,16 +187,17 @@ PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& ma
     }
     if (!applierOverride.empty()) {
         applierText = applierOverride;
+        applierLine = 0;
         settings.applier = pathOf(applierOverride);
     }
     if (applierText.empty()) {
         judge.error(0, "applier", "no applier executable: give --applier FILE, or \"applier = FILE\" in [PACKAGE]");
     } else {
-        const std::optional<std::string> bytes = readFileBytes(settings.applier);
-        if (!bytes) {
-            judge.error(0, "applier", textOf(settings.applier) + " does not exist or cannot be read");
-        } else if (bytes->compare(0, 2, "MZ") != 0) {
-            judge.error(0, "applier", textOf(settings.applier) + " is not a Windows executable");
+        const std::string where = applierLine > 0 ? "[PACKAGE] applier" : "--applier";
+        std::string problem;
+        if (!startsWithBytes(settings.applier, "MZ", &problem)) {
+            judge.error(applierLine, where,
+                        textOf(settings.applier) + (problem.empty() ? " is not a Windows executable" : ": " + problem));
         }
     }
     return settings;
@@ -326,6 +352,8 @@ void judgeFiles(const Manifest& manifest, const fs::path& manifestDir, const Pac
         int line;
     };
     std::map<std::string, Placed> placed;  // platform and name, compared as Windows compares names
+    std::map<std::string, int> lines;      // each FILE line as stored, its manifest line
+    std::map<std::string, int> destinations;  // compared as Windows compares names
     for (const ManifestLine& line : manifest.files) {
         const std::string where = "[FILES] " + line.key;
         if (!sameName(line.key, "file")) {
@@ -347,13 +375,26 @@ void judgeFiles(const Manifest& manifest, const fs::path& manifestDir, const Pac
             good = false;
         }
         for (std::size_t i = 2; i < 4; ++i) {
-            const std::string problem = relativePathProblem((*fields)[i]);
+            const std::string problem = storedNameProblem((*fields)[i], settings.languages);
             if (!problem.empty()) {
                 judge.error(line.line, where, std::string(FILE_FIELD_NAMES[i]) + " \"" + utf8Fields[i] + "\" " + problem);
                 good = false;
             }
         }
         const std::string fileLine = mode + "," + name + "," + destination;
+        const auto sameLine = lines.emplace(fileLine, line.line);
+        if (!sameLine.second) {
+            judge.error(line.line, where, "repeats line " + std::to_string(sameLine.first->second) + ": leave it out");
+            continue;
+        }
+        const auto sameDestination = destinations.emplace(lowerAscii(destination), line.line);
+        if (!sameDestination.second) {
+            judge.error(line.line, where,
+                        "destination \"" + utf8Fields[3] + "\" is already written by line " +
+                            std::to_string(sameDestination.first->second) +
+                            ": the applier would replace it twice and keep the later file");
+            good = false;
+        }
         good = judge.fits(line.line, where, "the line \"" + mode + "," + utf8Fields[2] + "," + utf8Fields[3] + "\"",
                           fileLine, PATH_LIMIT, "that the applier reads of a FILE line") && good;
         good = judge.fits(line.line, where,
@@ -373,7 +414,11 @@ void judgeFiles(const Manifest& manifest, const fs::path& manifestDir, const Pac
             const fs::path source = manifestDir / pathOf(sourceText);
             std::error_code error;
             if (!fs::is_regular_file(source, error)) {
-                judge.error(line.line, where, "source \"" + sourceText + "\" (" + textOf(source) + ") is not a file");
+                std::string why;
+                readFileBytes(source, &why);
+                if (sourceText.find('\\') != std::string::npos) why += " (write the folders of SOURCE with '/')";
+                judge.error(line.line, where,
+                            "source \"" + sourceText + "\" (" + textOf(source) + ") cannot be read: " + why);
                 good = false;
                 continue;
             }
@@ -396,6 +441,7 @@ void judgeFiles(const Manifest& manifest, const fs::path& manifestDir, const Pac
 }
 
 void judgeRegistries(const Manifest& manifest, Judge& judge, PackagePlan& plan) {
+    std::map<std::string, int> values;  // root, key and value name, compared without case
     for (const ManifestLine& line : manifest.registries) {
         const std::string where = "[REGISTRY] " + line.key;
         if (!sameName(line.key, "registry")) {
@@ -406,10 +452,10 @@ void judgeRegistries(const Manifest& manifest, Judge& judge, PackagePlan& plan) 
         const auto fields = judgeListFields(line, where, REGISTRY_FIELD_NAMES, 5, NO_HOST_FIELD, judge);
         if (!fields) continue;
         bool good = true;
-        if (!isCanonicalNumber((*fields)[0])) {
+        if ((*fields)[0] != "0") {
             judge.error(line.line, where,
-                        "action \"" + (*fields)[0] + "\" is not a whole number: 0 quotes the value, any other "
-                        "number skips the line");
+                        "action \"" + (*fields)[0] + "\": 0 quotes the value; the applier skips a line with any "
+                        "other action, so leave the line out");
             good = false;
         }
         bool knownRoot = false;
@@ -428,6 +474,14 @@ void judgeRegistries(const Manifest& manifest, Judge& judge, PackagePlan& plan) 
         }
         good = judge.fits(line.line, where, "the line", registryLine, REGISTRY_LINE_LIMIT,
                           "that a value can hold once encoded") && good;
+        const std::string valueKey = lowerAscii((*fields)[1] + "\\" + (*fields)[2] + "\\" + (*fields)[3]);
+        const auto sameValue = values.emplace(valueKey, line.line);
+        if (good && !sameValue.second) {
+            judge.error(line.line, where,
+                        "the value is already quoted by line " + std::to_string(sameValue.first->second) +
+                            ": leave this line out");
+            good = false;
+        }
         if (good) plan.expected.registries.push_back(*fields);
     }
 }

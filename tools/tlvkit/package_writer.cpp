@@ -1,6 +1,10 @@
 #include "tools/tlvkit/package_writer.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
@@ -10,6 +14,10 @@ namespace fs = std::filesystem;
 namespace tlvkit {
 
 namespace {
+
+// Files are copied through a buffer of this size, so that memory does not
+// grow with them.
+constexpr std::size_t COPY_BLOCK = 1 << 20;
 
 // "bin\tolva.exe" below SET\<platform>, as this host names it.
 fs::path packagePath(const fs::path& root, const PackageFile& file) {
@@ -24,41 +32,93 @@ fs::path packagePath(const fs::path& root, const PackageFile& file) {
     }
 }
 
+void raiseInPlace(char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) + 1);
+}
+
+void copyFile(const fs::path& source, const fs::path& target, bool raised, std::vector<char>& block) {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + textOf(source) + ": " + std::strerror(errno));
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + textOf(target) + ": " + std::strerror(errno));
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto count = static_cast<std::size_t>(in.gcount());
+        if (raised) raiseInPlace(block.data(), count);
+        out.write(block.data(), static_cast<std::streamsize>(count));
+    }
+    if (in.bad()) throw std::runtime_error("cannot read " + textOf(source));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + textOf(target));
+}
+
 void writeInto(const PackagePlan& plan, const fs::path& folder) {
     fs::create_directories(folder);
     writeFileBytes(folder / DESCRIPTION_FILE_NAME, plan.description);
+    std::vector<char> block(COPY_BLOCK);
     for (const PackageFile& file : plan.files) {
-        std::optional<std::string> bytes = readFileBytes(file.source);
-        if (!bytes) throw std::runtime_error("cannot read " + textOf(file.source));
         const fs::path target = packagePath(folder, file);
         fs::create_directories(target.parent_path());
-        writeFileBytes(target, file.raised ? raisedByOne(std::move(*bytes)) : *bytes);
+        copyFile(file.source, target, file.raised, block);
     }
-    const std::optional<std::string> applier = readFileBytes(plan.applier);
-    if (!applier) throw std::runtime_error("cannot read " + textOf(plan.applier));
-    writeFileBytes(folder / APPLIER_FILE_NAME, *applier);
+    copyFile(plan.applier, folder / APPLIER_FILE_NAME, false, block);
+}
+
+fs::path besideWithSuffix(const fs::path& outDir, const char* suffix) {
+    return outDir.parent_path() / pathOf("." + textOf(outDir.filename()) + suffix);
 }
 
 }  // namespace
 
+fs::path stagingFolder(const fs::path& outDir) { return besideWithSuffix(outDir, ".tlvkit-partial"); }
+
+fs::path setAsideFolder(const fs::path& outDir) { return besideWithSuffix(outDir, ".tlvkit-former"); }
+
 std::string raisedByOne(std::string bytes) {
-    for (char& byte : bytes) byte = static_cast<char>(static_cast<unsigned char>(byte) + 1);
+    raiseInPlace(bytes.data(), bytes.size());
     return bytes;
 }
 
-void writePackage(const PackagePlan& plan, const fs::path& outDir) {
-    fs::path partial = outDir;
-    partial += ".tlvkit-partial";
+std::string writePackage(const PackagePlan& plan, const fs::path& outDir, const FolderRemover& removeFormer) {
+    const fs::path partial = stagingFolder(outDir);
+    const fs::path aside = setAsideFolder(outDir);
+    std::error_code error;
+    // Leftovers of an interrupted build: a half-written package is never the
+    // only copy of anything; a former package set aside is, unless a whole
+    // package stands at OUTDIR (the caller refuses the other case).
     fs::remove_all(partial);
+    if (fs::exists(outDir, error)) fs::remove_all(aside);
     try {
         writeInto(plan, partial);
-        fs::remove_all(outDir);
-        fs::rename(partial, outDir);
     } catch (...) {
-        std::error_code ignored;
-        fs::remove_all(partial, ignored);
+        fs::remove_all(partial, error);
         throw;
     }
+    const bool former = fs::exists(outDir, error);
+    if (former) {
+        fs::rename(outDir, aside, error);
+        if (error) {
+            fs::remove_all(partial, error);
+            throw std::runtime_error("cannot move the former package " + textOf(outDir) + " aside: " +
+                                     error.message() + "; it stays as it was");
+        }
+    }
+    fs::rename(partial, outDir, error);
+    if (error) {
+        const std::string why = error.message();
+        if (former) fs::rename(aside, outDir, error);
+        fs::remove_all(partial, error);
+        throw std::runtime_error("cannot rename the new package to " + textOf(outDir) + ": " + why +
+                                 (former ? "; the former package stays" : ""));
+    }
+    if (!former) return "";
+    try {
+        removeFormer(aside);
+    } catch (const std::exception& failure) {
+        return "the new package stands at " + textOf(outDir) + ", but the former one could not be removed from " +
+               textOf(aside) + " (" + failure.what() + "): remove it by hand";
+    }
+    return "";
 }
 
 }  // namespace tlvkit

@@ -1,15 +1,32 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "tools/tlvkit/package_plan.h"
 
 namespace tlvkit {
 
-// Writes the package into a folder beside `outDir` and renames it into
-// place, so that `outDir` is either the former folder or the whole new
-// package; a former `outDir` is replaced. Throws std::runtime_error.
-void writePackage(const PackagePlan& plan, const std::filesystem::path& outDir);
+// Removes a folder and all it holds; throws std::filesystem::filesystem_error.
+using FolderRemover = std::function<void(const std::filesystem::path&)>;
+
+// Where a package is written before it is renamed to `outDir`, and where the
+// former package waits while the new one is renamed in: both beside `outDir`,
+// never inside it.
+std::filesystem::path stagingFolder(const std::filesystem::path& outDir);
+std::filesystem::path setAsideFolder(const std::filesystem::path& outDir);
+
+// Writes the package beside `outDir` (normalised), renames a former `outDir`
+// aside, renames the new package in and only then removes the former one: at
+// every moment either the whole former folder or the whole new package stands
+// at `outDir`. Throws std::runtime_error when the package cannot be written
+// (the former folder then stays); returns a warning, or "", when only the
+// removal of the former package failed.
+std::string writePackage(const PackagePlan& plan, const std::filesystem::path& outDir,
+                         const FolderRemover& removeFormer = [](const std::filesystem::path& folder) {
+                             std::filesystem::remove_all(folder);
+                         });
 
 // The bytes of a mode "1" file as the package stores them: each raised by one.
 std::string raisedByOne(std::string bytes);

@@ -29,7 +29,20 @@ struct RecordOptions {
     std::string edition;
     std::string dir;
     std::vector<std::string> settings;  // KEY=VALUE
+    std::vector<std::string> givenEmpty;  // options given with an empty value
 };
+
+// A key that a line "KEY=value" of the record can hold and the profile calls
+// find again: printable ASCII, no '=', no brackets, not a comment, no outer blanks.
+std::string keyProblem(const std::string& key) {
+    if (key.front() == ' ' || key.back() == ' ') return "has blanks around it";
+    if (key.front() == ';') return "starts with ';', which makes the line a comment";
+    for (const char character : key) {
+        if (character < ' ' || character > '~') return "holds a character other than printable ASCII";
+        if (character == '[' || character == ']') return "holds a bracket, which would open a section";
+    }
+    return "";
+}
 
 struct Change {
     std::string key;
@@ -67,11 +80,24 @@ std::vector<Change> changesOf(const RecordOptions& options, std::vector<std::str
             errors.push_back("--set \"" + setting + "\": write KEY=VALUE");
             continue;
         }
-        asked.push_back({setting.substr(0, equals), setting.substr(equals + 1), false});
+        const std::string key = setting.substr(0, equals);
+        const std::string problem = keyProblem(key);
+        if (!problem.empty()) {
+            errors.push_back("--set \"" + setting + "\": the key " + problem);
+            continue;
+        }
+        asked.push_back({key, setting.substr(equals + 1), false});
     }
 
+    for (const std::string& option : options.givenEmpty) {
+        errors.push_back(option + " is empty: leave it out to keep the record's value, or give one");
+    }
     std::vector<Change> changes;
     for (const Asked& item : asked) {
+        if (!item.stored && item.text.find_first_of("\r\n") != std::string::npos) {
+            errors.push_back(item.key + ": the value holds a line break, which would end the line");
+            continue;
+        }
         const std::optional<std::string> stored = item.stored ? item.text : storedFromUtf8(item.text);
         if (!stored) {
             errors.push_back(item.key + ": the value holds a character that code page 932 cannot store");
@@ -102,9 +128,10 @@ int runRecord(const RecordOptions& options, const Io& io) {
     const bool exists = fs::exists(file, error);
     std::string content;
     if (exists) {
-        const std::optional<std::string> bytes = readFileBytes(file);
+        std::string why;
+        const std::optional<std::string> bytes = readFileBytes(file, &why);
         if (!bytes) {
-            reportError(io, "record", "cannot read " + options.file);
+            reportError(io, "record", "cannot read " + options.file + ": " + why);
             return EXIT_FAILED;
         }
         content = *bytes;
@@ -157,7 +184,14 @@ void addRecordCommand(CLI::App& app, const Io& io, int& exitCode) {
     command->add_option("--set", options->settings, "KEY=VALUE: any other value of section LICENSE (repeatable)");
     command->footer("Values are plain UTF-8 and are stored encoded in code page 932. Other keys and lines of an "
                     "existing record stay as they are.");
-    command->callback([options, io, &exitCode] { exitCode = runRecord(*options, io); });
+    command->callback([options, io, command, &exitCode] {
+        options->givenEmpty.clear();
+        for (const char* name : {"--version", "--platform", "--sp", "--pt", "--edition", "--dir"}) {
+            const CLI::Option* option = command->get_option(name);
+            if (option->count() > 0 && option->as<std::string>().empty()) options->givenEmpty.push_back(name);
+        }
+        exitCode = runRecord(*options, io);
+    });
 }
 
 }  // namespace tlvkit

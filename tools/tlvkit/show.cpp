@@ -156,6 +156,24 @@ std::string fileKind(const std::vector<IniEntry>& entries) {
     return "INI file";
 }
 
+// Why the file is not one that show reads: "" for an INI file.
+std::string notAnIniFile(const std::string& content, const std::vector<IniEntry>& entries) {
+    if (content.find('\0') != std::string::npos || content.compare(0, 2, "MZ") == 0) {
+        return "is not an INI file (it holds binary data): give a patch description, a package folder or an "
+               "installation record";
+    }
+    for (const IniEntry& entry : entries) {
+        for (const char* section : {"FILES", "REGISTRY", "PACKAGE"}) {
+            if (sameName(entry.section, section)) {
+                return "is a manifest (it has a [" + entry.section + "] section): build it first with 'tlvkit build " +
+                       "MANIFEST OUTDIR', then show the package";
+            }
+        }
+    }
+    if (entries.empty()) return "holds no INI entries (\"key=value\" lines below a \"[SECTION]\")";
+    return "";
+}
+
 std::string joined(const std::vector<std::string>& notes) {
     std::string text;
     for (const std::string& note : notes) text += (text.empty() ? "" : "; ") + note;
@@ -205,18 +223,23 @@ std::string jsonText(const std::string& key, const std::string& bytes) {
 }
 
 void printJson(const Io& io, const std::string& file, const std::string& kind, const std::vector<ShownEntry>& shown) {
-    io.out << "{\"file\":" << jsonString(file) << ",\"kind\":" << jsonString(kind) << ",\"entries\":[";
+    io.out << "{\"file\":" << jsonString(validUtf8(file, nullptr)) << ",\"kind\":" << jsonString(kind)
+           << ",\"entries\":[";
     bool first = true;
     for (const ShownEntry& entry : shown) {
+        // Whatever bytes a hand-edited file holds, the output stays JSON.
+        bool escaped = false;
+        const auto text = [&escaped](const std::string& bytes) { return jsonString(validUtf8(bytes, &escaped)); };
         io.out << (first ? "" : ",") << "\n  {\"line\":" << entry.entry.line
-               << ",\"section\":" << jsonString(entry.entry.section) << ",\"key\":" << jsonString(entry.entry.key)
-               << ",\"stored\":" << jsonString(entry.entry.value)
+               << ",\"section\":" << text(entry.entry.section) << ",\"key\":" << text(entry.entry.key)
+               << ",\"stored\":" << text(entry.entry.value)
                << ",\"read\":" << (entry.mark != MARK_NOT_READ ? "true" : "false")
                << ",\"decoded\":" << (entry.decoded ? "true" : "false");
         if (entry.decoded) io.out << "," << jsonText("value", entry.text);
         io.out << ",\"ok\":" << (entry.mark == MARK_UNREADABLE ? "false" : "true");
-        if (!entry.problem.empty()) io.out << ",\"problem\":" << jsonString(entry.problem);
-        if (!entry.notes.empty()) io.out << ",\"notes\":" << jsonString(joined(entry.notes));
+        if (!entry.problem.empty()) io.out << ",\"problem\":" << text(entry.problem);
+        if (!entry.notes.empty()) io.out << ",\"notes\":" << text(joined(entry.notes));
+        if (escaped) io.out << ",\"escaped\":true";
         io.out << "}";
         first = false;
     }
@@ -227,12 +250,18 @@ int runShow(const ShowOptions& options, const Io& io) {
     fs::path file = pathOf(options.file);
     std::error_code error;
     if (fs::is_directory(file, error)) file /= DESCRIPTION_FILE_NAME;
-    const std::optional<std::string> content = readFileBytes(file);
+    std::string why;
+    const std::optional<std::string> content = readFileBytes(file, &why);
     if (!content) {
-        reportError(io, "show", "cannot read " + textOf(file));
+        reportError(io, "show", "cannot read " + textOf(file) + ": " + why);
         return EXIT_FAILED;
     }
     const std::vector<IniEntry> entries = listIniEntries(*content);
+    const std::string notIni = notAnIniFile(*content, entries);
+    if (!notIni.empty()) {
+        reportError(io, "show", textOf(file) + " " + notIni);
+        return EXIT_FAILED;
+    }
     const std::int32_t fileCount = listCount(entries, "FILES");
     const std::int32_t registryCount = listCount(entries, "REGISTRIES");
     std::vector<ShownEntry> shown;

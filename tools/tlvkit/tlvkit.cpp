@@ -32,7 +32,8 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     app.name("tlvkit");
     app.require_subcommand(1);
     app.footer("Run 'tlvkit COMMAND --help' for the options of a command. Texts on the terminal are UTF-8; "
-               "the files store them in code page 932.");
+               "the files store them in code page 932. A usage error exits with 64, a code the applier never "
+               "ends with.");
 
     int exitCode = EXIT_OK;
     addEncodeCommand(app, io, exitCode);
@@ -41,6 +42,7 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     addBuildCommand(app, io, exitCode);
     addRecordCommand(app, io, exitCode);
     addCheckCommand(app, io, exitCode);
+    addInitCommand(app, io, exitCode);
 
     // The parser would only say that a command is required.
     bool knownCommand = false;
@@ -50,7 +52,7 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (!args.empty() && !args.front().empty() && args.front()[0] != '-' && !knownCommand) {
         return usageError(io, app,
                           "unknown command '" + args.front() +
-                              "': the commands are encode, decode, show, build, record and check");
+                              "': the commands are init, encode, decode, show, build, record and check");
     }
 
     std::vector<std::string> argvTexts{"tlvkit"};

@@ -10,7 +10,8 @@ namespace tlvkit {
 
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_USAGE = 2;
+// Apart from every exit code of the applier, which check passes on.
+constexpr int EXIT_USAGE = 64;
 
 // `args` without the program's name, in UTF-8. Returns the exit code; normal
 // output goes to `out`, errors and warnings to `err`.
