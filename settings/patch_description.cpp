@@ -8,6 +8,7 @@
 #include "settings/load_settings.h"
 #include "settings/number_text.h"
 #include "settings/read_setting.h"
+#include "settings/relative_path.h"
 
 namespace {
 
@@ -29,6 +30,23 @@ std::int32_t readNumberSetting(const PatchContext& context, const char* key) {
     char text[PATH_FIELD] = {};
     readText(context, key, text, sizeof text);
     return readNumber(text);
+}
+
+// A count of a list: absent reads as 0; present but undecodable or too long
+// is a damaged package, never an empty list (that would record a patch as
+// applied without applying it).
+std::int32_t readCount(const PatchContext& context, const char* key) {
+    char text[PATH_FIELD] = {};
+    if (readSetting(SECTION, key, "", text, static_cast<std::int32_t>(sizeof text), context.descriptionPath) == 0) {
+        return readNumber(text);
+    }
+    // A default no stored value can equal (the codec's alphabet has no control
+    // characters) tells an absent key from a present one.
+    constexpr char ABSENT[] = "\x01";
+    char stored[sizeof ABSENT + 1] = {};
+    platform::readProfileString(SECTION, key, ABSENT, stored, sizeof stored, context.descriptionPath);
+    if (std::strcmp(stored, ABSENT) != 0) refuse();
+    return 0;
 }
 
 // The key of the n-th list line: FILE1, FILE2, ..., REGISTRY10, ...
@@ -58,6 +76,12 @@ void readFileEntries(PatchContext& context) {
         if (splitFields(line, fields, FILE_FIELDS) < FILE_FIELDS) refuse();
         if (!copyField(entry.mode, fields[0]) || !copyField(entry.sourceName, fields[1]) ||
             !copyField(entry.destPath, fields[2])) {
+            refuse();
+        }
+        // Both are joined to a folder later: anything but names below it
+        // (a drive, "..", a device, a stream) would reach outside it.
+        if (checkRelativePath(entry.sourceName) != RelativePathFault::None ||
+            checkRelativePath(entry.destPath) != RelativePathFault::None) {
             refuse();
         }
         appendFile(context, entry);
@@ -113,9 +137,9 @@ void loadPatchDescription(PatchContext& context) {
     readText(context, "VERSION_DISP", context.versionDisp, sizeof context.versionDisp);
     context.spNo = readNumberSetting(context, "SPNO651");
     context.ptNo = readNumberSetting(context, "PTNO");
-    context.fileCount = readNumberSetting(context, "FILES");
+    context.fileCount = readCount(context, "FILES");
     readFileEntries(context);
 
-    context.registryCount = readNumberSetting(context, "REGISTRIES");
+    context.registryCount = readCount(context, "REGISTRIES");
     readRegistryEntries(context);
 }
