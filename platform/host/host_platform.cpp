@@ -5,6 +5,12 @@
 #include <iterator>
 #include <system_error>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "platform/host/code_page.h"
 #include "platform/host/host_machine.h"
 #include "platform/platform.h"
@@ -184,6 +190,17 @@ int showMessageBox(const char* /*text*/, const char* /*caption*/, std::uint32_t 
 
 void sleepMilliseconds(std::uint32_t /*milliseconds*/) {}
 
+// Tools run the core unelevated, on files of their own: nothing to restrict.
+void restrictDllSearch() {}
+
+std::uint32_t processId() {
+#ifdef _WIN32
+    return static_cast<std::uint32_t>(_getpid());
+#else
+    return static_cast<std::uint32_t>(getpid());
+#endif
+}
+
 MutexResult acquireNamedMutex(const char* /*name*/) { return MutexResult::Acquired; }
 
 WindowRef findWindowByClass(const char* /*className*/) { return 0; }
@@ -223,6 +240,20 @@ bool moveFileReplacing(const char* source, const char* destination) {
     return !error;
 }
 
+bool replaceFile(const char* replaced, const char* replacement) {
+    // This host keeps no identity beyond the name: the content moves in.
+    if (fileAttributes(replaced) == INVALID_ATTRIBUTES) return false;
+    return moveFileReplacing(replacement, replaced);
+}
+
+bool removeFileItself(const char* path) {
+    std::error_code error;
+    const fs::path file = fs::u8path(host::hostPath(path));
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (error || !fs::exists(status) || fs::is_directory(status)) return false;
+    return fs::remove(file, error) && !error;
+}
+
 bool deleteFile(const char* path) {
     std::error_code error;
     return fs::remove(fs::u8path(host::hostPath(path)), error) && !error;
@@ -234,6 +265,17 @@ FileHandle createFileForWriting(const char* path) {
     const std::uint32_t existing = fileAttributes(path);
     if (existing != INVALID_ATTRIBUTES && (existing & ATTRIBUTE_READONLY) != 0) return nullptr;
     return host::openFile(path, "wb");
+}
+
+FileHandle createNewFile(const char* path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(fs::u8path(host::hostPath(path)), error);
+    if (fs::exists(status)) return nullptr;
+#ifdef _WIN32
+    return host::openFile(path, "wb");
+#else
+    return host::openFile(path, "wbx");  // exclusive: fails when the name was taken meanwhile
+#endif
 }
 
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
@@ -252,6 +294,7 @@ bool flushFile(FileHandle file) { return std::fflush(static_cast<host::OpenFile*
 
 bool getFileTimes(FileHandle /*file*/, FileTimes* /*times*/) { return false; }
 bool setFileTimes(FileHandle /*file*/, const FileTimes& /*times*/) { return false; }
+bool setFileTimesAt(const char* /*path*/, const FileTimes& /*times*/) { return false; }
 
 void closeFile(FileHandle file) {
     auto* open = static_cast<host::OpenFile*>(file);

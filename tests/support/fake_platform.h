@@ -69,7 +69,10 @@ struct RegistryKeyState {
     std::map<std::string, RegistryValue> values;
 };
 
-enum class CallKind { FindWindow, PostQuit, Sleep, MessageBox, RegistryOpen, RegistryQuery, RegistrySet, RegistryClose };
+enum class CallKind {
+    FindWindow, PostQuit, Sleep, MessageBox, RegistryOpen, RegistryQuery, RegistrySet, RegistryClose,
+    RestrictDllSearch, FileWrite, FileFlush, FileMove, FileReplace, FileRemove
+};
 
 // What each kind records:
 //   FindWindow     argument: the name searched; number: 0 by class, 1 by title
@@ -80,6 +83,12 @@ enum class CallKind { FindWindow, PostQuit, Sleep, MessageBox, RegistryOpen, Reg
 //   RegistryQuery  argument: the value name
 //   RegistrySet    argument: the value name; number: the type
 //   RegistryClose  argument: "<root>\<subKey>" of the key closed
+//   RestrictDllSearch  (nothing)
+//   FileWrite      argument: host path of the file written; number: the size
+//   FileFlush      argument: host path of the file flushed
+//   FileMove       argument: host path of the destination moved onto
+//   FileReplace    argument: host path of the file replaced (its identity kept)
+//   FileRemove     argument: host path removed by removeFileItself
 struct Call {
     CallKind kind;
     std::string argument;  // window name, value name, sub-key...
@@ -108,6 +117,7 @@ void makeDirectory(const std::string& windowsPath);
 void setModulePath(const std::string& path);  // "" makes moduleFileName fail
 void setWindowsDirectory(const std::string& path);
 void setUiLanguage(std::uint16_t language);
+void setProcessId(std::uint32_t id);  // 4242 after reset()
 
 // Attributes and times kept for a path (default for an existing file:
 // ATTRIBUTE_ARCHIVE and the times {1, 2, 3}).
