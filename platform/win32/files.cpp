@@ -24,10 +24,13 @@ bool replaceFile(const char* replaced, const char* replacement) {
 
 bool deleteFile(const char* path) { return DeleteFileA(path) != FALSE; }
 
-bool removeFileItself(const char* path) {
-    // The name itself is opened (a link, not its target); a folder does not
-    // open without FILE_FLAG_BACKUP_SEMANTICS. Attributes and deletion then go
-    // through this handle, never through the path again.
+namespace {
+
+// Through a handle on the name itself: attributes and deletion never go
+// through the path again once it is open.
+bool removeThroughHandle(const char* path) {
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link, not its target; a folder
+    // does not open without FILE_FLAG_BACKUP_SEMANTICS.
     HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, nullptr,
                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -44,6 +47,22 @@ bool removeFileItself(const char* path) {
     }
     CloseHandle(file);
     return removed;
+}
+
+}  // namespace
+
+bool removeFileItself(const char* path) {
+    if (removeThroughHandle(path)) return true;
+    // Wine opens a read-only file for attribute changes only as a writer, and
+    // refuses: by path then, but only a plain file (GetFileAttributesA reports
+    // a link's own attributes), whose read-only attribute is cleared first.
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileA(path) != FALSE;
 }
 
 }  // namespace platform

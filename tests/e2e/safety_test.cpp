@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -88,7 +89,8 @@ TEST_F(SafetyTest, AnEscapingSourceEndsWith5AndCopiesNothing) {
 // A count that fails its check is a damaged package, not an empty list: the
 // run must not record a level it did not apply.
 TEST_F(SafetyTest, ADamagedFilesValueEndsWith5) {
-    describeOneFile("0", "a.dll", "a.dll", "new a.dll");
+    package.writeSource(PLATFORM, "a.dll", "new a.dll");
+    package.writeDescription(with(without(samplePatch(), "FILES"), "FILE1", "0,a.dll,a.dll"));
     writeBytes(installed("a.dll"), "old a.dll");
     std::ofstream(package.descriptionFile(), std::ios::binary | std::ios::app) << "FILES=zz\r\n";
 
@@ -161,13 +163,19 @@ TEST_F(SafetyTest, AFolderAtTheOldTemporaryNameAndAFileLeftByAKilledRunDoNotStop
 // The destination's own path fits (259 characters) though no temporary name
 // fits beside it: it is replaced, in place.
 TEST_F(SafetyTest, ADestinationOf259CharactersInADeepFolderIsReplaced) {
-    std::string relative;
-    while (installDir.size() + 1 + relative.size() < 240) relative += std::string(30, 'f') + "\\";
-    const std::size_t nameLength = 259 - installDir.size() - 1 - relative.size();
-    const std::string shifted = relative + std::string(nameLength - 2, 's') + ".1";
+    // A folder of 248 characters and names of 10: no temporary name
+    // ("~tlvpatch.<process id>.tmp", 15 characters or more) fits beside them.
+    const std::size_t folderLength = 248 - installDir.size() - 1;
+    std::string folder;
+    while (folder.size() < folderLength) {
+        if (!folder.empty()) folder += "\\";
+        folder += std::string(std::min<std::size_t>(30, folderLength - folder.size()), 'f');
+    }
+    const std::string relative = folder + "\\";
+    const std::string shifted = relative + "shifted.1x";
     ASSERT_EQ(installDir.size() + 1 + shifted.size(), 259u);
-    const std::string plain = relative + std::string(nameLength - 2, 'p') + ".0";
-    fs::create_directories(installed(relative));
+    const std::string plain = relative + "plain.dl0x";
+    fs::create_directories(installed(folder));
     writeBytes(installed(shifted), "old shifted");
     writeBytes(installed(plain), "old plain");
     package.writeSource(PLATFORM, "s.bin", raisedByOne("new shifted"));
