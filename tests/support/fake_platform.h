@@ -16,7 +16,14 @@
 //     gives a new file ATTRIBUTE_ARCHIVE); copyFile refuses a read-only or
 //     hidden destination; moveFileReplacing and deleteFile a read-only one;
 //   - copyFile carries the source's attributes and its three times over,
-//     moveFileReplacing moves them with the content;
+//     moveFileReplacing moves them with the content; replaceFile (ReplaceFileA)
+//     needs an existing, not read-only destination, which keeps its
+//     attributes and creation time; a failMovesOnto() destination fails both;
+//   - createNewFile fails when anything stands at the name, a link pointing
+//     nowhere included; removeFileItself removes a file, read-only or not, or
+//     a link itself, and leaves a folder;
+//   - writes, flushes, moves, replaces and removals are recorded as calls, so
+//     a test can prove their order;
 //   - getFileTimes needs a handle open for reading, setFileTimes one open for
 //     writing; files that the platform creates or writes get times from the
 //     double's clock, later than any default; reads and writes change no time.
