@@ -12,11 +12,24 @@
 #include "tests/support/cp932.h"
 #include "tests/support/fake_platform.h"
 
+// Sanitizers bring their own operator new: the test stands down under them.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_WATCHED 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define HEAP_WATCHED 0
+#endif
+#endif
+#ifndef HEAP_WATCHED
+#define HEAP_WATCHED 1
+#endif
+
 namespace {
 bool heapForbidden = false;
 int refusedAllocations = 0;
 }  // namespace
 
+#if HEAP_WATCHED
 void* operator new(std::size_t size) {
     if (heapForbidden) {
         ++refusedAllocations;
@@ -27,10 +40,12 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#endif
 
 namespace {
 
 TEST(MessageWithoutHeapTest, FormattingAllocatesNothingWhetherOrNotTheTextIsCut) {
+    if (!HEAP_WATCHED) GTEST_SKIP() << "allocations are not watched under a sanitizer";
     fake::reset();
     fake::setUiLanguage(1041);
     const std::string japanese = toCp932("予期しないエラーが発生しました。%sを終了します。");
@@ -56,7 +71,12 @@ TEST(MessageWithoutHeapTest, FormattingAllocatesNothingWhetherOrNotTheTextIsCut)
         char buffer[MESSAGE_BUFFER_SIZE];
         refusedAllocations = 0;
         heapForbidden = true;
-        const bool whole = formatMessage(buffer, sizeof buffer, c.format->c_str(), {c.argument->c_str()});
+        bool whole = false;
+        try {
+            whole = formatMessage(buffer, sizeof buffer, c.format->c_str(), {c.argument->c_str()});
+        } catch (const std::bad_alloc&) {
+            buffer[0] = '\0';
+        }
         heapForbidden = false;
         EXPECT_EQ(refusedAllocations, 0);
         EXPECT_EQ(whole, c.whole);
