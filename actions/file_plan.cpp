@@ -23,6 +23,7 @@ FilePlan planCopy(const CopyMode* mode, const char* sourcePath, const char* dest
                   std::uint32_t processId) {
     FilePlan plan{};
     plan.mode = mode;
+    plan.processId = processId;
     if (!copyText(plan.sourcePath, sourcePath) || !copyText(plan.destinationPath, destinationPath)) {
         plan.fault = FilePlanFault::SourcePathTooLong;
     } else if (mode == nullptr) {
@@ -39,6 +40,7 @@ FilePlan planFileEntry(const PatchContext& context, const FileEntry& entry, std:
     char sourcePath[PATH_FIELD];
     if (!formSourcePath(context, entry, sourcePath)) {
         FilePlan plan{};
+        plan.processId = processId;
         plan.fault = FilePlanFault::SourcePathTooLong;
         plan.mode = findCopyMode(entry.mode, sizeof entry.mode);
         copyText(plan.destinationPath, entry.destPath);

@@ -23,6 +23,7 @@ struct FilePlan {
     // The run's own temporary file beside the destination; empty when its
     // name does not fit a path, and the copy is then written in place.
     char temporaryPath[PATH_FIELD];
+    std::uint32_t processId;  // the run whose temporary file it is
 };
 
 // The plan of `entry`, whose destPath is already completed; `processId` names

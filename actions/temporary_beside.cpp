@@ -53,22 +53,49 @@ bool temporaryPathBeside(const char* destinationPath, std::uint32_t processId, c
     return join(destinationPath, lastName(destinationPath), name, temporaryPath);
 }
 
-bool namedLikeTemporary(const char* path) {
-    const char* rest = skipWord(lastName(path), NAME_START);
-    if (rest == nullptr) return false;
+namespace {
+
+// The process id in a temporary name ("~tlvpatch.<id>.tmp"); 0 for the old
+// fixed name; -1 for any other name.
+long long temporaryNameOwner(const char* name) {
+    const char* rest = skipWord(name, NAME_START);
+    if (rest == nullptr) return -1;
+    long long id = 0;
     const char* digits = rest;
-    while (*rest >= '0' && *rest <= '9') ++rest;
+    while (*rest >= '0' && *rest <= '9' && rest - digits < 10) id = id * 10 + (*rest++ - '0');
     if (rest != digits) {
-        if (*rest != '.') return false;
+        if (*rest != '.') return -1;
         ++rest;
     }
     rest = skipWord(rest, NAME_END);
-    return rest != nullptr && *rest == '\0';
+    return rest != nullptr && *rest == '\0' ? id : -1;
 }
 
-void removeLeftoversBeside(const char* temporaryPath) {
-    platform::removeFileItself(temporaryPath);
-    char oldPath[PATH_FIELD];
-    // Shorter than this run's name: it fits wherever that one does.
-    if (join(temporaryPath, lastName(temporaryPath), OLD_FIXED_NAME, oldPath)) platform::removeFileItself(oldPath);
+struct LeftoverSearch {
+    const char* folderStart;
+    const char* folderEnd;
+    std::uint32_t ownId;
+};
+
+// A temporary file whose run has ended is a leftover: the old fixed name
+// (earlier builds), this run's own id (not made yet, so left by an ended
+// process that had it), and any id of a process that no longer runs.
+void removeIfLeftover(const char* name, void* context) {
+    const auto* search = static_cast<const LeftoverSearch*>(context);
+    const long long owner = temporaryNameOwner(name);
+    if (owner < 0) return;
+    const bool ended = owner == 0 || owner == search->ownId || !platform::processRuns(static_cast<std::uint32_t>(owner));
+    char path[PATH_FIELD];
+    if (ended && join(search->folderStart, search->folderEnd, name, path)) platform::removeFileItself(path);
+}
+
+}  // namespace
+
+bool namedLikeTemporary(const char* path) { return temporaryNameOwner(lastName(path)) >= 0; }
+
+void removeLeftoversBeside(const char* temporaryPath, std::uint32_t processId) {
+    const LeftoverSearch search{temporaryPath, lastName(temporaryPath), processId};
+    char pattern[PATH_FIELD];
+    if (!join(search.folderStart, search.folderEnd, "~tlvpatch.*", pattern)) return;
+    platform::listMatchingNames(pattern, removeIfLeftover, const_cast<LeftoverSearch*>(&search));
 }

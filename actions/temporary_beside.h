@@ -7,10 +7,11 @@
 // one lives (the named mutex is per logon session, process ids are not), and
 // the file is created only where nothing stands, so nothing planted there is
 // opened or followed. A killed run leaves its file behind; a later run
-// removes, without following a link, the two names it can know were left:
-// the fixed name "~tlvpatch.tmp" of earlier builds, and its own name (a
-// process id is free again once its process ended, so a file bearing this
-// run's id before the run made it is a leftover).
+// removes beside each destination, without following a link, what it can
+// tell was left: the fixed name "~tlvpatch.tmp" of earlier builds, names
+// with the id of a process that no longer runs, and its own name (made
+// before this run made it, so left by an ended process that had this id).
+// Folders at these names are left alone.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,6 @@ bool temporaryPathBeside(const char* destinationPath, std::uint32_t processId, c
 // fixed one included), compared without case as Windows does.
 bool namedLikeTemporary(const char* path);
 
-// Removes the leftovers described above beside `temporaryPath` (this run's
-// name): links are removed themselves, folders are left.
-void removeLeftoversBeside(const char* temporaryPath);
+// Removes the leftovers described above beside `temporaryPath` (the name of
+// run `processId`): links are removed themselves, folders are left.
+void removeLeftoversBeside(const char* temporaryPath, std::uint32_t processId);

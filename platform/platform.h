@@ -30,6 +30,10 @@ void restrictDllSearch();
 // Id of the running process; names the run's own temporary files.
 std::uint32_t processId();
 
+// True unless process `id` has surely ended (or never was): a process that
+// exists but may not be examined counts as running.
+bool processRuns(std::uint32_t id);
+
 // Full path of the running executable; 0 on failure.
 std::uint32_t moduleFileName(char* buffer, std::uint32_t size);
 
@@ -106,6 +110,13 @@ bool moveFileReplacing(const char* source, const char* destination);
 bool replaceFile(const char* replaced, const char* replacement);
 
 bool deleteFile(const char* path);
+
+// Calls `visit` with the name (not the path) of each entry of the folder that
+// `pattern` names, whose last part may hold the wildcards * and ?
+// ("C:\Tolva\~tlvpatch.*.tmp"), files and folders alike, names compared
+// without case.
+using NameVisitor = void (*)(const char* name, void* context);
+void listMatchingNames(const char* pattern, NameVisitor visit, void* context);
 
 // Removes what stands at `path` when it is a file or a link to one, the link
 // itself and never what it points at, read-only or not; a folder is left.

@@ -8,7 +8,10 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include "platform/host/code_page.h"
@@ -193,6 +196,15 @@ void sleepMilliseconds(std::uint32_t /*milliseconds*/) {}
 // Tools run the core unelevated, on files of their own: nothing to restrict.
 void restrictDllSearch() {}
 
+bool processRuns(std::uint32_t id) {
+#ifdef _WIN32
+    (void)id;
+    return true;  // never taken for ended: nothing of another run is removed
+#else
+    return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+#endif
+}
+
 std::uint32_t processId() {
 #ifdef _WIN32
     return static_cast<std::uint32_t>(_getpid());
@@ -244,6 +256,30 @@ bool replaceFile(const char* replaced, const char* replacement) {
     // This host keeps no identity beyond the name: the content moves in.
     if (fileAttributes(replaced) == INVALID_ATTRIBUTES) return false;
     return moveFileReplacing(replacement, replaced);
+}
+
+namespace {
+
+char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool wildcardMatch(const char* pattern, const char* name) {
+    if (*pattern == '\0') return *name == '\0';
+    if (*pattern == '*') return wildcardMatch(pattern + 1, name) || (*name != '\0' && wildcardMatch(pattern, name + 1));
+    if (*name == '\0') return false;
+    if (*pattern != '?' && foldCase(*pattern) != foldCase(*name)) return false;
+    return wildcardMatch(pattern + 1, name + 1);
+}
+
+}  // namespace
+
+void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
+    const fs::path full = fs::u8path(host::hostPath(pattern));
+    const std::string namePattern = full.filename().u8string();
+    std::error_code error;
+    for (fs::directory_iterator entry(full.parent_path(), error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = host::corePath(entry->path().filename().u8string());
+        if (wildcardMatch(namePattern.c_str(), name.c_str())) visit(name.c_str(), context);
+    }
 }
 
 bool removeFileItself(const char* path) {

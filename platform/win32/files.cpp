@@ -51,6 +51,16 @@ bool removeThroughHandle(const char* path) {
 
 }  // namespace
 
+void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        visit(found.cFileName, context);
+    } while (FindNextFileA(search, &found) != FALSE);
+    FindClose(search);
+}
+
 bool removeFileItself(const char* path) {
     if (removeThroughHandle(path)) return true;
     // Wine opens a read-only file for attribute changes only as a writer, and

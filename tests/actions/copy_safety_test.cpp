@@ -199,6 +199,33 @@ TEST_F(CopySafetyTest, ALinkPlantedAtThisRunsNameIsRemovedNotFollowed) {
     }
 }
 
+// A killed run's file bears its process id: once that process is gone, a
+// later run removes it; another run's file is left while that run lives.
+TEST_F(CopySafetyTest, LeftoversOfEndedRunsGoAndFilesOfRunningOnesStay) {
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        fake::setProcessRunning(17, true);
+        fake::writeFile("C:\\Tolva\\~tlvpatch.17.tmp", "another run's copy under way");
+        fake::writeFile("C:\\Tolva\\~tlvpatch.99.tmp", "left by a killed run");
+        fake::setAttributes("C:\\Tolva\\~tlvpatch.99.tmp", platform::ATTRIBUTE_READONLY);
+        fake::writeFile("C:\\Tolva\\~TLVPATCH.123.TMP", "left by a killed run");
+        fake::makeDirectory("C:\\Tolva\\~tlvpatch.55.tmp");
+        fake::writeFile("C:\\Tolva\\~tlvpatch.note.tmp", "no temporary name");
+        fake::writeFile("C:\\Tolva\\bin\\~tlvpatch.98.tmp", "beside another destination");
+        fake::writeFile(DESTINATION, "former");
+
+        EXPECT_EQ(replaceOne(mode, "new"), 0);
+        EXPECT_EQ(fake::readFile(DESTINATION), "new");
+        EXPECT_TRUE(fake::exists("C:\\Tolva\\~tlvpatch.17.tmp"));
+        EXPECT_FALSE(fake::exists("C:\\Tolva\\~tlvpatch.99.tmp"));
+        EXPECT_FALSE(fake::exists("C:\\Tolva\\~TLVPATCH.123.TMP"));
+        EXPECT_TRUE(fake::exists("C:\\Tolva\\~tlvpatch.55.tmp"));
+        EXPECT_TRUE(fake::exists("C:\\Tolva\\~tlvpatch.note.tmp"));
+        EXPECT_TRUE(fake::exists("C:\\Tolva\\bin\\~tlvpatch.98.tmp"));
+    }
+}
+
 TEST_F(CopySafetyTest, AFolderAtThisRunsNameFailsTheEntryAndStays) {
     for (const char* mode : {"0", "1"}) {
         SCOPED_TRACE(mode);

@@ -92,6 +92,7 @@ struct State {
     std::string mutexName;
 
     std::uint32_t processId = DEFAULT_PROCESS_ID;
+    std::set<std::uint32_t> otherProcesses;  // running besides this one
 
     std::vector<fake::Call> calls;
 };
@@ -531,6 +532,8 @@ void restrictDllSearch() { record(fake::CallKind::RestrictDllSearch, ""); }
 
 std::uint32_t processId() { return live().processId; }
 
+bool processRuns(std::uint32_t id) { return id == live().processId || live().otherProcesses.count(id) != 0; }
+
 MutexResult acquireNamedMutex(const char* name) {
     State& state = live();
     state.mutexName = orEmpty(name);
@@ -622,6 +625,33 @@ bool replaceFile(const char* replaced, const char* replacement) {
     live().times[*to] = times;
     record(fake::CallKind::FileReplace, *to);
     return true;
+}
+
+namespace {
+
+bool wildcardMatch(const char* pattern, const char* name) {
+    if (*pattern == '\0') return *name == '\0';
+    if (*pattern == '*') return wildcardMatch(pattern + 1, name) || (*name != '\0' && wildcardMatch(pattern, name + 1));
+    if (*name == '\0') return false;
+    if (*pattern != '?' && folded(std::string(1, *pattern)) != folded(std::string(1, *name))) return false;
+    return wildcardMatch(pattern + 1, name + 1);
+}
+
+}  // namespace
+
+void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
+    const std::string text = orEmpty(pattern);
+    const std::size_t separator = text.find_last_of("\\/");
+    if (separator == std::string::npos) return;
+    const std::optional<std::string> folder = keyOf(text.substr(0, separator));
+    if (!folder || !isDirectory(*folder)) return;
+    const std::string namePattern = text.substr(separator + 1);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(*folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (wildcardMatch(namePattern.c_str(), name.c_str())) visit(name.c_str(), context);
+    }
 }
 
 bool removeFileItself(const char* path) {
@@ -852,6 +882,14 @@ void setWindowsDirectory(const std::string& path) { live().windowsDirectory = pa
 void setUiLanguage(std::uint16_t language) { live().uiLanguage = language; }
 
 void setProcessId(std::uint32_t id) { live().processId = id; }
+
+void setProcessRunning(std::uint32_t id, bool running) {
+    if (running) {
+        live().otherProcesses.insert(id);
+    } else {
+        live().otherProcesses.erase(id);
+    }
+}
 
 void setAttributes(const std::string& windowsPath, std::uint32_t attributes) {
     const std::string key = requireKey(windowsPath);

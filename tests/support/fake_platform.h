@@ -125,6 +125,8 @@ void setModulePath(const std::string& path);  // "" makes moduleFileName fail
 void setWindowsDirectory(const std::string& path);
 void setUiLanguage(std::uint16_t language);
 void setProcessId(std::uint32_t id);  // 4242 after reset()
+// Other processes that run (processRuns); none after reset().
+void setProcessRunning(std::uint32_t id, bool running);
 
 // Attributes and times kept for a path (default for an existing file:
 // ATTRIBUTE_ARCHIVE and the times {1, 2, 3}).
