@@ -1,47 +1,101 @@
 #include "actions/temporary_beside.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 
 namespace {
 
-// One fixed name is enough: the named mutex lets only one applier run at a time.
-constexpr char TEMPORARY_NAME[] = "~tlvpatch.tmp";
+constexpr char NAME_START[] = "~tlvpatch.";
+constexpr char NAME_END[] = "tmp";
+constexpr char OLD_FIXED_NAME[] = "~tlvpatch.tmp";
 
-bool isTemporaryName(const char* name) {
-    std::size_t i = 0;
-    for (; TEMPORARY_NAME[i] != '\0'; ++i) {
-        char character = name[i];
-        if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
-        if (character != TEMPORARY_NAME[i]) return false;
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Compares `text` with the lower-case `word` without case; the end of the
+// match, or nullptr.
+const char* skipWord(const char* text, const char* word) {
+    for (; *word != '\0'; ++word, ++text) {
+        if (lower(*text) != *word) return nullptr;
     }
-    return name[i] == '\0';
+    return text;
 }
 
-}  // namespace
-
-bool temporaryPathBeside(const char* destinationPath, char (&temporaryPath)[PATH_FIELD]) {
-    // Whole characters only: the trail byte of a double-byte character may be
-    // 0x5C and must not be taken for a backslash.
-    const char* folderEnd = destinationPath;
-    for (const char* cursor = destinationPath; *cursor != '\0';) {
-        if (*cursor == '\\' || *cursor == '/') folderEnd = cursor + 1;
+// Start of the last name of `path`, walked by whole characters: the trail byte
+// of a double-byte character may be 0x5C and is no backslash.
+const char* lastName(const char* path) {
+    const char* name = path;
+    for (const char* cursor = path; *cursor != '\0';) {
+        if (*cursor == '\\' || *cursor == '/') name = cursor + 1;
         const char* next = platform::nextChar(cursor);
         if (next <= cursor) break;
         cursor = next;
     }
-    // Names compare without case on Windows.
-    if (isTemporaryName(folderEnd)) return false;
-    const std::size_t folderLength = static_cast<std::size_t>(folderEnd - destinationPath);
-    if (folderLength >= sizeof temporaryPath) return false;
-    for (std::size_t i = 0; i < folderLength; ++i) temporaryPath[i] = destinationPath[i];
-    temporaryPath[folderLength] = '\0';
-    return appendText(temporaryPath, TEMPORARY_NAME);
+    return name;
 }
 
-void removeFile(const char* path) {
-    platform::setFileAttributes(path, platform::ATTRIBUTE_NORMAL);
-    platform::deleteFile(path);
+// `folder` (up to its separator) and `name` into `path`; false when it does not fit.
+bool join(const char* folderStart, const char* folderEnd, const char* name, char (&path)[PATH_FIELD]) {
+    const std::size_t folderLength = static_cast<std::size_t>(folderEnd - folderStart);
+    if (folderLength >= sizeof path) return false;
+    for (std::size_t i = 0; i < folderLength; ++i) path[i] = folderStart[i];
+    path[folderLength] = '\0';
+    return appendText(path, name);
+}
+
+}  // namespace
+
+bool temporaryPathBeside(const char* destinationPath, std::uint32_t processId, char (&temporaryPath)[PATH_FIELD]) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%lu.%s", NAME_START, static_cast<unsigned long>(processId), NAME_END);
+    return join(destinationPath, lastName(destinationPath), name, temporaryPath);
+}
+
+namespace {
+
+// The process id in a temporary name ("~tlvpatch.<id>.tmp"); 0 for the old
+// fixed name; -1 for any other name.
+long long temporaryNameOwner(const char* name) {
+    const char* rest = skipWord(name, NAME_START);
+    if (rest == nullptr) return -1;
+    long long id = 0;
+    const char* digits = rest;
+    while (*rest >= '0' && *rest <= '9' && rest - digits < 10) id = id * 10 + (*rest++ - '0');
+    if (rest != digits) {
+        if (*rest != '.') return -1;
+        ++rest;
+    }
+    rest = skipWord(rest, NAME_END);
+    return rest != nullptr && *rest == '\0' ? id : -1;
+}
+
+struct LeftoverSearch {
+    const char* folderStart;
+    const char* folderEnd;
+    std::uint32_t ownId;
+};
+
+// A temporary file whose run has ended is a leftover: the old fixed name
+// (earlier builds), this run's own id (not made yet, so left by an ended
+// process that had it), and any id of a process that no longer runs.
+void removeIfLeftover(const char* name, void* context) {
+    const auto* search = static_cast<const LeftoverSearch*>(context);
+    const long long owner = temporaryNameOwner(name);
+    if (owner < 0) return;
+    const bool ended = owner == 0 || owner == search->ownId || !platform::processRuns(static_cast<std::uint32_t>(owner));
+    char path[PATH_FIELD];
+    if (ended && join(search->folderStart, search->folderEnd, name, path)) platform::removeFileItself(path);
+}
+
+}  // namespace
+
+bool namedLikeTemporary(const char* path) { return temporaryNameOwner(lastName(path)) >= 0; }
+
+void removeLeftoversBeside(const char* temporaryPath, std::uint32_t processId) {
+    const LeftoverSearch search{temporaryPath, lastName(temporaryPath), processId};
+    char pattern[PATH_FIELD];
+    if (!join(search.folderStart, search.folderEnd, "~tlvpatch.*", pattern)) return;
+    platform::listMatchingNames(pattern, removeIfLeftover, const_cast<LeftoverSearch*>(&search));
 }

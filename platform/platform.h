@@ -23,6 +23,17 @@ bool writeProfileString(const char* section, const char* key, const char* value,
 
 // ---- Process and system --------------------------------------------------
 
+// Lets DLLs load from the system folder only, never from the program's own
+// folder (a package folder others could write). Called first at entry.
+void restrictDllSearch();
+
+// Id of the running process; names the run's own temporary files.
+std::uint32_t processId();
+
+// True unless process `id` has surely ended (or never was): a process that
+// exists but may not be examined counts as running.
+bool processRuns(std::uint32_t id);
+
 // Full path of the running executable; 0 on failure.
 std::uint32_t moduleFileName(char* buffer, std::uint32_t size);
 
@@ -76,6 +87,7 @@ void postQuitMessage(WindowRef window);
 constexpr std::uint32_t INVALID_ATTRIBUTES = 0xFFFFFFFF;
 constexpr std::uint32_t ATTRIBUTE_READONLY = 0x00000001;
 constexpr std::uint32_t ATTRIBUTE_HIDDEN = 0x00000002;
+constexpr std::uint32_t ATTRIBUTE_SYSTEM = 0x00000004;
 constexpr std::uint32_t ATTRIBUTE_DIRECTORY = 0x00000010;
 constexpr std::uint32_t ATTRIBUTE_ARCHIVE = 0x00000020;
 constexpr std::uint32_t ATTRIBUTE_NORMAL = 0x00000080;
@@ -91,13 +103,33 @@ bool copyFile(const char* source, const char* destination);
 // through to disk. Both lie on the same volume.
 bool moveFileReplacing(const char* source, const char* destination);
 
+// Replaces the existing file `replaced` with the content of `replacement`,
+// which goes away; `replaced` keeps its identity: security descriptor, owner,
+// alternate streams. Both lie on the same volume. False when `replaced` does
+// not exist or cannot be replaced.
+bool replaceFile(const char* replaced, const char* replacement);
+
 bool deleteFile(const char* path);
+
+// Calls `visit` with the name (not the path) of each entry of the folder that
+// `pattern` names, whose last part may hold the wildcards * and ?
+// ("C:\Tolva\~tlvpatch.*.tmp"), files and folders alike, names compared
+// without case.
+using NameVisitor = void (*)(const char* name, void* context);
+void listMatchingNames(const char* pattern, NameVisitor visit, void* context);
+
+// Removes what stands at `path` when it is a file or a link to one, the link
+// itself and never what it points at, read-only or not; a folder is left.
+bool removeFileItself(const char* path);
 
 using FileHandle = void*;  // nullptr: none
 
 // Both open the file unshared: no other process may open it meanwhile.
 FileHandle openFileForReading(const char* path);
 FileHandle createFileForWriting(const char* path);  // emptied when it exists
+// Creates the file only when nothing at all (file, folder, link) stands at
+// `path`: nothing there is opened or followed. Open for writing.
+FileHandle createNewFile(const char* path);
 
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* bytesRead);
 bool writeFile(FileHandle file, const void* data, std::uint32_t size);
@@ -110,6 +142,8 @@ struct FileTimes {
 };
 bool getFileTimes(FileHandle file, FileTimes* times);
 bool setFileTimes(FileHandle file, const FileTimes& times);
+// Sets the times of the file at `path` without opening its content.
+bool setFileTimesAt(const char* path, const FileTimes& times);
 
 void closeFile(FileHandle file);
 

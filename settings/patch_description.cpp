@@ -8,6 +8,7 @@
 #include "settings/load_settings.h"
 #include "settings/number_text.h"
 #include "settings/read_setting.h"
+#include "settings/relative_path.h"
 #include "settings/setting_keys.h"
 
 namespace {
@@ -25,12 +26,6 @@ void readText(const PatchContext& context, const char* key, char* output, std::s
     readSetting(SECTION, key, "", output, static_cast<std::int32_t>(capacity), context.descriptionPath);
 }
 
-std::int32_t readNumberSetting(const PatchContext& context, const char* key) {
-    char text[PATH_FIELD] = {};
-    readText(context, key, text, sizeof text);
-    return readNumber(text);
-}
-
 // One of the single keys, into a field of the key's width (bounded by the field).
 template <std::size_t N>
 void readKey(const PatchContext& context, const keys::SettingKey& key, char (&output)[N]) {
@@ -43,6 +38,25 @@ std::int32_t readNumberKey(const PatchContext& context, const keys::SettingKey& 
     char text[PATH_FIELD] = {};
     readKey(context, key, text);
     return readNumber(text);
+}
+
+// A count of a list: absent reads as 0; present but undecodable or too long
+// is a damaged package, never an empty list (that would record a patch as
+// applied without applying it).
+std::int32_t readCount(const PatchContext& context, const keys::SettingKey& key) {
+    char text[PATH_FIELD] = {};
+    const std::size_t width = key.width < sizeof text ? key.width : sizeof text;
+    if (readSetting(key.section, key.name, key.defaultValue, text, static_cast<std::int32_t>(width),
+                    context.descriptionPath) == 0) {
+        return readNumber(text);
+    }
+    // A default no stored value can equal (the codec's alphabet has no control
+    // characters) tells an absent key from a present one.
+    constexpr char ABSENT[] = "\x01";
+    char stored[sizeof ABSENT + 1] = {};
+    platform::readProfileString(key.section, key.name, ABSENT, stored, sizeof stored, context.descriptionPath);
+    if (std::strcmp(stored, ABSENT) != 0) refuse();
+    return 0;
 }
 
 // The key of the n-th list line: FILE1, FILE2, ..., REGISTRY10, ...
@@ -72,6 +86,12 @@ void readFileEntries(PatchContext& context) {
         if (splitFields(line, fields, FILE_FIELDS) < FILE_FIELDS) refuse();
         if (!copyField(entry.mode, fields[0]) || !copyField(entry.sourceName, fields[1]) ||
             !copyField(entry.destPath, fields[2])) {
+            refuse();
+        }
+        // Both are joined to a folder later: anything but names below it
+        // (a drive, "..", a device, a stream) would reach outside it.
+        if (checkRelativePath(entry.sourceName) != RelativePathFault::None ||
+            checkRelativePath(entry.destPath) != RelativePathFault::None) {
             refuse();
         }
         appendFile(context, entry);
@@ -127,9 +147,9 @@ void loadPatchDescription(PatchContext& context) {
     readKey(context, keys::description::VERSION_DISP, context.versionDisp);
     context.spNo = readNumberKey(context, keys::description::SPNO651);
     context.ptNo = readNumberKey(context, keys::description::PTNO);
-    context.fileCount = readNumberSetting(context, "FILES");
+    context.fileCount = readCount(context, keys::description::FILES);
     readFileEntries(context);
 
-    context.registryCount = readNumberSetting(context, "REGISTRIES");
+    context.registryCount = readCount(context, keys::description::REGISTRIES);
     readRegistryEntries(context);
 }

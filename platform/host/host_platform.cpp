@@ -5,6 +5,15 @@
 #include <iterator>
 #include <system_error>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include "platform/host/code_page.h"
 #include "platform/host/host_machine.h"
 #include "platform/platform.h"
@@ -166,6 +175,26 @@ int showMessageBox(const char* /*text*/, const char* /*caption*/, std::uint32_t 
 
 void sleepMilliseconds(std::uint32_t /*milliseconds*/) {}
 
+// Tools run the core unelevated, on files of their own: nothing to restrict.
+void restrictDllSearch() {}
+
+bool processRuns(std::uint32_t id) {
+#ifdef _WIN32
+    (void)id;
+    return true;  // never taken for ended: nothing of another run is removed
+#else
+    return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+#endif
+}
+
+std::uint32_t processId() {
+#ifdef _WIN32
+    return static_cast<std::uint32_t>(_getpid());
+#else
+    return static_cast<std::uint32_t>(getpid());
+#endif
+}
+
 MutexResult acquireNamedMutex(const char* /*name*/) { return MutexResult::Acquired; }
 
 WindowRef findWindowByClass(const char* /*className*/) { return 0; }
@@ -205,6 +234,44 @@ bool moveFileReplacing(const char* source, const char* destination) {
     return !error;
 }
 
+bool replaceFile(const char* replaced, const char* replacement) {
+    // This host keeps no identity beyond the name: the content moves in.
+    if (fileAttributes(replaced) == INVALID_ATTRIBUTES) return false;
+    return moveFileReplacing(replacement, replaced);
+}
+
+namespace {
+
+char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool wildcardMatch(const char* pattern, const char* name) {
+    if (*pattern == '\0') return *name == '\0';
+    if (*pattern == '*') return wildcardMatch(pattern + 1, name) || (*name != '\0' && wildcardMatch(pattern, name + 1));
+    if (*name == '\0') return false;
+    if (*pattern != '?' && foldCase(*pattern) != foldCase(*name)) return false;
+    return wildcardMatch(pattern + 1, name + 1);
+}
+
+}  // namespace
+
+void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
+    const fs::path full = fs::u8path(host::hostPath(pattern));
+    const std::string namePattern = full.filename().u8string();
+    std::error_code error;
+    for (fs::directory_iterator entry(full.parent_path(), error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = host::corePath(entry->path().filename().u8string());
+        if (wildcardMatch(namePattern.c_str(), name.c_str())) visit(name.c_str(), context);
+    }
+}
+
+bool removeFileItself(const char* path) {
+    std::error_code error;
+    const fs::path file = fs::u8path(host::hostPath(path));
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (error || !fs::exists(status) || fs::is_directory(status)) return false;
+    return fs::remove(file, error) && !error;
+}
+
 bool deleteFile(const char* path) {
     std::error_code error;
     return fs::remove(fs::u8path(host::hostPath(path)), error) && !error;
@@ -216,6 +283,17 @@ FileHandle createFileForWriting(const char* path) {
     const std::uint32_t existing = fileAttributes(path);
     if (existing != INVALID_ATTRIBUTES && (existing & ATTRIBUTE_READONLY) != 0) return nullptr;
     return host::openFile(path, "wb");
+}
+
+FileHandle createNewFile(const char* path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(fs::u8path(host::hostPath(path)), error);
+    if (fs::exists(status)) return nullptr;
+#ifdef _WIN32
+    return host::openFile(path, "wb");
+#else
+    return host::openFile(path, "wbx");  // exclusive: fails when the name was taken meanwhile
+#endif
 }
 
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
@@ -234,6 +312,7 @@ bool flushFile(FileHandle file) { return std::fflush(static_cast<host::OpenFile*
 
 bool getFileTimes(FileHandle /*file*/, FileTimes* /*times*/) { return false; }
 bool setFileTimes(FileHandle /*file*/, const FileTimes& /*times*/) { return false; }
+bool setFileTimesAt(const char* /*path*/, const FileTimes& /*times*/) { return false; }
 
 void closeFile(FileHandle file) {
     auto* open = static_cast<host::OpenFile*>(file);

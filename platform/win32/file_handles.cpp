@@ -35,6 +35,11 @@ FileHandle openFileForReading(const char* path) { return openUnshared(path, GENE
 
 FileHandle createFileForWriting(const char* path) { return openUnshared(path, GENERIC_WRITE, CREATE_ALWAYS); }
 
+FileHandle createNewFile(const char* path) {
+    return fromWin32(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
     DWORD read = 0;
     const bool ok = ReadFile(toWin32(file), buffer, size, &read, nullptr) != FALSE;
@@ -72,6 +77,15 @@ bool setFileTimes(FileHandle file, const FileTimes& times) {
     const FILETIME lastAccess = toFileTime(times.lastAccess);
     const FILETIME lastWrite = toFileTime(times.lastWrite);
     return SetFileTime(toWin32(file), &creation, &lastAccess, &lastWrite) != FALSE;
+}
+
+bool setFileTimesAt(const char* path, const FileTimes& times) {
+    HANDLE file = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool set = setFileTimes(file, times);
+    CloseHandle(file);
+    return set;
 }
 
 void closeFile(FileHandle file) {

@@ -18,6 +18,61 @@ bool moveFileReplacing(const char* source, const char* destination) {
     return MoveFileExA(source, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
+bool replaceFile(const char* replaced, const char* replacement) {
+    return ReplaceFileA(replaced, replacement, nullptr, 0, nullptr, nullptr) != FALSE;
+}
+
 bool deleteFile(const char* path) { return DeleteFileA(path) != FALSE; }
+
+namespace {
+
+// Through a handle on the name itself: attributes and deletion never go
+// through the path again once it is open.
+bool removeThroughHandle(const char* path) {
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link, not its target; a folder
+    // does not open without FILE_FLAG_BACKUP_SEMANTICS.
+    HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    bool removed = false;
+    if (GetFileInformationByHandle(file, &information) != FALSE &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        FILE_BASIC_INFO basic = {};
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;  // times of 0 stay as they are
+        SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+        FILE_DISPOSITION_INFO disposition = {};
+        disposition.DeleteFile = TRUE;
+        removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+    }
+    CloseHandle(file);
+    return removed;
+}
+
+}  // namespace
+
+void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        visit(found.cFileName, context);
+    } while (FindNextFileA(search, &found) != FALSE);
+    FindClose(search);
+}
+
+bool removeFileItself(const char* path) {
+    if (removeThroughHandle(path)) return true;
+    // Wine opens a read-only file for attribute changes only as a writer, and
+    // refuses: by path then, but only a plain file (GetFileAttributesA reports
+    // a link's own attributes), whose read-only attribute is cleared first.
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileA(path) != FALSE;
+}
 
 }  // namespace platform

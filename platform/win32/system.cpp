@@ -1,8 +1,36 @@
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/platform.h"
 
 namespace platform {
+
+void restrictDllSearch() {
+    constexpr DWORD SEARCH_SYSTEM32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    // Looked up: systems before Windows 8 without its update lack it.
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const FARPROC found = kernel != nullptr ? GetProcAddress(kernel, "SetDefaultDllDirectories") : nullptr;
+    if (found != nullptr) {
+        SetDefaultDllDirectoriesFunction setDefault;
+        static_assert(sizeof setDefault == sizeof found, "function pointers of one size");
+        std::memcpy(&setDefault, &found, sizeof setDefault);
+        if (setDefault(SEARCH_SYSTEM32) != FALSE) return;
+    }
+    // At least the current folder leaves the search.
+    SetDllDirectoryA("");
+}
+
+std::uint32_t processId() { return GetCurrentProcessId(); }
+
+bool processRuns(std::uint32_t id) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
 
 std::uint32_t moduleFileName(char* buffer, std::uint32_t size) {
     return GetModuleFileNameA(GetModuleHandleA(nullptr), buffer, size);

@@ -1,6 +1,7 @@
 // What both copy modes share: the plain copy of mode "0" and the byte-shift
-// copy of mode "1" each write beside the destination and move the copy over
-// it in one step, so a copy that cannot finish leaves the former file as it was.
+// copy of mode "1" each write a temporary file of the run's own beside the
+// destination and swap it in in one step, so a copy that cannot finish leaves
+// the former file as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +17,10 @@ namespace {
 
 constexpr char SOURCE[] = "C:\\package\\SET\\x86\\a.bin";
 constexpr char DESTINATION[] = "C:\\Tolva\\a.dll";
-constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.tmp";
+// The run's own temporary name, with the double's process id, and the fixed
+// name that builds before it used.
+constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.4242.tmp";
+constexpr char OLD_TEMPORARY[] = "C:\\Tolva\\~tlvpatch.tmp";
 
 std::string pattern(std::size_t size) {
     std::string bytes(size, '\0');
@@ -62,14 +66,15 @@ TEST_P(CopyModeTest, AFailedCopyLeavesTheFormerDestinationAsItWas) {
         void (*arrange)();
     } cases[] = {
         {"read-only destination", BOTH, [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_READONLY); }},
-        {"hidden destination", PLAIN, [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_HIDDEN); }},
-        {"read-only hidden destination", SHIFT,
+        {"hidden destination", BOTH, [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_HIDDEN); }},
+        {"system destination", BOTH, [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_SYSTEM); }},
+        {"read-only hidden destination", BOTH,
          [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN); }},
         {"destination held open by another process", BOTH, [] { fake::holdOpen(DESTINATION); }},
-        {"read fails part-way", SHIFT, [] { fake::failReadsAfter(SOURCE, 1500); }},
-        {"first read fails", SHIFT, [] { fake::failReadsAfter(SOURCE, 0); }},
-        {"write fails part-way", SHIFT, [] { fake::failWritesAfter(TEMPORARY, 1024); }},
-        {"first write fails", SHIFT, [] { fake::failWritesAfter(TEMPORARY, 0); }},
+        {"read fails part-way", BOTH, [] { fake::failReadsAfter(SOURCE, 1500); }},
+        {"first read fails", BOTH, [] { fake::failReadsAfter(SOURCE, 0); }},
+        {"write fails part-way", BOTH, [] { fake::failWritesAfter(TEMPORARY, 1024); }},
+        {"first write fails", BOTH, [] { fake::failWritesAfter(TEMPORARY, 0); }},
         // Only a copy that goes through the temporary file can be stopped here:
         // a copy straight onto the destination would already have replaced it.
         {"the final move fails", BOTH, [] { fake::failMovesOnto(DESTINATION); }},
@@ -104,12 +109,15 @@ TEST_P(CopyModeTest, AFailedCopyLeavesTheFormerDestinationAsItWas) {
 TEST_P(CopyModeTest, ATemporaryFileLeftByAKilledRunIsReplaced) {
     fake::writeFile(TEMPORARY, "half a copy from before");
     fake::setAttributes(TEMPORARY, platform::ATTRIBUTE_READONLY);
+    fake::writeFile(OLD_TEMPORARY, "half a copy of an earlier build");
+    fake::setAttributes(OLD_TEMPORARY, platform::ATTRIBUTE_READONLY);
     fake::writeFile(DESTINATION, "former");
     fake::writeFile(SOURCE, GetParam().stored("new"));
 
     EXPECT_EQ(copy(), 0);
     EXPECT_EQ(fake::readFile(DESTINATION), "new");
     EXPECT_FALSE(fake::exists(TEMPORARY));
+    EXPECT_FALSE(fake::exists(OLD_TEMPORARY));
 }
 
 TEST_P(CopyModeTest, AMissingDestinationFolderIsNotCreated) {

@@ -176,7 +176,7 @@ TEST_F(FileReplacementTest, ADestinationThatCannotBeWrittenFailsInEitherMode) {
         EXPECT_STREQ(failedFile, c.destPath);
         EXPECT_EQ(fake::readFile("C:\\Tolva\\a.dll"), "former");
         EXPECT_FALSE(fake::exists("C:\\Tolva\\missing"));
-        EXPECT_FALSE(fake::exists("C:\\Tolva\\~tlvpatch.tmp"));
+        EXPECT_FALSE(fake::exists("C:\\Tolva\\~tlvpatch.4242.tmp"));
     }
 }
 

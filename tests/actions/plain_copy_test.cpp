@@ -18,7 +18,7 @@ namespace {
 
 constexpr char SOURCE[] = "C:\\package\\SET\\x86\\a.dll";
 constexpr char DESTINATION[] = "C:\\Tolva\\a.dll";
-constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.tmp";
+constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.4242.tmp";  // the double's process id
 
 class PlainCopyTest : public InstallFolderTest {};
 

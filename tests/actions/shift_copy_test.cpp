@@ -16,8 +16,11 @@ namespace {
 
 constexpr char SOURCE[] = "C:\\package\\SET\\x86\\a.bin";
 constexpr char DESTINATION[] = "C:\\Tolva\\a.dll";
-// The copy is written beside the destination under this name first.
-constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.tmp";
+// The copy is written beside the destination under this name first (the
+// double's process id is 4242).
+constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.4242.tmp";
+// The fixed name of earlier builds.
+constexpr char OLD_TEMPORARY[] = "C:\\Tolva\\~tlvpatch.tmp";
 
 std::string shifted(std::string bytes, int step) {
     for (char& byte : bytes) byte = static_cast<char>(static_cast<unsigned char>(byte) + step);
@@ -153,13 +156,14 @@ std::string folderOfLength(std::size_t length) {
 }
 
 TEST_F(ShiftCopyTest, TheTemporaryPathMustFitAPath) {
-    // The temporary path is the folder, a backslash and 13 characters.
+    // The temporary path is the folder, a backslash and 18 characters; where
+    // it does not fit, the destination (whose own path fits) is written in place.
     const struct {
         std::size_t folderLength;
         int expected;
     } cases[] = {
-        {245, 0},   // temporary path of 259 characters
-        {246, -1},  // 260: the destination itself (248) would still fit
+        {240, 0},  // temporary path of 259 characters
+        {241, 0},  // 260: written in place
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folderLength);
@@ -173,7 +177,7 @@ TEST_F(ShiftCopyTest, TheTemporaryPathMustFitAPath) {
 
         EXPECT_EQ(shiftCopyFile('-', SOURCE, destination.c_str()), c.expected);
         EXPECT_EQ(fake::readFile(destination), c.expected == 0 ? "new" : "former");
-        EXPECT_FALSE(fake::exists(folder + "\\~tlvpatch.tmp"));
+        EXPECT_FALSE(fake::exists(folder + "\\~tlvpatch.4242.tmp"));
     }
 }
 

@@ -125,7 +125,8 @@ TEST_F(RunTest, ConfirmationComesFirstAndSuccessFollowsAfterASecond) {
     EXPECT_EQ(confirmation.text, "Run the Patch 7.\nAre you sure you want ?\n*Running HARBORSTONE will terminate.");
     EXPECT_EQ(confirmation.caption, "Caption");
     EXPECT_EQ(confirmation.flags, 0x40001u);
-    EXPECT_EQ(fake::calls().front().kind, fake::CallKind::MessageBox);
+    ASSERT_GE(fake::calls().size(), 2u);  // after the DLL search restriction
+    EXPECT_EQ(fake::calls()[1].kind, fake::CallKind::MessageBox);
     EXPECT_EQ(fake::sleeps(), (std::vector<std::uint32_t>{3000, 1000}));
     EXPECT_EQ(fake::shownBoxes()[1].text, "Patch 7 has been successfully applied. Please start \nHARBORSTONE.");
 }
@@ -237,6 +238,26 @@ TEST_F(RunTest, TheSamePackageTwiceIsRefusedAsAlreadyApplied) {
     fake::writeFile(RECORD, record);
     EXPECT_EQ(runApplier(""), 12);
     EXPECT_EQ(fake::shownBoxes().back().text, "Are already up-to-date Patch apply.");
+}
+
+}  // namespace
+
+// Wine cannot show where DLLs are searched: the double proves the restriction
+// is asked for before anything else, whatever the run then does.
+namespace {
+
+TEST(RunEntryTest, TheDllSearchIsRestrictedBeforeAnythingElse) {
+    for (const char* commandLine : {"", "/Silent", "/bogus"}) {
+        SCOPED_TRACE(commandLine);
+        fake::reset();
+        silent = 0;
+        writePatchDescription(standardPatch());
+        writeInstallationRecord("Tolva.ini", standardRecord());
+        runApplier(commandLine);
+        ASSERT_FALSE(fake::calls().empty());
+        EXPECT_EQ(fake::calls().front().kind, fake::CallKind::RestrictDllSearch);
+        EXPECT_EQ(fake::countCalls(fake::CallKind::RestrictDllSearch), 1);
+    }
 }
 
 }  // namespace

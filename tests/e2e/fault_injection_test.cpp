@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 const std::string HARBORSTONE = "HARBORSTONE";
 const std::string PLATFORM = "x86";
-// The name the byte-shift copy writes under, beside its destination.
+// The fixed temporary name of earlier builds: nothing is written there now.
 const std::string TEMPORARY_NAME = "~tlvpatch.tmp";
 // closeProduct waits 3 s even when the product is not running.
 constexpr int APPLY_TIMEOUT_MS = 60000;
@@ -98,6 +98,21 @@ protected:
     static std::string temporaryBeside(const std::string& destination) {
         const std::size_t separator = destination.rfind('\\');
         return separator == std::string::npos ? TEMPORARY_NAME : destination.substr(0, separator + 1) + TEMPORARY_NAME;
+    }
+
+    // The run's own temporary file beside `destination` ("~tlvpatch.<process
+    // id>.tmp"), when there is one.
+    std::optional<fs::path> runTemporaryBeside(const std::string& destination) const {
+        std::error_code error;
+        const fs::path folder = installed(destination).parent_path();
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (name.size() > 14 && name.rfind("~tlvpatch.", 0) == 0 && name.substr(name.size() - 4) == ".tmp" &&
+                name.find_first_not_of("0123456789", 10) == name.size() - 4) {
+                return entry->path();
+            }
+        }
+        return std::nullopt;
     }
 
     std::map<std::string, fs::path> watchedFiles() const {
@@ -379,14 +394,13 @@ TEST_P(KilledRun, InTheMiddleOfALargeCopyLeavesTheFormerFileWholeAndASecondRunFi
     const auto recordBefore = recordChecksum();
     const Checksum formerLarge = checksumOf(*large.former);
     const Checksum newLarge = checksumOf(large.bytes);
-    const fs::path temporary = installed(temporaryBeside(large.destination));
 
-    // Under way: the temporary file grows; or, were the copy written in
+    // Under way: the run's temporary file grows; or, were the copy written in
     // place, the destination would no longer have its former size.
     const auto copyUnderWay = [&] {
         std::error_code noFile;
-        const std::uintmax_t temporarySize = fs::file_size(temporary, noFile);
-        if (!noFile && temporarySize >= GROWING_SIZE) return true;
+        const std::optional<fs::path> temporary = runTemporaryBeside(large.destination);
+        if (temporary && fs::file_size(*temporary, noFile) >= GROWING_SIZE && !noFile) return true;
         const std::uintmax_t destinationSize = fs::file_size(installed(large.destination), noFile);
         return noFile || destinationSize != large.former->size();
     };
@@ -406,18 +420,20 @@ TEST_P(KilledRun, InTheMiddleOfALargeCopyLeavesTheFormerFileWholeAndASecondRunFi
     const auto largeAfterKill = fileChecksum(installed(large.destination));
     EXPECT_TRUE(largeAfterKill == formerLarge || largeAfterKill == newLarge)
         << "the destination is neither the whole former file nor the whole new one";
+    const std::optional<fs::path> temporary = runTemporaryBeside(large.destination);
+    ASSERT_TRUE(temporary.has_value()) << "the temporary file went: the kill did not land in the middle of the copy";
     std::error_code noFile;
-    const std::uintmax_t leftOver = fs::file_size(temporary, noFile);
+    const std::uintmax_t leftOver = fs::file_size(*temporary, noFile);
     ASSERT_FALSE(noFile) << "the temporary file went: the kill did not land in the middle of the copy";
     ASSERT_LT(leftOver, LARGE_SIZE) << "the kill did not land in the middle of the copy";
     EXPECT_EQ(largeAfterKill, formerLarge) << "killed in the middle of the copy, the former file stays";
-    FileChecksums expected = expectedAfter(before, 1);
-    expected["installed " + temporaryBeside(large.destination)] = fileChecksum(temporary);  // may stay behind
-    EXPECT_EQ(describe(checksums()), describe(expected));
+    EXPECT_EQ(describe(checksums()), describe(expectedAfter(before, 1)));
     EXPECT_EQ(recordChecksum(), recordBefore);
 
-    // The left-over temporary file is no obstacle to the next run.
+    // The left-over temporary file is no obstacle to the next run, which
+    // removes it: its process has ended.
     EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 0);
+    EXPECT_FALSE(fs::exists(*temporary)) << "the killed run's temporary file stays";
     EXPECT_EQ(describe(checksums()), describe(expectedAfter(before, files.size())));
     EXPECT_EQ(recordedPatchLevel(), "3");
 }

@@ -36,9 +36,7 @@ constexpr platform::FileTimes DEFAULT_TIMES{1, 2, 3};
 // than any default, so that a copy that forgets the source's times shows.
 constexpr std::uint64_t CLOCK_START = 0x01D9000000000000ULL;
 constexpr std::uint64_t CLOCK_STEP = 10000000;  // one second in FILETIME ticks
-// Windows refuses to overwrite such a file with CreateFileA(CREATE_ALWAYS,
-// FILE_ATTRIBUTE_NORMAL), as the platform's createFileForWriting does.
-constexpr std::uint32_t ATTRIBUTE_SYSTEM = 0x00000004;
+constexpr std::uint32_t DEFAULT_PROCESS_ID = 4242;
 
 struct OpenFile {
     std::string key;  // host path
@@ -92,6 +90,9 @@ struct State {
     bool mutexCreationFails = false;
     bool mutexOwned = false;
     std::string mutexName;
+
+    std::uint32_t processId = DEFAULT_PROCESS_ID;
+    std::set<std::uint32_t> otherProcesses;  // running besides this one
 
     std::vector<fake::Call> calls;
 };
@@ -481,6 +482,12 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
                   windows.end());
 }
 
+void restrictDllSearch() { record(fake::CallKind::RestrictDllSearch, ""); }
+
+std::uint32_t processId() { return live().processId; }
+
+bool processRuns(std::uint32_t id) { return id == live().processId || live().otherProcesses.count(id) != 0; }
+
 MutexResult acquireNamedMutex(const char* name) {
     State& state = live();
     state.mutexName = orEmpty(name);
@@ -549,6 +556,67 @@ bool moveFileReplacing(const char* source, const char* destination) {
     fs::rename(*from, *to, error);
     if (error) return false;
     carryEntries(*from, *to, false);
+    record(fake::CallKind::FileMove, *to);
+    return true;
+}
+
+// ReplaceFileA: the content moves in, the replaced file keeps its attributes
+// and creation time (and, on Windows, its security and streams).
+bool replaceFile(const char* replaced, const char* replacement) {
+    const std::optional<std::string> to = keyOf(replaced);
+    const std::optional<std::string> from = keyOf(replacement);
+    if (!from || !to || *from == *to || !isFile(*from) || inUse(*from)) return false;
+    if (!isFile(*to) || inUse(*to) || hasAttribute(*to, ATTRIBUTE_READONLY)) return false;
+    if (live().failingMoves.count(*to) != 0) return false;
+    const std::uint32_t keptAttributes = storedAttributes(*to);
+    platform::FileTimes times = storedTimes(*to);
+    times.lastWrite = storedTimes(*from).lastWrite;
+    std::error_code error;
+    fs::rename(*from, *to, error);
+    if (error) return false;
+    forgetFile(*from);
+    live().attributes[*to] = keptAttributes;
+    live().times[*to] = times;
+    record(fake::CallKind::FileReplace, *to);
+    return true;
+}
+
+namespace {
+
+bool wildcardMatch(const char* pattern, const char* name) {
+    if (*pattern == '\0') return *name == '\0';
+    if (*pattern == '*') return wildcardMatch(pattern + 1, name) || (*name != '\0' && wildcardMatch(pattern, name + 1));
+    if (*name == '\0') return false;
+    if (*pattern != '?' && folded(std::string(1, *pattern)) != folded(std::string(1, *name))) return false;
+    return wildcardMatch(pattern + 1, name + 1);
+}
+
+}  // namespace
+
+void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
+    const std::string text = orEmpty(pattern);
+    const std::size_t separator = text.find_last_of("\\/");
+    if (separator == std::string::npos) return;
+    const std::optional<std::string> folder = keyOf(text.substr(0, separator));
+    if (!folder || !isDirectory(*folder)) return;
+    const std::string namePattern = text.substr(separator + 1);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(*folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (wildcardMatch(namePattern.c_str(), name.c_str())) visit(name.c_str(), context);
+    }
+}
+
+bool removeFileItself(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key) return false;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(*key, error);
+    if (error || !fs::exists(status) || fs::is_directory(status) || inUse(*key)) return false;
+    if (!fs::remove(*key, error)) return false;
+    forgetFile(*key);
+    record(fake::CallKind::FileRemove, *key);
     return true;
 }
 
@@ -583,6 +651,17 @@ FileHandle createFileForWriting(const char* path) {
     return handle;
 }
 
+FileHandle createNewFile(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key || !folderExists(*key)) return nullptr;
+    std::error_code error;
+    // symlink_status: a link, even one pointing nowhere, already stands there.
+    if (fs::exists(fs::symlink_status(*key, error)) || fs::is_symlink(fs::symlink_status(*key, error))) return nullptr;
+    FileHandle handle = addOpenFile(*key, true, std::ios::out | std::ios::trunc);
+    if (handle != nullptr) stampCreated(*key);
+    return handle;
+}
+
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
     if (bytesRead != nullptr) *bytesRead = 0;
     OpenFile* open = openFile(file, "readFile");
@@ -607,12 +686,15 @@ bool writeFile(FileHandle file, const void* data, std::uint32_t size) {
     open->stream.write(static_cast<const char*>(data), size);
     if (!open->stream.flush()) return false;
     state.bytesWritten[open->key] += size;
+    record(fake::CallKind::FileWrite, open->key, size);
     return true;
 }
 
 bool flushFile(FileHandle file) {
     OpenFile* open = openFile(file, "flushFile");
-    return open != nullptr && static_cast<bool>(open->stream.flush());
+    if (open == nullptr) return false;
+    record(fake::CallKind::FileFlush, open->key);
+    return static_cast<bool>(open->stream.flush());
 }
 
 // GetFileTime needs read access to the handle and SetFileTime write access.
@@ -627,6 +709,13 @@ bool setFileTimes(FileHandle file, const FileTimes& times) {
     OpenFile* open = openFile(file, "setFileTimes");
     if (open == nullptr || !open->writing) return false;
     live().times[open->key] = times;
+    return true;
+}
+
+bool setFileTimesAt(const char* path, const FileTimes& times) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key || !isFile(*key)) return false;
+    live().times[*key] = times;
     return true;
 }
 
@@ -745,6 +834,16 @@ void setModulePath(const std::string& path) { live().modulePath = path; }
 void setWindowsDirectory(const std::string& path) { live().windowsDirectory = path; }
 
 void setUiLanguage(std::uint16_t language) { live().uiLanguage = language; }
+
+void setProcessId(std::uint32_t id) { live().processId = id; }
+
+void setProcessRunning(std::uint32_t id, bool running) {
+    if (running) {
+        live().otherProcesses.insert(id);
+    } else {
+        live().otherProcesses.erase(id);
+    }
+}
 
 void setAttributes(const std::string& windowsPath, std::uint32_t attributes) {
     const std::string key = requireKey(windowsPath);

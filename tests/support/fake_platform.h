@@ -16,7 +16,14 @@
 //     gives a new file ATTRIBUTE_ARCHIVE); copyFile refuses a read-only or
 //     hidden destination; moveFileReplacing and deleteFile a read-only one;
 //   - copyFile carries the source's attributes and its three times over,
-//     moveFileReplacing moves them with the content;
+//     moveFileReplacing moves them with the content; replaceFile (ReplaceFileA)
+//     needs an existing, not read-only destination, which keeps its
+//     attributes and creation time; a failMovesOnto() destination fails both;
+//   - createNewFile fails when anything stands at the name, a link pointing
+//     nowhere included; removeFileItself removes a file, read-only or not, or
+//     a link itself, and leaves a folder;
+//   - writes, flushes, moves, replaces and removals are recorded as calls, so
+//     a test can prove their order;
 //   - getFileTimes needs a handle open for reading, setFileTimes one open for
 //     writing; files that the platform creates or writes get times from the
 //     double's clock, later than any default; reads and writes change no time.
@@ -69,7 +76,10 @@ struct RegistryKeyState {
     std::map<std::string, RegistryValue> values;
 };
 
-enum class CallKind { FindWindow, PostQuit, Sleep, MessageBox, RegistryOpen, RegistryQuery, RegistrySet, RegistryClose };
+enum class CallKind {
+    FindWindow, PostQuit, Sleep, MessageBox, RegistryOpen, RegistryQuery, RegistrySet, RegistryClose,
+    RestrictDllSearch, FileWrite, FileFlush, FileMove, FileReplace, FileRemove
+};
 
 // What each kind records:
 //   FindWindow     argument: the name searched; number: 0 by class, 1 by title
@@ -80,6 +90,12 @@ enum class CallKind { FindWindow, PostQuit, Sleep, MessageBox, RegistryOpen, Reg
 //   RegistryQuery  argument: the value name
 //   RegistrySet    argument: the value name; number: the type
 //   RegistryClose  argument: "<root>\<subKey>" of the key closed
+//   RestrictDllSearch  (nothing)
+//   FileWrite      argument: host path of the file written; number: the size
+//   FileFlush      argument: host path of the file flushed
+//   FileMove       argument: host path of the destination moved onto
+//   FileReplace    argument: host path of the file replaced (its identity kept)
+//   FileRemove     argument: host path removed by removeFileItself
 struct Call {
     CallKind kind;
     std::string argument;  // window name, value name, sub-key...
@@ -108,6 +124,9 @@ void makeDirectory(const std::string& windowsPath);
 void setModulePath(const std::string& path);  // "" makes moduleFileName fail
 void setWindowsDirectory(const std::string& path);
 void setUiLanguage(std::uint16_t language);
+void setProcessId(std::uint32_t id);  // 4242 after reset()
+// Other processes that run (processRuns); none after reset().
+void setProcessRunning(std::uint32_t id, bool running);
 
 // Attributes and times kept for a path (default for an existing file:
 // ATTRIBUTE_ARCHIVE and the times {1, 2, 3}).

@@ -75,7 +75,9 @@ void compare(const PatchContext& context, const ExpectedDescription& expected, b
 std::vector<std::string> roundTripProblems(const PackagePlan& plan) {
     std::vector<std::string> problems;
     const std::string folder = PACKAGE_IN_MEMORY;
-    for (const std::uint16_t language : {host::LANGUAGE_JAPANESE, host::LANGUAGE_ENGLISH_US}) {
+    // Only the languages the package is meant for: a Japanese name is another
+    // name under English, which the name checks already say.
+    for (const std::uint16_t language : plan.languages) {
         host::HostMachine machine;
         machine.modulePath = folder + "/" + APPLIER_FILE_NAME;
         machine.windowsDirectory = folder;

@@ -1,6 +1,6 @@
 // The last word on a package before it is written: its patch description,
-// read by the applier's own loader (in memory, in both interface languages),
-// must give back exactly what the manifest says.
+// read by the applier's own loader (in memory, in each interface language the
+// package declares), must give back exactly what the manifest says.
 #pragma once
 
 #include <string>

@@ -522,6 +522,7 @@ std::optional<PackagePlan> planPackage(const Manifest& manifest, const fs::path&
     judgeRegistries(manifest, judge, plan);
     if (judge.failed()) return std::nullopt;
     plan.platforms = settings.platforms;
+    plan.languages = settings.languages;
     plan.applier = settings.applier;
     plan.description = descriptionText(values, plan.expected);
     return plan;

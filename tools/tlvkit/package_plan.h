@@ -46,6 +46,7 @@ struct PackagePlan {
     std::string description;  // the bytes of tlvIni.ini
     ExpectedDescription expected;
     std::vector<std::string> platforms;
+    std::vector<std::uint16_t> languages;  // interface languages the package must work under
     std::vector<PackageFile> files;
     std::filesystem::path applier;
 };

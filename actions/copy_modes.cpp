@@ -1,0 +1,29 @@
+#include "actions/copy_modes.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+const CopyMode COPY_MODES[] = {
+    {"0", StoredBytes::Plain,
+     platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_SYSTEM, copyPlain},
+    {"1", StoredBytes::RaisedByOne,
+     platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_SYSTEM, copyLowered},
+};
+
+}  // namespace
+
+const CopyMode* findCopyMode(const char* modeText, std::size_t capacity) {
+    if (modeText == nullptr || strnlen(modeText, capacity) >= capacity) return nullptr;
+    for (const CopyMode& mode : COPY_MODES) {
+        if (std::strcmp(modeText, mode.text) == 0) return &mode;
+    }
+    return nullptr;
+}
+
+bool refusesDestination(const CopyMode& mode, std::uint32_t attributes) {
+    return attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & mode.refusedAttributes) != 0;
+}

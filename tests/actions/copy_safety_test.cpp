@@ -1,0 +1,315 @@
+// What file replacement does where an elevated run could be misled or could
+// lose what a file had: each mode's refusals, the run's own temporary file,
+// leftovers and links at temporary names, the order of write, flush and swap,
+// and the identity an existing destination keeps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "actions/failure_details.h"
+#include "actions/file_plan.h"
+#include "actions/stages.h"
+#include "platform/platform.h"
+#include "settings/bounded_text.h"
+#include "tests/support/copy_fixture.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+constexpr char SOURCE_NAME[] = "a.dll";
+constexpr char SOURCE[] = "C:\\package\\SET\\x86\\a.dll";
+constexpr char DESTINATION[] = "C:\\Tolva\\a.dll";
+constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.4242.tmp";  // the double's process id
+constexpr char OLD_TEMPORARY[] = "C:\\Tolva\\~tlvpatch.tmp";    // the fixed name of earlier builds
+
+std::string raised(std::string bytes) {
+    for (char& byte : bytes) byte = static_cast<char>(static_cast<unsigned char>(byte) + 1);
+    return bytes;
+}
+
+class CopySafetyTest : public InstallFolderTest {
+protected:
+    void SetUp() override {
+        InstallFolderTest::SetUp();
+        failedFile[0] = '\0';
+        context = PatchContext{};
+        copyText(context.moduleDir, "C:\\package");
+        copyText(context.platform, "x86");
+    }
+
+    // One entry of `mode` from SOURCE to `destination`, the package file stored for its mode.
+    ResultCode replaceOne(const std::string& mode, const std::string& content,
+                          const std::string& destination = DESTINATION) {
+        fake::writeFile(SOURCE, mode == "1" ? raised(content) : content);
+        FileEntry entry{};
+        copyText(entry.mode, mode.c_str());
+        copyText(entry.sourceName, SOURCE_NAME);
+        copyText(entry.destPath, destination.c_str());
+        context = PatchContext{};
+        copyText(context.moduleDir, "C:\\package");
+        copyText(context.platform, "x86");
+        appendFile(context, entry);
+        return replaceFiles(context);
+    }
+
+    PatchContext context{};
+};
+
+// CreateFileA(CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL) behind mode "1" refuses
+// read-only, hidden and system files; CopyFileA behind mode "0" refuses
+// read-only and hidden ones, and system ones through the same overwrite.
+// Wine replaces hidden and system files in both: the applier refuses them itself.
+TEST_F(CopySafetyTest, EachModeRefusesWhatItsOwnCallRefuses) {
+    const struct {
+        const char* mode;
+        std::uint32_t attributes;
+        bool refused;
+    } cases[] = {
+        {"0", platform::ATTRIBUTE_READONLY, true},
+        {"0", platform::ATTRIBUTE_HIDDEN, true},
+        {"0", platform::ATTRIBUTE_SYSTEM, true},
+        {"0", platform::ATTRIBUTE_ARCHIVE, false},
+        {"1", platform::ATTRIBUTE_READONLY, true},
+        {"1", platform::ATTRIBUTE_HIDDEN, true},
+        {"1", platform::ATTRIBUTE_SYSTEM, true},
+        {"1", platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_SYSTEM, true},
+        {"1", platform::ATTRIBUTE_ARCHIVE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode + ", attributes " + std::to_string(c.attributes));
+        SetUp();
+        fake::writeFile(DESTINATION, "former");
+        fake::setAttributes(DESTINATION, c.attributes);
+        const platform::FileTimes formerTimes = fake::times(DESTINATION);
+
+        EXPECT_EQ(replaceOne(c.mode, "new"), c.refused ? 20 : 0);
+        EXPECT_EQ(fake::readFile(DESTINATION), c.refused ? "former" : "new");
+        if (c.refused) {
+            EXPECT_STREQ(failedFile, DESTINATION);
+            EXPECT_EQ(fake::attributes(DESTINATION), c.attributes);
+            EXPECT_TRUE(sameTimes(fake::times(DESTINATION), formerTimes));
+        }
+        EXPECT_FALSE(fake::exists(TEMPORARY));
+    }
+}
+
+// The recorded file calls on the temporary file and the destination, in order.
+std::vector<std::string> writeFlushSwap() {
+    const std::string temporary = fake::hostPath(TEMPORARY).string();
+    const std::string destination = fake::hostPath(DESTINATION).string();
+    std::vector<std::string> order;
+    for (const fake::Call& call : fake::calls()) {
+        const char* step = nullptr;
+        switch (call.kind) {
+            case fake::CallKind::FileWrite: step = call.argument == temporary ? "write" : "write elsewhere"; break;
+            case fake::CallKind::FileFlush: step = call.argument == temporary ? "flush" : "flush elsewhere"; break;
+            case fake::CallKind::FileReplace: step = call.argument == destination ? "replace" : "replace elsewhere"; break;
+            case fake::CallKind::FileMove: step = call.argument == destination ? "move" : "move elsewhere"; break;
+            default: break;
+        }
+        if (step != nullptr && (order.empty() || order.back() != step)) order.push_back(step);
+    }
+    return order;
+}
+
+// A swap before the flush could leave an empty or torn file in place after a
+// power cut; an existing destination is replaced (it keeps its security
+// descriptor, owner and streams, which Wine cannot show), a new one moved in.
+TEST_F(CopySafetyTest, BothModesWriteThenFlushThenSwap) {
+    const struct {
+        const char* mode;
+        bool destinationExists;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"0", true, {"write", "flush", "replace"}},
+        {"0", false, {"write", "flush", "move"}},
+        {"1", true, {"write", "flush", "replace"}},
+        {"1", false, {"write", "flush", "move"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode + (c.destinationExists ? ", existing" : ", new"));
+        SetUp();
+        if (c.destinationExists) fake::writeFile(DESTINATION, "former, longer than the new");
+        EXPECT_EQ(replaceOne(c.mode, std::string(3000, 'n')), 0);
+        EXPECT_EQ(writeFlushSwap(), c.order);
+        EXPECT_EQ(fake::readFile(DESTINATION), std::string(3000, 'n'));
+    }
+}
+
+TEST_F(CopySafetyTest, AReplacedDestinationTakesTheSourcesTimesAndAttributes) {
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        fake::writeFile(DESTINATION, "former");
+        fake::setAttributes(DESTINATION, platform::ATTRIBUTE_ARCHIVE);
+        const platform::FileTimes sourceTimes{1111, 2222, 3333};
+        fake::writeFile(SOURCE, std::string(mode) == "1" ? raised("new") : "new");
+        fake::setTimes(SOURCE, sourceTimes);
+        fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
+        FileEntry entry{};
+        copyText(entry.mode, mode);
+        copyText(entry.sourceName, SOURCE_NAME);
+        copyText(entry.destPath, DESTINATION);
+        appendFile(context, entry);
+
+        EXPECT_EQ(replaceFiles(context), 0);
+        EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), 1);
+        EXPECT_EQ(fake::readFile(DESTINATION), "new");
+        EXPECT_TRUE(sameTimes(fake::times(DESTINATION), sourceTimes));
+        EXPECT_EQ(fake::attributes(DESTINATION), platform::ATTRIBUTE_READONLY);
+    }
+}
+
+TEST_F(CopySafetyTest, WhatStandsAtTheOldTemporaryNameNeitherStopsNorMisleadsARun) {
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        // A folder there stays and is not in the way.
+        SetUp();
+        fake::makeDirectory(OLD_TEMPORARY);
+        fake::writeFile(DESTINATION, "former");
+        EXPECT_EQ(replaceOne(mode, "new"), 0);
+        EXPECT_EQ(fake::readFile(DESTINATION), "new");
+        EXPECT_TRUE(std::filesystem::is_directory(fake::hostPath(OLD_TEMPORARY)));
+
+        // A link there is removed itself; what it points at is neither reset nor deleted.
+        SetUp();
+        fake::writeFile("C:\\Windows\\precious.dll", "precious");
+        fake::setAttributes("C:\\Windows\\precious.dll", platform::ATTRIBUTE_READONLY);
+        std::filesystem::create_symlink(fake::hostPath("C:\\Windows\\precious.dll"), fake::hostPath(OLD_TEMPORARY));
+        EXPECT_EQ(replaceOne(mode, "new"), 0);
+        EXPECT_EQ(fake::readFile("C:\\Windows\\precious.dll"), "precious");
+        EXPECT_EQ(fake::attributes("C:\\Windows\\precious.dll"), platform::ATTRIBUTE_READONLY);
+        EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(fake::hostPath(OLD_TEMPORARY))));
+    }
+}
+
+TEST_F(CopySafetyTest, ALinkPlantedAtThisRunsNameIsRemovedNotFollowed) {
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        fake::writeFile("C:\\Windows\\precious.dll", "precious");
+        std::filesystem::create_symlink(fake::hostPath("C:\\Windows\\precious.dll"), fake::hostPath(TEMPORARY));
+        fake::writeFile(DESTINATION, "former");
+        EXPECT_EQ(replaceOne(mode, "new"), 0);
+        EXPECT_EQ(fake::readFile(DESTINATION), "new");
+        EXPECT_EQ(fake::readFile("C:\\Windows\\precious.dll"), "precious");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(fake::hostPath(TEMPORARY))));
+    }
+}
+
+// A killed run's file bears its process id: once that process is gone, a
+// later run removes it; another run's file is left while that run lives.
+TEST_F(CopySafetyTest, LeftoversOfEndedRunsGoAndFilesOfRunningOnesStay) {
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        fake::setProcessRunning(17, true);
+        fake::writeFile("C:\\Tolva\\~tlvpatch.17.tmp", "another run's copy under way");
+        fake::writeFile("C:\\Tolva\\~tlvpatch.99.tmp", "left by a killed run");
+        fake::setAttributes("C:\\Tolva\\~tlvpatch.99.tmp", platform::ATTRIBUTE_READONLY);
+        fake::writeFile("C:\\Tolva\\~TLVPATCH.123.TMP", "left by a killed run");
+        fake::makeDirectory("C:\\Tolva\\~tlvpatch.55.tmp");
+        fake::writeFile("C:\\Tolva\\~tlvpatch.note.tmp", "no temporary name");
+        fake::writeFile("C:\\Tolva\\bin\\~tlvpatch.98.tmp", "beside another destination");
+        fake::writeFile(DESTINATION, "former");
+
+        EXPECT_EQ(replaceOne(mode, "new"), 0);
+        EXPECT_EQ(fake::readFile(DESTINATION), "new");
+        EXPECT_TRUE(fake::exists("C:\\Tolva\\~tlvpatch.17.tmp"));
+        EXPECT_FALSE(fake::exists("C:\\Tolva\\~tlvpatch.99.tmp"));
+        EXPECT_FALSE(fake::exists("C:\\Tolva\\~TLVPATCH.123.TMP"));
+        EXPECT_TRUE(fake::exists("C:\\Tolva\\~tlvpatch.55.tmp"));
+        EXPECT_TRUE(fake::exists("C:\\Tolva\\~tlvpatch.note.tmp"));
+        EXPECT_TRUE(fake::exists("C:\\Tolva\\bin\\~tlvpatch.98.tmp"));
+    }
+}
+
+TEST_F(CopySafetyTest, AFolderAtThisRunsNameFailsTheEntryAndStays) {
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        fake::makeDirectory(TEMPORARY);
+        fake::writeFile(DESTINATION, "former");
+        EXPECT_EQ(replaceOne(mode, "new"), 20);
+        EXPECT_EQ(fake::readFile(DESTINATION), "former");
+        EXPECT_TRUE(std::filesystem::is_directory(fake::hostPath(TEMPORARY)));
+    }
+}
+
+// A folder path of exactly `length` characters below C:\Tolva.
+std::string folderOfLength(std::size_t length) {
+    std::string folder = "C:\\Tolva";
+    while (folder.size() < length) {
+        const std::size_t part = std::min<std::size_t>(50, length - folder.size() - 1);
+        folder += "\\" + std::string(part == 0 ? 1 : part, 'f');
+    }
+    return folder;
+}
+
+// Where no temporary name fits beside a destination whose own path fits, the
+// entry is written in place, as the mode's own call does.
+TEST_F(CopySafetyTest, ADestinationOf259CharactersIsReplacedInPlace) {
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        const std::string folder = folderOfLength(250);
+        fake::makeDirectory(folder);
+        const std::string destination = folder + "\\" + std::string(8, 'd');
+        ASSERT_EQ(destination.size(), 259u);
+        fake::writeFile(destination, "former");
+        EXPECT_EQ(replaceOne(mode, "new", destination), 0);
+        EXPECT_EQ(fake::readFile(destination), "new");
+        EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace) + fake::countCalls(fake::CallKind::FileMove), 0);
+        // Refusals hold in place too.
+        fake::setAttributes(destination, platform::ATTRIBUTE_HIDDEN);
+        EXPECT_EQ(replaceOne(mode, "newer", destination), 20);
+        EXPECT_EQ(fake::readFile(destination), "new");
+    }
+}
+
+TEST(FilePlanTest, EachEntryIsPlannedWithoutTouchingTheMachine) {
+    fake::reset();
+    PatchContext context{};
+    copyText(context.moduleDir, "C:\\package");
+    copyText(context.platform, "x86");
+    const std::string deepFolder = "C:\\" + std::string(240, 'f');
+    const struct {
+        const char* label;
+        std::string mode;
+        std::string sourceName;
+        std::string destination;
+        FilePlanFault fault;
+        std::string temporary;
+    } cases[] = {
+        {"mode 0", "0", "a.dll", "C:\\Tolva\\bin\\a.dll", FilePlanFault::None, "C:\\Tolva\\bin\\~tlvpatch.77.tmp"},
+        {"mode 1", "1", "a.dll", "C:\\Tolva\\a.dll", FilePlanFault::None, "C:\\Tolva\\~tlvpatch.77.tmp"},
+        {"unknown mode", "2", "a.dll", "C:\\Tolva\\a.dll", FilePlanFault::UnknownMode, ""},
+        {"mode with a blank", "1 ", "a.dll", "C:\\Tolva\\a.dll", FilePlanFault::UnknownMode, ""},
+        {"source too long", "0", std::string(241, 's'), "C:\\Tolva\\a.dll", FilePlanFault::SourcePathTooLong, ""},
+        {"named like the old temporary", "0", "a.dll", "C:\\Tolva\\~TLVPATCH.TMP", FilePlanFault::NamedLikeTemporary, ""},
+        {"named like another run's temporary", "1", "a.dll", "C:\\Tolva\\~tlvpatch.9.tmp",
+         FilePlanFault::NamedLikeTemporary, ""},
+        {"no temporary fits: in place", "1", "a.dll", deepFolder + "\\a.dll", FilePlanFault::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FileEntry entry{};
+        copyText(entry.mode, c.mode.c_str());
+        copyText(entry.sourceName, c.sourceName.c_str());
+        copyText(entry.destPath, c.destination.c_str());
+        const FilePlan plan = planFileEntry(context, entry, 77);
+        EXPECT_EQ(plan.fault, c.fault) << describeFilePlanFault(plan.fault);
+        EXPECT_STREQ(plan.destinationPath, c.destination.c_str());
+        if (c.fault == FilePlanFault::None) {
+            ASSERT_NE(plan.mode, nullptr);
+            EXPECT_STREQ(plan.mode->text, c.mode.c_str());
+            EXPECT_EQ(std::string(plan.sourcePath), "C:\\package\\SET\\x86\\" + c.sourceName);
+            EXPECT_EQ(std::string(plan.temporaryPath), c.temporary);
+        }
+    }
+    EXPECT_TRUE(fake::calls().empty());
+}
+
+}  // namespace
