@@ -2,7 +2,10 @@
 // errors on stderr with exit code 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/tools/tool_fixture.h"
+#include "tolva_version.h"
 
 namespace tools_test {
 namespace {
@@ -42,6 +45,16 @@ TEST_F(CommandLine, UsageErrorsGoToStderrWithExitCodeTwo) {
         EXPECT_EQ(result.err.substr(0, result.err.find('\n')), misuse.firstLine);
         EXPECT_NE(result.err.find("--help' for usage."), std::string::npos) << result.err;
     }
+}
+
+TEST_F(CommandLine, VersionNamesTheReleaseOfTlvkitAndOfTheApplierItCarries) {
+    const CommandResult result = run({"--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string version = TOLVA_VERSION_TEXT;
+    ASSERT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "tlvkit " + version);
+    EXPECT_NE(result.out.find("\napplier " + version + " "), std::string::npos) << result.out;
 }
 
 }  // namespace
