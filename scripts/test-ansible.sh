@@ -33,7 +33,7 @@ print(stats["changed"], stats["failures"], "|".join(messages))' "$work/play.json
     cat "$work/play.err" >&2
     return 1
   fi
-  echo "${result#* * }"
+  [ -z "${result#* * }" ] || echo "${result#* * }"
 }
 
 run_test() {  # work folder holding bin/tlvkit, bin/tlvpatch.exe and ansible/

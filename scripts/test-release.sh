@@ -44,6 +44,21 @@ echo "== signed release"
 scripts/release.sh --sign "$work/signing.pfx" --password-file "$work/password"
 signed=$repo/$version
 
+# Removing a signature leaves the PE checksum that signing computed and the
+# zeros that aligned the signature: apart from those, the file must be the
+# unsigned build.
+same_but_signature() {  # signature removed, unsigned
+  local size checksum file
+  size=$(stat -c %s "$2")
+  checksum=$(($(od -An -tu4 -j 60 -N 4 "$2") + 24 + 64))
+  for file in "$1" "$2"; do
+    head -c "$size" "$file" >"$work/compared-${file##*/}"
+    printf '\0\0\0\0' | dd of="$work/compared-${file##*/}" bs=1 seek="$checksum" conv=notrunc status=none
+  done
+  cmp -s "$work/compared-${1##*/}" "$work/compared-${2##*/}" &&
+    [ -z "$(tail -c +$((size + 1)) "$1" | tr -d '\0')" ]
+}
+
 failed=0
 fail() { echo "FAIL  $*"; failed=1; }
 pass() { echo "ok    $*"; }
@@ -58,7 +73,7 @@ for exe in tlvpatch.exe tlvkit.exe; do
     fail "$exe: signature does not verify"
   fi
   osslsigncode remove-signature -in "$signed/$exe" -out "$work/stripped-$exe" >/dev/null
-  cmp -s "$work/stripped-$exe" "$work/unsigned/$exe" && pass "$exe: without its signature, identical to the unsigned build" ||
+  same_but_signature "$work/stripped-$exe" "$work/unsigned/$exe" && pass "$exe: without its signature, identical to the unsigned build" ||
     fail "$exe: without its signature, differs from the unsigned build"
 done
 for file in tlvkit README.txt MANIFEST-REFERENCE.txt; do
