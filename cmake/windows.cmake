@@ -6,11 +6,11 @@ add_executable(tlvpatch WIN32
   ${PROJECT_SOURCE_DIR}/app/win_main.cpp
   ${WIN32_PLATFORM_SOURCES}
   ${PROJECT_SOURCE_DIR}/resources/applier.rc)
-target_link_libraries(tlvpatch PRIVATE tolva_core)
+target_link_libraries(tlvpatch PRIVATE tolva_core tolva_version)
 # The resource compiler reports no dependencies: name the files that
 # applier.rc pulls in, so that a changed text or manifest is rebuilt.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/applier.rc PROPERTIES OBJECT_DEPENDS
-  "${PROJECT_SOURCE_DIR}/resources/message_texts.h;${PROJECT_SOURCE_DIR}/resources/applier.manifest")
+  "${PROJECT_SOURCE_DIR}/resources/message_texts.h;${PROJECT_SOURCE_DIR}/resources/applier.manifest;${CMAKE_BINARY_DIR}/generated/tolva_version.h")
 
 if(MINGW)
   # No runtime DLL beside the executable.

@@ -15,6 +15,10 @@ packages=(
   # Sanitizer and fuzzing builds: clang, its runtimes (libFuzzer, ASan, UBSan)
   # and llvm-symbolizer for readable reports.
   clang libclang-rt-14-dev llvm
+  # Releases: Authenticode signing, and the throwaway certificate of its test
+  osslsigncode openssl
+  # The Ansible role in deploy/ansible and its lint
+  ansible ansible-lint
 )
 
 # The shipped applier is a 32-bit program: Wine runs it only with its 32-bit

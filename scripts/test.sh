@@ -23,4 +23,10 @@ scripts/check-windows-build.sh build/windows-x86 build/windows-x64
 echo "== end-to-end tests under Wine"
 scripts/run-e2e.sh build/native build/windows-x86 build/windows-x64
 
+echo "== the Ansible role, against localhost with the applier under Wine"
+scripts/test-ansible.sh build/native build/windows-x64
+
+echo "== release: signed, verified, reproducible"
+scripts/test-release.sh build/windows-x64
+
 echo "== all tests passed"

@@ -2,7 +2,10 @@
 // errors on stderr with exit code 64, which no applier outcome uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/tools/tool_fixture.h"
+#include "tolva_version.h"
 
 namespace tools_test {
 namespace {
@@ -62,6 +65,16 @@ TEST_F(CommandLine, InitWritesATemplateThatBuildsAndNeverOverwrites) {
 
     // The manifest's reference travels with the kit.
     EXPECT_NE(run({"build", "--help"}).out.find("languages = ja, en"), std::string::npos);
+}
+
+TEST_F(CommandLine, VersionNamesTheReleaseOfTlvkitAndOfTheApplierItCarries) {
+    const CommandResult result = run({"--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string version = TOLVA_VERSION_TEXT;
+    ASSERT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "tlvkit " + version);
+    EXPECT_NE(result.out.find("\napplier " + version + " "), std::string::npos) << result.out;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/tlvkit/tlvkit.h"
 
 #include "tools/tlvkit/command.h"
+#include "tolva_version.h"
 
 namespace tlvkit {
 
@@ -31,6 +32,12 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
                  "applier (tlvpatch.exe)."};
     app.name("tlvkit");
     app.require_subcommand(1);
+    // tlvkit runs the applier's own core: both carry the one release version.
+    app.set_version_flag("--version",
+                         "tlvkit " TOLVA_VERSION_TEXT "\n"
+                         "applier " TOLVA_VERSION_TEXT " (the loaders, checks and outcome table of tlvpatch.exe "
+                         TOLVA_VERSION_TEXT ", built into this tlvkit; the release ships that tlvpatch.exe beside it)",
+                         "print tlvkit's version and the applier version it carries, then exit");
     app.footer("Run 'tlvkit COMMAND --help' for the options of a command. Texts on the terminal are UTF-8; "
                "the files store them in code page 932. A usage error exits with 64, a code the applier never "
                "ends with.");
@@ -63,6 +70,9 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
         app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return EXIT_OK;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
         return EXIT_OK;
     } catch (const CLI::CallForAllHelp&) {
         out << app.help("", CLI::AppFormatMode::All);

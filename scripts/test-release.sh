@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Tests scripts/release.sh: an unsigned release, then one signed with a
+# throwaway self-signed certificate made here with openssl.
+#   - the signatures of tlvpatch.exe and tlvkit.exe verify against that
+#     certificate (osslsigncode verify), and SHA256SUMS matches the files;
+#   - the two releases, each built afresh, hold the same files byte for byte
+#     once the signatures are removed again (reproducible builds);
+#   - the signed i686 applier still passes scripts/check-windows-build.sh;
+#   - the x86_64 applier, signed with the same certificate, still runs under
+#     Wine in a fresh prefix (as "tolvatest" when run as root): /bogus ends
+#     with exit code 13.
+#
+#   scripts/test-release.sh WINDOWS_X64_BUILD_DIR
+#
+# Needs a tree without uncommitted changes, as release.sh does.
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 WINDOWS_X64_BUILD_DIR" >&2
+  exit 2
+fi
+windows_x64_dir=$(cd "$1" && pwd)
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+test_user=tolvatest
+
+work=$(mktemp -d /tmp/tolva-release-test.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+echo "== a throwaway code-signing certificate"
+head -c 24 /dev/urandom | base64 >"$work/password"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Tolva release test" \
+  -addext "extendedKeyUsage=codeSigning" -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/signing.pfx" \
+  -passout "file:$work/password"
+
+echo "== unsigned release"
+# dist/ holds only what release.sh writes; start from none, to find the one folder.
+rm -rf dist
+scripts/release.sh
+version=$(ls -d dist/tolva-patch-*)
+cp -a "$version" "$work/unsigned"
+echo "== signed release"
+scripts/release.sh --sign "$work/signing.pfx" --password-file "$work/password"
+signed=$repo/$version
+
+# Removing a signature leaves the PE checksum that signing computed and the
+# zeros that aligned the signature: apart from those, the file must be the
+# unsigned build.
+same_but_signature() {  # signature removed, unsigned
+  local size checksum file
+  size=$(stat -c %s "$2")
+  checksum=$(($(od -An -tu4 -j 60 -N 4 "$2") + 24 + 64))
+  for file in "$1" "$2"; do
+    head -c "$size" "$file" >"$work/compared-${file##*/}"
+    printf '\0\0\0\0' | dd of="$work/compared-${file##*/}" bs=1 seek="$checksum" conv=notrunc status=none
+  done
+  cmp -s "$work/compared-${1##*/}" "$work/compared-${2##*/}" &&
+    [ -z "$(tail -c +$((size + 1)) "$1" | tr -d '\0')" ]
+}
+
+failed=0
+fail() { echo "FAIL  $*"; failed=1; }
+pass() { echo "ok    $*"; }
+
+(cd "$signed" && sha256sum --quiet -c SHA256SUMS) && pass "SHA256SUMS matches the signed release" ||
+  fail "SHA256SUMS does not match the signed release"
+for exe in tlvpatch.exe tlvkit.exe; do
+  if osslsigncode verify -CAfile "$work/cert.pem" -in "$signed/$exe" >"$work/verify-$exe.log" 2>&1; then
+    pass "$exe: signature verifies against the test certificate"
+  else
+    cat "$work/verify-$exe.log"
+    fail "$exe: signature does not verify"
+  fi
+  osslsigncode remove-signature -in "$signed/$exe" -out "$work/stripped-$exe" >/dev/null
+  same_but_signature "$work/stripped-$exe" "$work/unsigned/$exe" && pass "$exe: without its signature, identical to the unsigned build" ||
+    fail "$exe: without its signature, differs from the unsigned build"
+done
+for file in tlvkit README.txt MANIFEST-REFERENCE.txt; do
+  cmp -s "$signed/$file" "$work/unsigned/$file" && pass "$file: identical in both releases" ||
+    fail "$file: differs between the releases"
+done
+
+echo "== the signed i686 applier passes the executable check"
+mkdir -p "$work/x86"
+cp "$signed/tlvpatch.exe" "$work/x86/"
+scripts/check-windows-build.sh "$work/x86" "$windows_x64_dir" || fail "the signed applier fails the executable check"
+
+echo "== the signed x86_64 applier runs under Wine"
+mkdir -p "$work/wine/home" "$work/wine/tmp"
+osslsigncode sign -pkcs12 "$work/signing.pfx" -readpass "$work/password" -h sha256 -n "Tolva patch applier" \
+  -in "$windows_x64_dir/tlvpatch.exe" -out "$work/wine/tlvpatch.exe" >/dev/null
+osslsigncode verify -CAfile "$work/cert.pem" -in "$work/wine/tlvpatch.exe" >/dev/null 2>&1 ||
+  fail "the signed x86_64 applier does not verify"
+run_as=()
+runner=$(id -un)
+if [ "$(id -u)" -eq 0 ]; then
+  runner=$test_user
+  id "$test_user" >/dev/null 2>&1 || useradd --create-home --shell /usr/sbin/nologin "$test_user"
+  chmod 755 "$work"
+  chown -R "$test_user:" "$work/wine"
+  run_as=(setpriv --reuid="$(id -u "$test_user")" --regid="$(id -g "$test_user")" --init-groups --)
+fi
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+code=0
+"${run_as[@]}" env -i HOME="$work/wine/home" USER="$runner" PATH=/usr/local/bin:/usr/bin:/bin TMPDIR="$work/wine/tmp" \
+  LANG=C.UTF-8 WINEPREFIX="$work/wine/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+  "$wine" "$work/wine/tlvpatch.exe" /bogus >/dev/null 2>&1 || code=$?
+"${run_as[@]}" env -i WINEPREFIX="$work/wine/prefix" "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+[ "$code" -eq 13 ] && pass "signed tlvpatch.exe /bogus under Wine ends with exit code 13" ||
+  fail "signed tlvpatch.exe /bogus under Wine ended with exit code $code, not 13"
+
+[ "$failed" -eq 0 ] && echo "release test passed"
+exit "$failed"
