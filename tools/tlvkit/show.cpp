@@ -104,8 +104,8 @@ void judgeListLine(ShownEntry& shown, ValueKind kind) {
 ShownEntry judge(const IniEntry& entry, std::int32_t fileCount, std::int32_t registryCount) {
     ShownEntry shown;
     shown.entry = entry;
-    const KeyRule* rule = findKeyRule(entry.section, entry.key);
-    const std::size_t capacity = rule != nullptr ? rule->capacity : std::numeric_limits<std::size_t>::max();
+    const SettingKey* rule = findKeyRule(entry.section, entry.key);
+    const std::size_t capacity = rule != nullptr ? rule->width : std::numeric_limits<std::size_t>::max();
     const DecodedValue decoded = decodeStored(entry.value, capacity);
     shown.decoded = decoded.ok;
     shown.text = decoded.text;
