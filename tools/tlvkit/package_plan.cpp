@@ -32,9 +32,6 @@ constexpr char PLATFORM_PLACEHOLDER[] = "{platform}";
 const char* const PACKAGE_KEYS[] = {"platforms", "languages", "applier", "run_from", "install_dir"};
 const char* const FILE_FIELD_NAMES[] = {"mode", "source", "name in the package", "destination"};
 const char* const REGISTRY_FIELD_NAMES[] = {"action", "root", "key", "value name", "data"};
-const std::size_t REGISTRY_FIELD_LIMITS[] = {
-    sizeof RegistryEntry{}.action - 1, sizeof RegistryEntry{}.rootName - 1, sizeof RegistryEntry{}.subKey - 1,
-    sizeof RegistryEntry{}.valueName - 1, sizeof RegistryEntry{}.data - 1};
 
 // The keys of the description an author gives in [INSTALL]: every text and
 // number the applier reads there, but the counts, which tlvkit writes.
@@ -124,7 +121,7 @@ private:
 };
 
 struct PackageSettings {
-    std::vector<std::string> platforms{"x86"};
+    std::vector<std::string> platforms{keys::record::PLATFORM.defaultValue};
     std::vector<std::uint16_t> languages{host::LANGUAGE_JAPANESE, host::LANGUAGE_ENGLISH_US};
     std::string runFrom = DEFAULT_RUN_FROM;       // code page 932
     std::string installDir = DEFAULT_INSTALL_DIR;  // code page 932
@@ -490,7 +487,7 @@ void judgeRegistries(const Manifest& manifest, Judge& judge, PackagePlan& plan) 
         std::string registryLine;
         for (std::size_t i = 0; i < 5; ++i) {
             good = judge.fits(line.line, where + " " + REGISTRY_FIELD_NAMES[i], "the field", (*fields)[i],
-                              REGISTRY_FIELD_LIMITS[i], "its field holds") && good;
+                              REGISTRY_FIELD_WIDTHS[i] - 1, "its field holds") && good;
             registryLine += (i == 0 ? "" : ",") + (*fields)[i];
         }
         good = judge.fits(line.line, where, "the line", registryLine, REGISTRY_LINE_LIMIT,
