@@ -23,6 +23,10 @@ const CopyMode* findCopyMode(const char* modeText, std::size_t capacity) {
     return nullptr;
 }
 
+std::size_t copyModeCount() { return sizeof COPY_MODES / sizeof COPY_MODES[0]; }
+
+const CopyMode& copyModeAt(std::size_t index) { return COPY_MODES[index]; }
+
 bool refusesDestination(const CopyMode& mode, std::uint32_t attributes) {
     return attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_DIRECTORY) == 0 &&
            (attributes & mode.refusedAttributes) != 0;

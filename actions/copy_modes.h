@@ -28,6 +28,10 @@ struct CopyMode {
 // bytes); nullptr when there is none.
 const CopyMode* findCopyMode(const char* modeText, std::size_t capacity);
 
+// Every mode, in the table's order, for tools that list them.
+std::size_t copyModeCount();
+const CopyMode& copyModeAt(std::size_t index);
+
 // True when an existing destination with `attributes` is refused by `mode`.
 bool refusesDestination(const CopyMode& mode, std::uint32_t attributes);
 

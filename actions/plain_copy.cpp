@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 
 int copyPlain(const FilePlan& plan) {
-    if (plan.fault != FilePlanFault::None || plan.temporaryPath[0] != '\0') return streamCopy(plan, 0);
+    if (plan.fault != FilePlanFault::None || plan.temporaryPath[0] != '\0') return streamCopy(plan, ByteShift::None);
     // Wine overwrites a hidden file that CopyFileA refuses on Windows.
     if (destinationRefused(plan)) return -1;
     return platform::copyFile(plan.sourcePath, plan.destinationPath) ? 0 : -1;

@@ -6,16 +6,9 @@
 #include "actions/stream_copy.h"
 #include "platform/platform.h"
 
-namespace {
-
-constexpr unsigned char LOWER = 0xFF;  // minus one, modulo 256
-constexpr unsigned char RAISE = 1;
-
-}  // namespace
-
-int copyLowered(const FilePlan& plan) { return streamCopy(plan, LOWER); }
+int copyLowered(const FilePlan& plan) { return streamCopy(plan, ByteShift::Lower); }
 
 int shiftCopyFile(char direction, const char* sourcePath, const char* destinationPath) {
     const FilePlan plan = planCopy(findCopyMode("1", 2), sourcePath, destinationPath, platform::processId());
-    return streamCopy(plan, direction == '+' ? RAISE : LOWER);
+    return streamCopy(plan, direction == '+' ? ByteShift::Raise : ByteShift::Lower);
 }

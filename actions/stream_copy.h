@@ -1,14 +1,15 @@
-// The copy both modes share: the source streamed, each byte shifted by a
-// step, into the run's own temporary file, flushed to disk, then swapped in
+// The copy both modes share: the source streamed, each byte shifted as the
+// mode asks, into the run's own temporary file, flushed to disk, then swapped in
 // whole; or, when no temporary name fits beside the destination, written in
 // place as the mode's own call would.
 #pragma once
 
+#include "actions/byte_shift.h"
 #include "actions/file_plan.h"
 
 // 0, or -1 with the destination untouched (in place: as far as the failing
 // write got, as with the mode's own call).
-int streamCopy(const FilePlan& plan, unsigned char step);
+int streamCopy(const FilePlan& plan, ByteShift shift);
 
 // The refusal of the plan's mode for the destination as it is now.
 bool destinationRefused(const FilePlan& plan);

@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/host/code_page.h"
+#include "platform/host/file_attributes.h"
 #include "platform/host/host_machine.h"
 #include "platform/platform.h"
 #include "platform/profile_text.h"
@@ -204,12 +205,7 @@ void postQuitMessage(WindowRef /*window*/) {}
 std::uint32_t fileAttributes(const char* path) {
     const std::string file = host::hostPath(path);
     if (host::memoryFile(file) != nullptr) return ATTRIBUTE_ARCHIVE;
-    std::error_code error;
-    const fs::file_status status = fs::status(fs::u8path(file), error);
-    if (error || !fs::exists(status)) return INVALID_ATTRIBUTES;
-    if (fs::is_directory(status)) return ATTRIBUTE_DIRECTORY;
-    const bool writable = (status.permissions() & fs::perms::owner_write) != fs::perms::none;
-    return writable ? ATTRIBUTE_ARCHIVE : ATTRIBUTE_ARCHIVE | ATTRIBUTE_READONLY;
+    return host::fileAttributesOf(fs::u8path(file));
 }
 
 bool setFileAttributes(const char* path, std::uint32_t attributes) {

@@ -214,7 +214,7 @@ TEST_F(Build, KeepsTheNewPackageWholeWhenRemovingTheFormerFailsPartWay) {
     tlvkit::PackagePlan plan;
     plan.description = "[INSTALL]\r\n";
     plan.platforms = {"x86"};
-    plan.files = {{"x86", "new.txt", path("payload/説明書.txt"), false}};
+    plan.files = {{"x86", "new.txt", path("payload/説明書.txt"), StoredBytes::Plain}};
     plan.applier = path("tlvpatch.exe");
     const fs::path outDir = tlvkit::normalOutputFolder(path("out/").string());
     // Removes one file of the former package, then fails.
@@ -343,6 +343,9 @@ std::vector<Malformed> malformedManifests() {
          "manifest.ini:18: [REGISTRY] registry: has 6 fields, not 5"},
         {"ModeOtherThanZeroAndOne", FILE1, "file = 2, payload/tolva.exe, tolva.exe, bin\\tolva.exe",
          "manifest.ini:14: [FILES] file: mode \"2\": use 0 (copied as it is) or 1"},
+        {"DestinationNamedLikeTheTemporaryFile", FILE1, "file = 1, payload/tolva.exe, tolva.exe, bin\\~TLVPATCH.tmp",
+         "manifest.ini:14: [FILES] file: destination \"bin\\~TLVPATCH.tmp\" is named like the applier's temporary "
+         "file"},
         {"TargetOutsideZeroToThree", TARGET, "TARGET = 4",
          "manifest.ini:3: [INSTALL] TARGET: \"4\" is not a target: use 0"},
         {"TargetWithMoreThanOneCharacter", TARGET, "TARGET = 01", "manifest.ini:3: [INSTALL] TARGET: \"01\" is not a target"},

@@ -89,7 +89,7 @@ void addBuildCommand(CLI::App& app, const Io& io, int& exitCode) {
                                 "one. The same manifest and files always give a byte-identical package. OUTDIR "
                                 "is written beside itself and renamed into place: it never holds the manifest or "
                                 "a source, and an existing package is kept until the new one stands.\n\n") +
-                    MANIFEST_REFERENCE);
+                    manifestReference());
     command->callback([options, io, &exitCode] { exitCode = runBuild(*options, io); });
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/host/host_machine.h"
+#include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/dry_run.h"
 #include "tools/tlvkit/file_io.h"
@@ -26,14 +27,9 @@ struct CheckOptions {
 
 std::string quoted(const char* stored) { return "\"" + displayText(stored) + "\""; }
 
-const char* targetName(char target) {
-    switch (target) {
-        case '0': return "HARBORSTONE standard edition";
-        case '1': return "HARBORSTONE security-enhanced edition";
-        case '2': return "installer creator";
-        case '3': return "log manager";
-        default: return "no product";
-    }
+std::string targetName(char target) {
+    const Product* product = findProduct(target);
+    return product != nullptr ? productWords(*product) : "no product";
 }
 
 void printMessage(const Io& io, const char* languageName, const LanguageOutcome& outcome) {
@@ -74,7 +70,11 @@ void printFiles(const Io& io, const DryRun& run) {
     for (const FileVerdict& file : run.files) {
         io.out << "  " << ++number << "  mode " << displayText(file.mode) << "  " << displayText(file.sourceName)
                << (file.sourcePresent ? "  present" : "  MISSING") << "  -> " << displayText(file.destination);
-        if (!file.problem.empty()) io.out << "  (not replaced: " << file.problem << ")";
+        if (!file.problem.empty()) {
+            io.out << "  (not replaced: " << file.problem << ")";
+        } else if (file.inPlace) {
+            io.out << "  (written in place: no temporary name fits beside it)";
+        }
         io.out << "\n";
     }
 }
@@ -110,8 +110,9 @@ const char* interfaceWords(const LanguageOutcome& outcome) {
 // What a packaging engineer can do about the outcome in this language.
 std::string adviceFor(const LanguageOutcome& outcome, const LanguageOutcome& other) {
     if (outcome.stage == Stage::Passed) {
-        return "A dry run cannot see whether the product is running (exit code 3), whether each destination can be "
-               "written (2), whether the registry values exist (6) or whether the record can be written (7).";
+        return "A dry run cannot see whether the product is running (exit code 3), whether a destination is held "
+               "open or its folder refuses writing (2), whether the registry values exist (6) or whether the record "
+               "can be written (7).";
     }
     if (!isJapanese(outcome) && other.stage == Stage::Passed && outcome.stage == Stage::Files) {
         return "Names stored in code page 932 are other names in code page 1252: give the files ASCII names if "
@@ -163,7 +164,8 @@ void printJson(const Io& io, const fs::path& package, const fs::path& record, co
             io.out << (first ? "" : ",") << "{\"mode\":" << jsonDisplay(file.mode)
                    << ",\"source\":" << jsonDisplay(file.sourceName)
                    << ",\"present\":" << (file.sourcePresent ? "true" : "false")
-                   << ",\"destination\":" << jsonDisplay(file.destination) << ",\"problem\":" << jsonString(file.problem)
+                   << ",\"destination\":" << jsonDisplay(file.destination)
+                   << ",\"inPlace\":" << (file.inPlace ? "true" : "false") << ",\"problem\":" << jsonString(file.problem)
                    << "}";
             first = false;
         }
@@ -245,7 +247,8 @@ void addCheckCommand(CLI::App& app, const Io& io, int& exitCode) {
                         "(English, code page 1252)")
         ->check(CLI::IsMember({"ja", "en"}));
     command->add_flag("--json", options->json, "print JSON for scripts instead of text");
-    command->footer("Runs the applier's own loaders, precondition check and outcome table, as tlvpatch.exe in "
+    command->footer("Runs the applier's own loaders, precondition check, file and registry plans, order of stages "
+                    "and outcome table, as tlvpatch.exe in "
                     "PACKAGE would on a machine whose installation record is RECORD, and prints the verdict with "
                     "the message in English and Japanese. The exit code is the one the applier would end with "
                     "(0 applied, 1 other version, 2 a file it cannot replace, 4 not installed, 5 unreadable "

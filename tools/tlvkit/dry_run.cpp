@@ -2,14 +2,19 @@
 
 #include <cstring>
 
+#include "actions/copy_modes.h"
 #include "actions/failure_details.h"
+#include "actions/file_plan.h"
+#include "actions/registry_plan.h"
 #include "actions/stages.h"
 #include "app/outcome.h"
+#include "app/stage_plan.h"
 #include "platform/host/host_machine.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "settings/load_settings.h"
-#include "settings/number_text.h"
+#include "settings/products.h"
+#include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/stored_text.h"
@@ -19,9 +24,6 @@ namespace fs = std::filesystem;
 namespace tlvkit {
 
 namespace {
-
-const char* const RECORD_FILE_NAMES[] = {"Tolva.ini", "VornCreator.ini", "VornLogMng.ini"};
-const char* const REGISTRY_ROOTS[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
 
 host::HostMachine machineFor(const fs::path& package, const fs::path& record, std::uint16_t language) {
     host::HostMachine machine;
@@ -35,7 +37,7 @@ host::HostMachine machineFor(const fs::path& package, const fs::path& record, st
         machine.windowsDirectory = textOf(recordPath.parent_path());
         // The file given is the record, whichever name the package's target reads.
         if (const std::optional<std::string> bytes = readFileBytes(recordPath)) {
-            for (const char* name : RECORD_FILE_NAMES) {
+            for (const std::string& name : recordFileNames()) {
                 machine.memoryFiles[textOf(recordPath.parent_path() / name)] = *bytes;
             }
         }
@@ -44,35 +46,38 @@ host::HostMachine machineFor(const fs::path& package, const fs::path& record, st
     return machine;
 }
 
-// moduleDir\SET\platform\sourceName, as file replacement forms it; false when
-// it does not fit a path.
-bool formSourcePath(const PatchContext& context, const FileEntry& entry, char (&path)[PATH_FIELD]) {
-    path[0] = '\0';
-    return appendText(path, context.moduleDir) && appendText(path, "\\SET\\") && appendText(path, context.platform) &&
-           appendText(path, "\\") && appendText(path, entry.sourceName);
+bool isPlainFile(std::uint32_t attributes) {
+    return attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// The files as file replacement would take them: the first entry that it
-// cannot even try (an unknown mode, a source path too long, a source missing
-// from the package) ends the run with 20 and is named in the message.
+// Why the copy of a planned entry would fail with the files as they stand,
+// in the copy's own order; empty when it would try.
+std::string copyProblem(const FilePlan& plan, bool sourcePresent) {
+    if (plan.fault != FilePlanFault::None) {
+        return std::string("the entry ") + describeFilePlanFault(plan.fault);
+    }
+    if (refusesDestination(*plan.mode, platform::fileAttributes(plan.destinationPath))) {
+        return std::string("mode ") + plan.mode->text + " refuses the destination's attributes (read-only, hidden or "
+               "system)";
+    }
+    if (!sourcePresent) return "the source is not in the package";
+    return "";
+}
+
+// The files as file replacement would take them, each through the applier's
+// own plan: the first entry that it cannot copy ends the run with 20 and is
+// named in the message.
 ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& verdicts) {
     ResultCode result = RESULT_OK;
     for (const FileEntry& entry : context.files) {
-        FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, ""};
-        char sourcePath[PATH_FIELD];
-        if (formSourcePath(context, entry, sourcePath)) {
-            verdict.sourcePath = sourcePath;
-            const std::uint32_t attributes = platform::fileAttributes(sourcePath);
-            verdict.sourcePresent =
-                attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_DIRECTORY) == 0;
+        const FilePlan plan = planFileEntry(context, entry, platform::processId());
+        FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, false, ""};
+        if (plan.fault != FilePlanFault::SourcePathTooLong) {
+            verdict.sourcePath = plan.sourcePath;
+            verdict.sourcePresent = isPlainFile(platform::fileAttributes(plan.sourcePath));
         }
-        if (std::strcmp(entry.mode, "0") != 0 && std::strcmp(entry.mode, "1") != 0) {
-            verdict.problem = "mode is neither 0 nor 1";
-        } else if (verdict.sourcePath.empty()) {
-            verdict.problem = "the source path is longer than 259 characters";
-        } else if (!verdict.sourcePresent) {
-            verdict.problem = "the source is not in the package";
-        }
+        verdict.inPlace = plan.fault == FilePlanFault::None && plan.temporaryPath[0] == '\0';
+        verdict.problem = copyProblem(plan, verdict.sourcePresent);
         if (!verdict.problem.empty() && result == RESULT_OK) {
             copyText(failedFile, entry.destPath);
             result = RESULT_FILE_NOT_REPLACED;
@@ -82,26 +87,43 @@ ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& v
     return result;
 }
 
-// Registry values to quote whose root name is none of the four: the
-// registry stage stops at the first of them with 30.
+// The registry entries through the applier's own plan: the stage stops at
+// the first value it refuses, with 30, naming the value as it would.
 ResultCode predictRegistries(const PatchContext& context, std::vector<RegistryVerdict>& verdicts) {
     ResultCode result = RESULT_OK;
     for (const RegistryEntry& entry : context.registries) {
-        RegistryVerdict verdict{entry, readNumber(entry.action) == 0, ""};
-        bool knownRoot = false;
-        for (const char* root : REGISTRY_ROOTS) knownRoot = knownRoot || std::strcmp(entry.rootName, root) == 0;
-        if (verdict.quoted && !knownRoot) verdict.problem = "the root is none of the four the applier knows";
-        if (!verdict.problem.empty() && result == RESULT_OK && context.registryCount > 0) {
-            copyText(failedRegistryValue, entry.rootName);
-            appendText(failedRegistryValue, "\\");
-            appendText(failedRegistryValue, entry.subKey);
-            appendText(failedRegistryValue, "\\");
-            appendText(failedRegistryValue, entry.valueName);
+        const RegistryPlan plan = planRegistryEntry(entry);
+        RegistryVerdict verdict{entry, plan.step != RegistryStep::Skip, ""};
+        if (plan.step == RegistryStep::UnknownRoot) {
+            verdict.problem = "the root is none of " + registryRootChoices();
+        }
+        if (!verdict.problem.empty() && result == RESULT_OK) {
+            nameRegistryValue(entry, failedRegistryValue, sizeof failedRegistryValue);
             result = RESULT_REGISTRY_FAILED;
         }
         verdicts.push_back(verdict);
     }
     return result;
+}
+
+// Where a run stops, walking the applier's own stages in its order; the
+// stages that a dry run cannot foresee (closing the product, writing the
+// record) pass.
+std::pair<Stage, ResultCode> firstFailingStage(const PatchContext& context, ResultCode preconditions,
+                                               ResultCode files, ResultCode registries) {
+    const StagePlan plan = planStages(context);
+    for (std::size_t i = 0; i < plan.count; ++i) {
+        std::pair<Stage, ResultCode> step{Stage::Passed, RESULT_OK};
+        switch (plan.stages[i]) {
+            case ::Stage::CheckPreconditions: step = {Stage::Preconditions, preconditions}; break;
+            case ::Stage::ReplaceFiles: step = {Stage::Files, files}; break;
+            case ::Stage::QuoteRegistryValues: step = {Stage::Registry, registries}; break;
+            case ::Stage::CloseProduct:
+            case ::Stage::RecordLevel: break;
+        }
+        if (step.second != RESULT_OK) return step;
+    }
+    return {Stage::Passed, RESULT_OK};
 }
 
 // What the loader could not read, from what it left in the context.
@@ -120,8 +142,8 @@ std::string whyLoadFailed(const PatchContext& context, ResultCode code) {
         return "REGISTRY" + std::to_string(context.registries.size() + 1) + " of " + description +
                " is missing, does not decode, has fewer than 5 fields or a field too long";
     }
-    if (context.target[0] < '0' || context.target[0] > '3') {
-        return "TARGET of " + description + " is \"" + displayText(context.target) + "\", not 0 to 3";
+    if (findProduct(context.target[0]) == nullptr) {
+        return "TARGET of " + description + " is \"" + displayText(context.target) + "\", not " + targetChoices();
     }
     const std::string record = displayText(context.productIniPath);
     if (context.installedVersion[0] == '\0') return "VERSION of " + record + " is missing or does not decode";
@@ -151,15 +173,9 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
         const ResultCode preconditions = checkPreconditions(context);
         const ResultCode files = predictFiles(context, run.files);
         const ResultCode registries = predictRegistries(context, run.registries);
-        const std::pair<Stage, ResultCode> stages[] = {
-            {Stage::Preconditions, preconditions}, {Stage::Files, files}, {Stage::Registry, registries}};
-        run.stage = Stage::Passed;
-        for (const auto& [stage, code] : stages) {
-            if (code == RESULT_OK) continue;
-            run.stage = stage;
-            run.code = code;
-            break;
-        }
+        const auto [stage, code] = firstFailingStage(context, preconditions, files, registries);
+        run.stage = stage;
+        if (code != RESULT_OK) run.code = code;
     }
     const Outcome outcome = describeOutcome(run.code, context);
     run.outcome = {language, run.code, outcome.exitCode, outcome.hasBox, context.title, outcome.text, run.stage};
@@ -185,9 +201,7 @@ DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t lan
     if (!fs::is_directory(record, error) && chosen.context->productIniPath[0] != '\0') {
         const std::string read = fs::u8path(result.recordFile).filename().u8string();
         const std::string given = record.filename().u8string();
-        bool readsRecord = false;
-        for (const char* name : RECORD_FILE_NAMES) readsRecord = readsRecord || read == name;
-        if (readsRecord && read != given) {
+        if (isRecordFileName(read) && read != given) {
             result.recordNote = "the package reads " + read + "; " + given + " is checked in its place";
         }
     }

@@ -1,6 +1,7 @@
 // What the applier would decide for one package on one installation, found
-// by running its own loaders, precondition check and outcome table over the
-// portable host; nothing on disk is changed.
+// by running its own loaders, precondition check, file and registry plans,
+// order of stages and outcome table over the portable host; nothing on disk
+// is changed.
 #pragma once
 
 #include <filesystem>
@@ -21,12 +22,13 @@ struct FileVerdict {
     std::string sourcePath;   // as the applier forms it; empty when it does not fit
     bool sourcePresent;
     std::string destination;  // completed
+    bool inPlace;             // no temporary name fits beside it: written in place
     std::string problem;      // why the applier would not replace it; empty when it would try
 };
 
 struct RegistryVerdict {
     RegistryEntry entry;
-    bool quoted;        // action reads as 0
+    bool quoted;        // the applier would touch it (action 0)
     std::string problem;
 };
 

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/scope_exit.h"
+
 namespace fs = std::filesystem;
 
 namespace tlvkit {
@@ -69,13 +71,16 @@ void writeFileBytes(const fs::path& path, const std::string& bytes) {
 void replaceFileBytes(const fs::path& path, const std::string& bytes) {
     fs::path temporary = path;
     temporary += ".tlvkit-new";
+    // Removed on every way out, a failed write included, unless renamed in.
+    platform::ScopeExit removeTemporary([&temporary] {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+    });
     writeFileBytes(temporary, bytes);
     std::error_code error;
     fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, error);
-        throw std::runtime_error("cannot replace " + textOf(path));
-    }
+    if (error) throw std::runtime_error("cannot replace " + textOf(path));
+    removeTemporary.dismiss();
 }
 
 }  // namespace tlvkit

@@ -19,7 +19,7 @@ int runInit(const std::string& manifest, const Io& io) {
         reportError(io, "init", manifest + " exists: init never overwrites a file; give a new name");
         return EXIT_FAILED;
     }
-    writeFileBytes(path, MANIFEST_TEMPLATE);
+    writeFileBytes(path, manifestTemplate());
     io.out << "Wrote " << manifest << ": fill it in, then run 'tlvkit build " << manifest << " OUTDIR'\n";
     return EXIT_OK;
 }
@@ -31,7 +31,7 @@ void addInitCommand(CLI::App& app, const Io& io, int& exitCode) {
     CLI::App* command = app.add_subcommand("init", "Write a commented manifest template to start a patch from.");
     command->add_option("MANIFEST", *manifest, "the manifest to create; an existing file is never overwritten")
         ->required();
-    command->footer(MANIFEST_REFERENCE);
+    command->footer(manifestReference());
     command->callback([manifest, io, &exitCode] { exitCode = runInit(*manifest, io); });
 }
 

@@ -1,34 +1,8 @@
 #include "tools/tlvkit/key_rules.h"
 
-#include "settings/patch_context.h"
-
 namespace tlvkit {
 
 namespace {
-
-// Numbers are decoded into a text of a path field's width, then read.
-constexpr KeyRule RULES[] = {
-    {DESCRIPTION_SECTION, "TARGET", PATH_FIELD, "", ValueKind::Text, true},
-    {DESCRIPTION_SECTION, "MODULE_TYPE", PATH_FIELD, "", ValueKind::Number, false},
-    {DESCRIPTION_SECTION, "MODULE_NM", PATH_FIELD, "", ValueKind::Text, false},
-    {DESCRIPTION_SECTION, "TITLE_NM", PATH_FIELD, "", ValueKind::Text, false},
-    {DESCRIPTION_SECTION, "MODULE_NM_E", PATH_FIELD, "", ValueKind::Text, false},
-    {DESCRIPTION_SECTION, "TITLE_NM_E", PATH_FIELD, "", ValueKind::Text, false},
-    {DESCRIPTION_SECTION, "VERSION", PATH_FIELD, "", ValueKind::Text, false},
-    {DESCRIPTION_SECTION, "VERSION_DISP", PATH_FIELD, "", ValueKind::Text, false},
-    {DESCRIPTION_SECTION, "SPNO651", PATH_FIELD, "", ValueKind::Number, false},
-    {DESCRIPTION_SECTION, "PTNO", PATH_FIELD, "", ValueKind::Number, false},
-    {DESCRIPTION_SECTION, "FILES", PATH_FIELD, "", ValueKind::Number, false},
-    {DESCRIPTION_SECTION, "FILE", PATH_FIELD, "", ValueKind::FileLine, true},
-    {DESCRIPTION_SECTION, "REGISTRIES", PATH_FIELD, "", ValueKind::Number, false},
-    {DESCRIPTION_SECTION, "REGISTRY", 4096, "", ValueKind::RegistryLine, true},
-    {RECORD_SECTION, "VERSION", SHORT_FIELD, "", ValueKind::Text, true},
-    {RECORD_SECTION, "PLATFORM", PATH_FIELD, "x86", ValueKind::Text, false},
-    {RECORD_SECTION, "SPNO651", PATH_FIELD, "", ValueKind::Number, false},
-    {RECORD_SECTION, "PTNO", PATH_FIELD, "0", ValueKind::Number, false},
-    {RECORD_SECTION, "VORN_INST", PATH_FIELD, "", ValueKind::Text, false},
-    {RECORD_SECTION, "DIR", PATH_FIELD, "", ValueKind::Text, true},
-};
 
 char lowerAscii(char character) {
     return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
@@ -55,11 +29,11 @@ bool sameName(const std::string& left, const std::string& right) {
     return true;
 }
 
-const KeyRule* findKeyRule(const std::string& section, const std::string& key) {
-    for (const KeyRule& rule : RULES) {
-        if (!sameName(section, rule.section)) continue;
-        const bool list = rule.kind == ValueKind::FileLine || rule.kind == ValueKind::RegistryLine;
-        if (list ? isListKey(key, rule.key) : sameName(key, rule.key)) return &rule;
+const SettingKey* findKeyRule(const std::string& section, const std::string& key) {
+    for (const SettingKey* rule : keys::ALL) {
+        if (!sameName(section, rule->section)) continue;
+        const bool list = rule->kind == ValueKind::FileLine || rule->kind == ValueKind::RegistryLine;
+        if (list ? isListKey(key, rule->name) : sameName(key, rule->name)) return rule;
     }
     return nullptr;
 }

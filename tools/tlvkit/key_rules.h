@@ -1,31 +1,32 @@
-// What the applier reads from its two INI files, key by key: the width of the
-// field a value is decoded into and the default it reads as otherwise.
+// The keys the applier reads from its two INI files, as tlvkit looks them up
+// by the names an author or a file gives: the table itself (sections, widths,
+// defaults) is the applier's own, settings/setting_keys.h.
 #pragma once
 
-#include <cstddef>
 #include <string>
+
+#include "settings/setting_keys.h"
 
 namespace tlvkit {
 
-constexpr char DESCRIPTION_SECTION[] = "INSTALL";
-constexpr char RECORD_SECTION[] = "LICENSE";
-constexpr char DESCRIPTION_FILE_NAME[] = "tlvIni.ini";
+using keys::DESCRIPTION_FILE_NAME;
+using keys::DESCRIPTION_SECTION;
+using keys::RECORD_SECTION;
+using keys::SettingKey;
+using keys::ValueKind;
+
 constexpr char APPLIER_FILE_NAME[] = "tlvpatch.exe";
 
-enum class ValueKind { Text, Number, FileLine, RegistryLine };
+// The key of a section (names compare without ASCII case, as the profile
+// calls compare them; "FILE12" is the key "FILE"); nullptr for a key the
+// applier does not read.
+const SettingKey* findKeyRule(const std::string& section, const std::string& key);
 
-struct KeyRule {
-    const char* section;
-    const char* key;  // "FILE" and "REGISTRY" stand for FILE<n> and REGISTRY<n>
-    std::size_t capacity;
-    const char* defaultValue;
-    ValueKind kind;
-    bool required;  // missing, empty or unreadable, the applier refuses the file (code 2)
-};
-
-// The rule for a key of a section (names compare without ASCII case, as the
-// profile calls compare them); nullptr for a key the applier does not read.
-const KeyRule* findKeyRule(const std::string& section, const std::string& key);
+// The widths of a REGISTRY line's five fields, NUL counted, as the loader
+// splits it into a registry entry.
+inline constexpr std::size_t REGISTRY_FIELD_WIDTHS[] = {
+    sizeof RegistryEntry{}.action, sizeof RegistryEntry{}.rootName, sizeof RegistryEntry{}.subKey,
+    sizeof RegistryEntry{}.valueName, sizeof RegistryEntry{}.data};
 
 bool sameName(const std::string& left, const std::string& right);
 

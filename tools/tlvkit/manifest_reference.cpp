@@ -1,22 +1,26 @@
 #include "tools/tlvkit/manifest_reference.h"
 
+#include "tools/tlvkit/applier_words.h"
+
 namespace tlvkit {
 
-const char MANIFEST_REFERENCE[] =
+std::string manifestReference() {
+    return
     "The manifest: a UTF-8 text. '#' or ';' starts a comment line; blanks around keys, values and\n"
     "list fields do not count. No field may be empty or hold a comma.\n"
-    "  [INSTALL]   TARGET (0 HARBORSTONE standard, 1 security-enhanced, 2 installer creator,\n"
-    "              3 log manager), MODULE_TYPE (0 patch, 1 service pack), MODULE_NM, TITLE_NM,\n"
+    "  [INSTALL]   TARGET: " + targetChoices() + "\n"
+    "              MODULE_TYPE (0 patch, 1 service pack), MODULE_NM, TITLE_NM,\n"
     "              MODULE_NM_E, TITLE_NM_E, VERSION, VERSION_DISP, PTNO (a patch) or SPNO651\n"
     "              (a service pack); FILES and REGISTRIES are counted by tlvkit\n"
     "  [FILES]     file = MODE, SOURCE, NAME, DESTINATION\n"
-    "              MODE 0 copies the file as it is, 1 stores it raised by one; SOURCE is the file\n"
-    "              on disk relative to the manifest, folders separated by '/' (\"{platform}\" stands\n"
-    "              for each platform); NAME is its name in SET\\<platform>; DESTINATION is below the\n"
-    "              installation folder; NAME and DESTINATION separate folders with '\\'\n"
+    "              MODE " + copyModeChoices() + "\n"
+    "              SOURCE is the file on disk relative to the manifest, folders separated by '/'\n"
+    "              (\"{platform}\" stands for each platform); NAME is its name in SET\\<platform>;\n"
+    "              DESTINATION is below the installation folder; NAME and DESTINATION separate\n"
+    "              folders with '\\'\n"
     "  [REGISTRY]  registry = ACTION, ROOT, KEY, VALUE NAME, DATA\n"
-    "              ACTION 0 quotes the value (the only action); ROOT is HKEY_CLASSES_ROOT,\n"
-    "              HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE or HKEY_USERS; DATA is kept, never used\n"
+    "              ACTION 0 quotes the value (the only action); DATA is kept, never used\n"
+    "              ROOT is " + registryRootChoices() + "\n"
     "  [PACKAGE]   platforms = x86, x64    folders under SET (default x86)\n"
     "              languages = ja, en      interface languages the package must work under\n"
     "                                      (default both: names must then be ASCII)\n"
@@ -24,13 +28,15 @@ const char MANIFEST_REFERENCE[] =
     "              run_from = C:\\...       the longest folder the package will run from\n"
     "              install_dir = C:\\...    the longest installation folder\n"
     "Run 'tlvkit init MANIFEST' for a commented template.\n";
+}
 
-const char MANIFEST_TEMPLATE[] =
+std::string manifestTemplate() {
+    return
     "# A patch manifest: 'tlvkit build THIS-FILE OUTDIR' makes the package from it.\n"
     "# '#' or ';' starts a comment line. No field may be empty or hold a comma.\n"
     "\n"
     "[INSTALL]\n"
-    "# 0 HARBORSTONE standard, 1 security-enhanced, 2 installer creator, 3 log manager\n"
+    "# " + targetChoices() + "\n"
     "TARGET       = 0\n"
     "# 0 a patch (give PTNO), 1 a service pack (give SPNO651 instead)\n"
     "MODULE_TYPE  = 0\n"
@@ -44,7 +50,7 @@ const char MANIFEST_TEMPLATE[] =
     "\n"
     "[FILES]\n"
     "# file = MODE, SOURCE, NAME, DESTINATION\n"
-    "#   MODE 0 copies the file as it is, 1 stores it raised by one\n"
+    "#   MODE " + copyModeChoices() + "\n"
     "#   SOURCE: the file on disk, relative to this manifest, folders separated by '/'\n"
     "#   NAME: its name below SET\\<platform> in the package\n"
     "#   DESTINATION: below the installation folder, folders separated by '\\'\n"
@@ -61,5 +67,6 @@ const char MANIFEST_TEMPLATE[] =
     "languages = ja, en\n"
     "# The tlvpatch.exe to copy into the package (or give --applier to build)\n"
     "applier   = tlvpatch.exe\n";
+}
 
 }  // namespace tlvkit

@@ -2,9 +2,12 @@
 // prints, and the commented template that "init" writes.
 #pragma once
 
+#include <string>
+
 namespace tlvkit {
 
-extern const char MANIFEST_REFERENCE[];
-extern const char MANIFEST_TEMPLATE[];
+// Targets, copy modes and registry roots are listed from the applier's tables.
+std::string manifestReference();
+std::string manifestTemplate();
 
 }  // namespace tlvkit

@@ -5,9 +5,13 @@
 #include <map>
 #include <set>
 
+#include "actions/copy_modes.h"
+#include "actions/registry_plan.h"
+#include "actions/temporary_beside.h"
 #include "platform/host/host_machine.h"
 #include "settings/number_text.h"
 #include "settings/patch_context.h"
+#include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/name_rules.h"
@@ -20,19 +24,27 @@ namespace tlvkit {
 
 namespace {
 
-constexpr std::size_t PATH_LIMIT = PATH_FIELD - 1;         // characters of a path or a value
-constexpr std::size_t VERSION_LIMIT = SHORT_FIELD - 1;     // an installed version is held in 255 bytes
+constexpr std::size_t PATH_LIMIT = keys::description::FILE.width - 1;  // characters of a path or a FILE line
+constexpr std::size_t VERSION_LIMIT = keys::record::VERSION.width - 1;  // what an installation record holds
 constexpr std::size_t REGISTRY_LINE_LIMIT = (STORED_VALUE_LIMIT - 2) / 2;  // 510 bytes once decoded
 constexpr char PLATFORM_PLACEHOLDER[] = "{platform}";
 
-const char* const INSTALL_KEYS[] = {"TARGET",      "MODULE_TYPE", "MODULE_NM", "TITLE_NM", "MODULE_NM_E",
-                                    "TITLE_NM_E",  "VERSION",     "VERSION_DISP", "SPNO651", "PTNO"};
 const char* const PACKAGE_KEYS[] = {"platforms", "languages", "applier", "run_from", "install_dir"};
 const char* const FILE_FIELD_NAMES[] = {"mode", "source", "name in the package", "destination"};
 const char* const REGISTRY_FIELD_NAMES[] = {"action", "root", "key", "value name", "data"};
-const std::size_t REGISTRY_FIELD_LIMITS[] = {SHORT_FIELD - 1, SHORT_FIELD - 1, LONG_FIELD - 1, SHORT_FIELD - 1,
-                                             LONG_FIELD - 1};
-const char* const REGISTRY_ROOTS[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+
+// The keys of the description an author gives in [INSTALL]: every text and
+// number the applier reads there, but the counts, which tlvkit writes.
+std::vector<const SettingKey*> installKeys() {
+    std::vector<const SettingKey*> found;
+    for (const SettingKey* key : keys::ALL) {
+        if (std::string(key->section) != keys::DESCRIPTION_SECTION) continue;
+        if (key->kind != ValueKind::Text && key->kind != ValueKind::Number) continue;
+        if (key == &keys::description::FILES || key == &keys::description::REGISTRIES) continue;
+        found.push_back(key);
+    }
+    return found;
+}
 
 std::string ordinal(std::size_t n) {
     static const char* const NAMES[] = {"1st", "2nd", "3rd", "4th", "5th"};
@@ -109,7 +121,7 @@ private:
 };
 
 struct PackageSettings {
-    std::vector<std::string> platforms{"x86"};
+    std::vector<std::string> platforms{keys::record::PLATFORM.defaultValue};
     std::vector<std::uint16_t> languages{host::LANGUAGE_JAPANESE, host::LANGUAGE_ENGLISH_US};
     std::string runFrom = DEFAULT_RUN_FROM;       // code page 932
     std::string installDir = DEFAULT_INSTALL_DIR;  // code page 932
@@ -209,15 +221,18 @@ void judgeInstallSection(const Manifest& manifest, Judge& judge, ExpectedDescrip
     for (const ManifestLine& line : manifest.install) {
         const std::string where = "[INSTALL] " + line.key;
         const char* canonical = nullptr;
-        for (const char* key : INSTALL_KEYS) {
-            if (sameName(line.key, key)) canonical = key;
+        std::string keyNames;
+        for (const SettingKey* key : installKeys()) {
+            if (sameName(line.key, key->name)) canonical = key->name;
+            keyNames += std::string(keyNames.empty() ? "" : ", ") + key->name;
         }
         if (canonical == nullptr) {
-            const KeyRule* rule = findKeyRule(DESCRIPTION_SECTION, line.key);
+            const SettingKey* rule = findKeyRule(DESCRIPTION_SECTION, line.key);
+            const std::size_t last = keyNames.rfind(", ");
+            if (last != std::string::npos) keyNames.replace(last, 2, " and ");
             judge.error(line.line, where,
                         rule != nullptr ? "is written by tlvkit from the [FILES] and [REGISTRY] lists"
-                                        : "unknown key: the applier reads TARGET, MODULE_TYPE, MODULE_NM, TITLE_NM, "
-                                          "MODULE_NM_E, TITLE_NM_E, VERSION, VERSION_DISP, SPNO651 and PTNO");
+                                        : "unknown key: the applier reads " + keyNames);
             continue;
         }
         if (lines.count(canonical) != 0) {
@@ -233,10 +248,8 @@ void judgeInstallSection(const Manifest& manifest, Judge& judge, ExpectedDescrip
         if (!bytes) continue;
         const std::string key = canonical;
         if (key == "TARGET") {
-            if (bytes->size() != 1 || (*bytes)[0] < '0' || (*bytes)[0] > '3') {
-                judge.error(line.line, where,
-                            "\"" + line.value + "\" is not a target: use 0 (HARBORSTONE standard edition), 1 (its "
-                            "security-enhanced edition), 2 (installer creator) or 3 (log manager)");
+            if (bytes->size() != 1 || findProduct((*bytes)[0]) == nullptr) {
+                judge.error(line.line, where, "\"" + line.value + "\" is not a target: use " + targetChoices());
                 continue;
             }
         } else if (key == "MODULE_TYPE") {
@@ -348,7 +361,7 @@ void judgeFiles(const Manifest& manifest, const fs::path& manifestDir, const Pac
                 Judge& judge, PackagePlan& plan) {
     struct Placed {
         fs::path source;
-        bool raised;
+        StoredBytes stored;
         int line;
     };
     std::map<std::string, Placed> placed;  // platform and name, compared as Windows compares names
@@ -368,18 +381,24 @@ void judgeFiles(const Manifest& manifest, const fs::path& manifestDir, const Pac
         const std::string& name = (*fields)[2];
         const std::string& destination = (*fields)[3];
         bool good = true;
-        if (mode != "0" && mode != "1") {
-            judge.error(line.line, where,
-                        "mode \"" + utf8Fields[0] + "\": use 0 (copied as it is) or 1 (stored with every byte "
-                        "raised by one)");
+        const CopyMode* copyMode = findCopyMode(mode.c_str(), mode.size() + 1);
+        if (copyMode == nullptr) {
+            judge.error(line.line, where, "mode \"" + utf8Fields[0] + "\": use " + copyModeChoices());
             good = false;
         }
+        const StoredBytes stored = copyMode != nullptr ? copyMode->stored : StoredBytes::Plain;
         for (std::size_t i = 2; i < 4; ++i) {
             const std::string problem = storedNameProblem((*fields)[i], settings.languages);
             if (!problem.empty()) {
                 judge.error(line.line, where, std::string(FILE_FIELD_NAMES[i]) + " \"" + utf8Fields[i] + "\" " + problem);
                 good = false;
             }
+        }
+        if (namedLikeTemporary(destination.c_str())) {
+            judge.error(line.line, where,
+                        "destination \"" + utf8Fields[3] + "\" is named like the applier's temporary file, which it "
+                        "refuses to replace");
+            good = false;
         }
         const std::string fileLine = mode + "," + name + "," + destination;
         const auto sameLine = lines.emplace(fileLine, line.line);
@@ -425,7 +444,7 @@ void judgeFiles(const Manifest& manifest, const fs::path& manifestDir, const Pac
             const std::string placeKey = lowerAscii(platform) + "\\" + lowerAscii(utf8Fields[2]);
             const auto earlier = placed.find(placeKey);
             if (earlier != placed.end()) {
-                if (earlier->second.source != source || earlier->second.raised != (mode == "1")) {
+                if (earlier->second.source != source || earlier->second.stored != stored) {
                     judge.error(line.line, where,
                                 "SET\\" + platform + "\\" + utf8Fields[2] + " is already taken by line " +
                                     std::to_string(earlier->second.line) + " for another file or mode");
@@ -433,8 +452,8 @@ void judgeFiles(const Manifest& manifest, const fs::path& manifestDir, const Pac
                 }
                 continue;
             }
-            placed[placeKey] = {source, mode == "1", line.line};
-            if (good) plan.files.push_back({platform, utf8Fields[2], source, mode == "1"});
+            placed[placeKey] = {source, stored, line.line};
+            if (good) plan.files.push_back({platform, utf8Fields[2], source, stored});
         }
         if (good) plan.expected.files.push_back({mode, name, destination});
     }
@@ -459,17 +478,16 @@ void judgeRegistries(const Manifest& manifest, Judge& judge, PackagePlan& plan) 
             good = false;
         }
         bool knownRoot = false;
-        for (const char* root : REGISTRY_ROOTS) knownRoot = knownRoot || (*fields)[1] == root;
+        for (const RegistryRootName& root : REGISTRY_ROOTS) knownRoot = knownRoot || (*fields)[1] == root.name;
         if (!knownRoot) {
             judge.error(line.line, where,
-                        "root \"" + (*fields)[1] + "\": use HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, "
-                        "HKEY_LOCAL_MACHINE or HKEY_USERS, written out in capitals");
+                        "root \"" + (*fields)[1] + "\": use " + registryRootChoices() + ", written out in capitals");
             good = false;
         }
         std::string registryLine;
         for (std::size_t i = 0; i < 5; ++i) {
             good = judge.fits(line.line, where + " " + REGISTRY_FIELD_NAMES[i], "the field", (*fields)[i],
-                              REGISTRY_FIELD_LIMITS[i], "its field holds") && good;
+                              REGISTRY_FIELD_WIDTHS[i] - 1, "its field holds") && good;
             registryLine += (i == 0 ? "" : ",") + (*fields)[i];
         }
         good = judge.fits(line.line, where, "the line", registryLine, REGISTRY_LINE_LIMIT,
@@ -491,20 +509,20 @@ std::string descriptionText(const std::map<std::string, std::string>& values, co
     auto add = [&text](const std::string& key, const std::string& value) {
         text += key + "=" + encodeText(value) + "\r\n";
     };
-    for (const char* key : INSTALL_KEYS) {
-        const auto value = values.find(key);
-        if (value != values.end()) add(key, value->second);
+    for (const SettingKey* key : installKeys()) {
+        const auto value = values.find(key->name);
+        if (value != values.end()) add(key->name, value->second);
     }
-    add("FILES", std::to_string(expected.files.size()));
+    add(keys::description::FILES.name, std::to_string(expected.files.size()));
     for (std::size_t i = 0; i < expected.files.size(); ++i) {
         const auto& fields = expected.files[i];
-        add("FILE" + std::to_string(i + 1), fields[0] + "," + fields[1] + "," + fields[2]);
+        add(keys::description::FILE.name + std::to_string(i + 1), fields[0] + "," + fields[1] + "," + fields[2]);
     }
-    add("REGISTRIES", std::to_string(expected.registries.size()));
+    add(keys::description::REGISTRIES.name, std::to_string(expected.registries.size()));
     for (std::size_t i = 0; i < expected.registries.size(); ++i) {
         std::string line;
         for (const std::string& field : expected.registries[i]) line += (line.empty() ? "" : ",") + field;
-        add("REGISTRY" + std::to_string(i + 1), line);
+        add(keys::description::REGISTRY.name + std::to_string(i + 1), line);
     }
     return text;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/copy_modes.h"
 #include "tools/tlvkit/manifest.h"
 
 namespace tlvkit {
@@ -39,7 +40,7 @@ struct PackageFile {
     std::string platform;      // folder below SET
     std::string nameInPackage; // UTF-8, parts separated by backslashes
     std::filesystem::path source;
-    bool raised;               // mode "1": stored with every byte raised by one
+    StoredBytes stored;        // as its mode stores it
 };
 
 struct PackagePlan {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "actions/byte_shift.h"
+#include "platform/scope_exit.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
 
@@ -32,11 +34,7 @@ fs::path packagePath(const fs::path& root, const PackageFile& file) {
     }
 }
 
-void raiseInPlace(char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) + 1);
-}
-
-void copyFile(const fs::path& source, const fs::path& target, bool raised, std::vector<char>& block) {
+void copyFile(const fs::path& source, const fs::path& target, ByteShift shift, std::vector<char>& block) {
     std::ifstream in(source, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + textOf(source) + ": " + std::strerror(errno));
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
@@ -44,7 +42,7 @@ void copyFile(const fs::path& source, const fs::path& target, bool raised, std::
     while (in) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         const auto count = static_cast<std::size_t>(in.gcount());
-        if (raised) raiseInPlace(block.data(), count);
+        shiftBytes(reinterpret_cast<unsigned char*>(block.data()), count, shift);
         out.write(block.data(), static_cast<std::streamsize>(count));
     }
     if (in.bad()) throw std::runtime_error("cannot read " + textOf(source));
@@ -59,9 +57,9 @@ void writeInto(const PackagePlan& plan, const fs::path& folder) {
     for (const PackageFile& file : plan.files) {
         const fs::path target = packagePath(folder, file);
         fs::create_directories(target.parent_path());
-        copyFile(file.source, target, file.raised, block);
+        copyFile(file.source, target, storingShift(file.stored), block);
     }
-    copyFile(plan.applier, folder / APPLIER_FILE_NAME, false, block);
+    copyFile(plan.applier, folder / APPLIER_FILE_NAME, ByteShift::None, block);
 }
 
 fs::path besideWithSuffix(const fs::path& outDir, const char* suffix) {
@@ -74,11 +72,6 @@ fs::path stagingFolder(const fs::path& outDir) { return besideWithSuffix(outDir,
 
 fs::path setAsideFolder(const fs::path& outDir) { return besideWithSuffix(outDir, ".tlvkit-former"); }
 
-std::string raisedByOne(std::string bytes) {
-    raiseInPlace(bytes.data(), bytes.size());
-    return bytes;
-}
-
 std::string writePackage(const PackagePlan& plan, const fs::path& outDir, const FolderRemover& removeFormer) {
     const fs::path partial = stagingFolder(outDir);
     const fs::path aside = setAsideFolder(outDir);
@@ -88,17 +81,16 @@ std::string writePackage(const PackagePlan& plan, const fs::path& outDir, const 
     // package stands at OUTDIR (the caller refuses the other case).
     fs::remove_all(partial);
     if (fs::exists(outDir, error)) fs::remove_all(aside);
-    try {
-        writeInto(plan, partial);
-    } catch (...) {
-        fs::remove_all(partial, error);
-        throw;
-    }
+    // The half-written package goes on every way out until it is renamed in.
+    platform::ScopeExit removePartial([&partial] {
+        std::error_code ignored;
+        fs::remove_all(partial, ignored);
+    });
+    writeInto(plan, partial);
     const bool former = fs::exists(outDir, error);
     if (former) {
         fs::rename(outDir, aside, error);
         if (error) {
-            fs::remove_all(partial, error);
             throw std::runtime_error("cannot move the former package " + textOf(outDir) + " aside: " +
                                      error.message() + "; it stays as it was");
         }
@@ -107,10 +99,10 @@ std::string writePackage(const PackagePlan& plan, const fs::path& outDir, const 
     if (error) {
         const std::string why = error.message();
         if (former) fs::rename(aside, outDir, error);
-        fs::remove_all(partial, error);
         throw std::runtime_error("cannot rename the new package to " + textOf(outDir) + ": " + why +
                                  (former ? "; the former package stays" : ""));
     }
+    removePartial.dismiss();
     if (!former) return "";
     try {
         removeFormer(aside);

@@ -28,7 +28,4 @@ std::string writePackage(const PackagePlan& plan, const std::filesystem::path& o
                              std::filesystem::remove_all(folder);
                          });
 
-// The bytes of a mode "1" file as the package stores them: each raised by one.
-std::string raisedByOne(std::string bytes);
-
 }  // namespace tlvkit

@@ -5,6 +5,7 @@
 #include "platform/profile_text.h"
 #include "settings/fixed_texts.h"
 #include "settings/number_text.h"
+#include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
@@ -17,8 +18,6 @@ namespace fs = std::filesystem;
 namespace tlvkit {
 
 namespace {
-
-const char* const RECORD_FILE_NAMES[] = {"Tolva.ini", "VornCreator.ini", "VornLogMng.ini"};
 
 struct RecordOptions {
     std::string file;
@@ -103,14 +102,14 @@ std::vector<Change> changesOf(const RecordOptions& options, std::vector<std::str
             errors.push_back(item.key + ": the value holds a character that code page 932 cannot store");
             continue;
         }
-        const KeyRule* rule = findKeyRule(RECORD_SECTION, item.key);
+        const SettingKey* rule = findKeyRule(RECORD_SECTION, item.key);
         if (rule != nullptr && rule->kind == ValueKind::Number &&
             std::to_string(readNumber(stored->c_str())) != *stored) {
             errors.push_back(item.key + ": \"" + item.text + "\" is not a whole number such as 3");
         }
-        if (rule != nullptr && stored->size() + 1 > rule->capacity) {
+        if (rule != nullptr && stored->size() + 1 > rule->width) {
             errors.push_back(item.key + ": " + std::to_string(stored->size()) + " bytes, more than the " +
-                             std::to_string(rule->capacity - 1) + " the applier reads");
+                             std::to_string(rule->width - 1) + " the applier reads");
         }
         if (encodeText(*stored).size() > STORED_VALUE_LIMIT) errors.push_back(item.key + ": too long to store");
         changes.push_back({item.key, *stored, displayText(*stored)});
@@ -157,11 +156,9 @@ int runRecord(const RecordOptions& options, const Io& io) {
     io.out << (exists ? "Changed " : "Created ") << textOf(file) << ":";
     for (const Change& change : changes) io.out << " " << change.key << "=\"" << change.shown << "\"";
     io.out << "\n";
-    bool knownName = false;
-    for (const char* name : RECORD_FILE_NAMES) knownName = knownName || file.filename() == name;
-    if (!knownName) {
-        io.err << "tlvkit record: note: the applier reads only Tolva.ini, VornCreator.ini or VornLogMng.ini in the "
-                  "Windows directory\n";
+    if (!isRecordFileName(textOf(file.filename()))) {
+        io.err << "tlvkit record: note: the applier reads only " << listInWords(recordFileNames())
+               << " in the Windows directory\n";
     }
     return EXIT_OK;
 }
@@ -171,7 +168,7 @@ int runRecord(const RecordOptions& options, const Io& io) {
 void addRecordCommand(CLI::App& app, const Io& io, int& exitCode) {
     auto options = std::make_shared<RecordOptions>();
     CLI::App* command = app.add_subcommand(
-        "record", "Create or change an installation record (Tolva.ini, VornCreator.ini or VornLogMng.ini).");
+        "record", "Create or change an installation record (" + listInWords(recordFileNames()) + ").");
     command->add_option("FILE", options->file, "the record; created when it does not exist")->required();
     command->add_option("--version", options->version, "VERSION: the installed version, e.g. 65");
     command->add_option("--platform", options->platform, "PLATFORM: the package folder below SET, e.g. x86");

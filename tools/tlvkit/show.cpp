@@ -62,7 +62,7 @@ std::string ordinal(std::size_t n) {
 std::int32_t listCount(const std::vector<IniEntry>& entries, const char* countKey) {
     for (const IniEntry& entry : entries) {
         if (!entry.read || !sameName(entry.section, DESCRIPTION_SECTION) || !sameName(entry.key, countKey)) continue;
-        const DecodedValue decoded = decodeStored(entry.value, PATH_FIELD);
+        const DecodedValue decoded = decodeStored(entry.value, findKeyRule(entry.section, entry.key)->width);
         return decoded.ok ? readNumber(decoded.text.c_str()) : 0;
     }
     return 0;
@@ -80,12 +80,11 @@ void judgeListLine(ShownEntry& shown, ValueKind kind) {
         return;
     }
     if (kind == ValueKind::RegistryLine) {
-        static const std::size_t WIDTHS[] = {SHORT_FIELD, SHORT_FIELD, LONG_FIELD, SHORT_FIELD, LONG_FIELD};
         for (std::size_t i = 0; i < needed; ++i) {
-            if (fields[i].size() >= WIDTHS[i]) {
+            if (fields[i].size() >= REGISTRY_FIELD_WIDTHS[i]) {
                 shown.mark = MARK_UNREADABLE;
                 shown.problem = "its " + ordinal(i + 1) + " field is " + std::to_string(fields[i].size()) +
-                                " bytes, more than the " + std::to_string(WIDTHS[i] - 1) +
+                                " bytes, more than the " + std::to_string(REGISTRY_FIELD_WIDTHS[i] - 1) +
                                 " it may hold; the applier refuses the file (code 2)";
                 return;
             }
@@ -104,8 +103,8 @@ void judgeListLine(ShownEntry& shown, ValueKind kind) {
 ShownEntry judge(const IniEntry& entry, std::int32_t fileCount, std::int32_t registryCount) {
     ShownEntry shown;
     shown.entry = entry;
-    const KeyRule* rule = findKeyRule(entry.section, entry.key);
-    const std::size_t capacity = rule != nullptr ? rule->capacity : std::numeric_limits<std::size_t>::max();
+    const SettingKey* rule = findKeyRule(entry.section, entry.key);
+    const std::size_t capacity = rule != nullptr ? rule->width : std::numeric_limits<std::size_t>::max();
     const DecodedValue decoded = decodeStored(entry.value, capacity);
     shown.decoded = decoded.ok;
     shown.text = decoded.text;

@@ -1,0 +1,14 @@
+// The attributes of a file of this host, as the platform's fileAttributes
+// reports them: Windows' own (read-only, hidden, system) on Windows, where
+// the copy modes refuse by them; on POSIX only read-only, from the owner's
+// write permission.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace host {
+
+std::uint32_t fileAttributesOf(const std::filesystem::path& path);
+
+}  // namespace host

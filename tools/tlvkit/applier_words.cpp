@@ -1,0 +1,80 @@
+#include "tools/tlvkit/applier_words.h"
+
+#include <algorithm>
+
+#include "actions/copy_modes.h"
+#include "actions/registry_plan.h"
+#include "app/load_text.h"
+#include "tools/tlvkit/stored_text.h"
+
+namespace tlvkit {
+
+namespace {
+
+const char* editionWords(Edition edition) {
+    switch (edition) {
+        case Edition::Standard: return ", standard edition";
+        case Edition::Enhanced: return ", security-enhanced edition";
+        case Edition::Any: return "";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string productWords(const Product& product) {
+    // A name kept as a message is the one the applier shows in the current interface language.
+    const char* name = product.displayName != nullptr ? product.displayName : loadText(product.nameMessage);
+    return displayText(name) + editionWords(product.edition);
+}
+
+std::string targetChoices() {
+    std::vector<std::string> choices;
+    for (const Product& product : PRODUCTS) {
+        choices.push_back(std::string(1, product.target) + " (" + productWords(product) + ")");
+    }
+    return listInWords(choices);
+}
+
+std::vector<std::string> recordFileNames() {
+    std::vector<std::string> names;
+    for (const Product& product : PRODUCTS) {
+        if (std::find(names.begin(), names.end(), product.recordFile) == names.end()) {
+            names.push_back(product.recordFile);
+        }
+    }
+    return names;
+}
+
+bool isRecordFileName(const std::string& name) {
+    const std::vector<std::string> names = recordFileNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string copyModeChoices() {
+    std::vector<std::string> modes;
+    for (std::size_t i = 0; i < copyModeCount(); ++i) {
+        const CopyMode& mode = copyModeAt(i);
+        modes.push_back(std::string(mode.text) + (mode.stored == StoredBytes::Plain
+                                                      ? " (copied as it is)"
+                                                      : " (stored with every byte raised by one)"));
+    }
+    return listInWords(modes);
+}
+
+std::string registryRootChoices() {
+    std::vector<std::string> roots;
+    for (const RegistryRootName& root : REGISTRY_ROOTS) roots.push_back(root.name);
+    return listInWords(roots);
+}
+
+std::string listInWords(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+}  // namespace tlvkit
