@@ -12,7 +12,7 @@ namespace host {
 enum class CodePage : unsigned { Japanese = 932, WesternEuropean = 1252 };
 
 // False when the text holds a character that the other side has no code for
-// (or is not valid in its own encoding); the output is then unspecified.
+// (or is not valid in its own encoding); the output then means nothing.
 bool fromUtf8(CodePage codePage, std::string_view utf8, std::string* text);
 bool toUtf8(CodePage codePage, std::string_view text, std::string* utf8);
 
