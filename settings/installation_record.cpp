@@ -4,7 +4,6 @@
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "settings/load_settings.h"
-#include "settings/number_text.h"
 #include "settings/products.h"
 #include "settings/read_setting.h"
 #include "settings/setting_keys.h"
@@ -12,21 +11,6 @@
 namespace {
 
 [[noreturn]] void refuse(ResultCode code) { throw code; }
-
-// Reads one key into a field of the key's width; the field bounds the write
-// whatever the table says.
-template <std::size_t N>
-void readText(const PatchContext& context, const keys::SettingKey& key, char (&output)[N]) {
-    const std::size_t width = key.width < N ? key.width : N;
-    readSetting(key.section, key.name, key.defaultValue, output, static_cast<std::int32_t>(width),
-                context.productIniPath);
-}
-
-std::int32_t readNumberSetting(const PatchContext& context, const keys::SettingKey& key) {
-    char text[PATH_FIELD] = {};
-    readText(context, key, text);
-    return readNumber(text);
-}
 
 // installDir, a backslash and the destination the FILE line gave; false when
 // the whole path does not fit in a path field.
@@ -76,13 +60,13 @@ void loadInstallationRecord(PatchContext& context) {
 
     if (!fileExists(context.productIniPath)) refuse(RESULT_NOT_INSTALLED);
 
-    readText(context, keys::record::VERSION, context.installedVersion);
+    readKey(keys::record::VERSION, context.productIniPath, context.installedVersion);
     if (context.installedVersion[0] == '\0') refuse(RESULT_SETTINGS_UNREADABLE);
-    readText(context, keys::record::PLATFORM, context.platform);
-    context.installedSpNo = readNumberSetting(context, keys::record::SPNO651);
-    context.installedPtNo = readNumberSetting(context, keys::record::PTNO);
-    readText(context, keys::record::VORN_INST, context.editionMarker);
-    readText(context, keys::record::DIR, context.installDir);
+    readKey(keys::record::PLATFORM, context.productIniPath, context.platform);
+    context.installedSpNo = readNumberKey(keys::record::SPNO651, context.productIniPath);
+    context.installedPtNo = readNumberKey(keys::record::PTNO, context.productIniPath);
+    readKey(keys::record::VORN_INST, context.productIniPath, context.editionMarker);
+    readKey(keys::record::DIR, context.productIniPath, context.installDir);
     if (context.installDir[0] == '\0') refuse(RESULT_SETTINGS_UNREADABLE);
 
     completeDestinations(context);

@@ -26,30 +26,12 @@ void readText(const PatchContext& context, const char* key, char* output, std::s
     readSetting(SECTION, key, "", output, static_cast<std::int32_t>(capacity), context.descriptionPath);
 }
 
-// One of the single keys, into a field of the key's width (bounded by the field).
-template <std::size_t N>
-void readKey(const PatchContext& context, const keys::SettingKey& key, char (&output)[N]) {
-    const std::size_t width = key.width < N ? key.width : N;
-    readSetting(key.section, key.name, key.defaultValue, output, static_cast<std::int32_t>(width),
-                context.descriptionPath);
-}
-
-std::int32_t readNumberKey(const PatchContext& context, const keys::SettingKey& key) {
-    char text[PATH_FIELD] = {};
-    readKey(context, key, text);
-    return readNumber(text);
-}
-
 // A count of a list: absent reads as 0; present but undecodable or too long
 // is a damaged package, never an empty list (that would record a patch as
 // applied without applying it).
 std::int32_t readCount(const PatchContext& context, const keys::SettingKey& key) {
     char text[PATH_FIELD] = {};
-    const std::size_t width = key.width < sizeof text ? key.width : sizeof text;
-    if (readSetting(key.section, key.name, key.defaultValue, text, static_cast<std::int32_t>(width),
-                    context.descriptionPath) == 0) {
-        return readNumber(text);
-    }
+    if (readKey(key, context.descriptionPath, text) == 0) return readNumber(text);
     // A default no stored value can equal (the codec's alphabet has no control
     // characters) tells an absent key from a present one.
     constexpr char ABSENT[] = "\x01";
@@ -130,23 +112,23 @@ void loadPatchDescription(PatchContext& context) {
     if (!pathFits) refuse();
     if (!fileExists(context.descriptionPath)) refuse();
 
-    readKey(context, keys::description::TARGET, context.target);
-    context.moduleType = readNumberKey(context, keys::description::MODULE_TYPE);
+    readKey(keys::description::TARGET, context.descriptionPath, context.target);
+    context.moduleType = readNumberKey(keys::description::MODULE_TYPE, context.descriptionPath);
 
     const std::uint16_t language = platform::userInterfaceLanguage();
     if (language == LANGUAGE_JAPANESE) {
-        readKey(context, keys::description::MODULE_NM, context.moduleName);
-        readKey(context, keys::description::TITLE_NM, context.title);
+        readKey(keys::description::MODULE_NM, context.descriptionPath, context.moduleName);
+        readKey(keys::description::TITLE_NM, context.descriptionPath, context.title);
     } else if (language == LANGUAGE_ENGLISH_US) {
-        readKey(context, keys::description::MODULE_NM_E, context.moduleName);
-        readKey(context, keys::description::TITLE_NM_E, context.title);
+        readKey(keys::description::MODULE_NM_E, context.descriptionPath, context.moduleName);
+        readKey(keys::description::TITLE_NM_E, context.descriptionPath, context.title);
     }
     if (context.title[0] == '\0') copyText(context.title, context.moduleName);
 
-    readKey(context, keys::description::VERSION, context.version);
-    readKey(context, keys::description::VERSION_DISP, context.versionDisp);
-    context.spNo = readNumberKey(context, keys::description::SPNO651);
-    context.ptNo = readNumberKey(context, keys::description::PTNO);
+    readKey(keys::description::VERSION, context.descriptionPath, context.version);
+    readKey(keys::description::VERSION_DISP, context.descriptionPath, context.versionDisp);
+    context.spNo = readNumberKey(keys::description::SPNO651, context.descriptionPath);
+    context.ptNo = readNumberKey(keys::description::PTNO, context.descriptionPath);
     context.fileCount = readCount(context, keys::description::FILES);
     readFileEntries(context);
 

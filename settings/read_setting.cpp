@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
+#include "settings/number_text.h"
 #include "settings/value_codec.h"
 
 namespace {
@@ -22,4 +23,10 @@ std::int32_t readSetting(const char* section, const char* key, const char* defau
 
 bool fileExists(const char* path) {
     return platform::fileAttributes(path) != platform::INVALID_ATTRIBUTES;
+}
+
+std::int32_t readNumberKey(const keys::SettingKey& key, const char* iniPath) {
+    char text[PATH_FIELD] = {};
+    readKey(key, iniPath, text);
+    return readNumber(text);
 }

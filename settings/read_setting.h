@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "settings/setting_keys.h"
 
 // Reads one encoded value from an INI file, decodes it into `output`
 // (`capacity` bytes, the width of the receiving field) and returns 0; or puts
@@ -8,6 +11,18 @@
 // to decode or does not fit.
 std::int32_t readSetting(const char* section, const char* key, const char* defaultValue,
                          char* output, std::int32_t capacity, const char* iniPath);
+
+// One key of the keys table from the INI file at `iniPath`, with the key's
+// default, into a field of the key's width; the field bounds the write
+// whatever the table says.
+template <std::size_t N>
+std::int32_t readKey(const keys::SettingKey& key, const char* iniPath, char (&output)[N]) {
+    const std::size_t width = key.width < N ? key.width : N;
+    return readSetting(key.section, key.name, key.defaultValue, output, static_cast<std::int32_t>(width), iniPath);
+}
+
+// A number key, read through a 260-byte text as every number is.
+std::int32_t readNumberKey(const keys::SettingKey& key, const char* iniPath);
 
 // Directory of the running executable, without a trailing backslash: 0, or 2
 // when the executable's path cannot be obtained.
