@@ -15,6 +15,7 @@
 #include "settings/bounded_text.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/long_paths.h"
 
 namespace {
 
@@ -238,23 +239,13 @@ TEST_F(CopySafetyTest, AFolderAtThisRunsNameFailsTheEntryAndStays) {
     }
 }
 
-// A folder path of exactly `length` characters below C:\Tolva.
-std::string folderOfLength(std::size_t length) {
-    std::string folder = "C:\\Tolva";
-    while (folder.size() < length) {
-        const std::size_t part = std::min<std::size_t>(50, length - folder.size() - 1);
-        folder += "\\" + std::string(part == 0 ? 1 : part, 'f');
-    }
-    return folder;
-}
-
 // Where no temporary name fits beside a destination whose own path fits, the
 // entry is written in place, as the mode's own call does.
 TEST_F(CopySafetyTest, ADestinationOf259CharactersIsReplacedInPlace) {
     for (const char* mode : {"0", "1"}) {
         SCOPED_TRACE(mode);
         SetUp();
-        const std::string folder = folderOfLength(250);
+        const std::string folder = folderOfLength("C:\\Tolva", 250);
         fake::makeDirectory(folder);
         const std::string destination = folder + "\\" + std::string(8, 'd');
         ASSERT_EQ(destination.size(), 259u);

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/long_paths.h"
 
 namespace {
 
@@ -144,17 +145,6 @@ TEST_F(ShiftCopyTest, AMissingSourceCreatesNothingAtTheDestination) {
     EXPECT_TRUE(fake::writeSizes(DESTINATION).empty());
 }
 
-// A folder path of exactly `length` characters below C:\Tolva, made of parts
-// a host file system accepts.
-std::string folderOfLength(std::size_t length) {
-    std::string folder = "C:\\Tolva";
-    while (folder.size() < length) {
-        const std::size_t part = std::min<std::size_t>(50, length - folder.size() - 1);
-        folder += "\\" + std::string(part == 0 ? 1 : part, 'f');
-    }
-    return folder;
-}
-
 TEST_F(ShiftCopyTest, TheTemporaryPathMustFitAPath) {
     // The temporary path is the folder, a backslash and 18 characters; where
     // it does not fit, the destination (whose own path fits) is written in place.
@@ -168,7 +158,7 @@ TEST_F(ShiftCopyTest, TheTemporaryPathMustFitAPath) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folderLength);
         SetUp();
-        const std::string folder = folderOfLength(c.folderLength);
+        const std::string folder = folderOfLength("C:\\Tolva", c.folderLength);
         ASSERT_EQ(folder.size(), c.folderLength);
         fake::makeDirectory(folder);
         const std::string destination = folder + "\\a";

@@ -9,6 +9,7 @@
 #include "settings/load_settings.h"
 #include "tests/support/cp932.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/long_paths.h"
 #include "tests/support/ini_builder.h"
 
 namespace {
@@ -20,17 +21,6 @@ std::vector<IniLine> fullRecord() {
     return {license("VERSION", "65"),    license("PLATFORM", "x64"),
             license("SPNO651", "2"),     license("PTNO", "5"),
             license("VORN_INST", ENHANCED_NOT_INSTALLED_MARKER), license("DIR", "C:\\Tolva")};
-}
-
-// A folder name of exactly `length` characters below C:, in parts a host
-// file system accepts.
-std::string folderOfLength(std::size_t length) {
-    std::string folder = "C:";
-    while (folder.size() < length) {
-        const std::size_t part = std::min<std::size_t>(60, length - folder.size() - 1);
-        folder += "\\" + std::string(part, 'w');
-    }
-    return folder;
 }
 
 class InstallationRecordTest : public ::testing::Test {
@@ -263,7 +253,7 @@ TEST_F(InstallationRecordTest, AWindowsDirectoryTooLongForTheRecordPathFails) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.windowsDirLength);
         fake::reset();
-        const std::string windowsDir = folderOfLength(c.windowsDirLength);
+        const std::string windowsDir = folderOfLength("C:", c.windowsDirLength, 60);
         ASSERT_EQ(windowsDir.size(), c.windowsDirLength);
         fake::setWindowsDirectory(windowsDir);
         writeDescription("0");
