@@ -38,6 +38,9 @@
 // WM_QUIT, registry keys and values, the named mutex. Sleeps are recorded,
 // never slept. Window, registry and value names compare without ASCII case,
 // as Windows compares them.
+//
+// The double's own files, in tests/support/fake_platform/, mirror
+// platform/win32/ one subject each; state.h holds what they share.
 #pragma once
 
 #include <cstdint>
