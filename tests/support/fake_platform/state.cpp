@@ -1,7 +1,9 @@
 // The test double's state for one test: starting afresh, the record of
-// calls, the text rules its names follow.
+// calls, the text rules its names follow, and the check that a test closed
+// every handle it opened.
 #include "tests/support/fake_platform/state.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -24,6 +26,43 @@ struct RootRemover {
         if (!current.root.empty()) fs::remove_all(current.root, ignored);
     }
 } rootRemover;
+
+// The Windows path of a host path below the root, for messages.
+std::string windowsName(const std::string& key) {
+    std::string name;
+    for (const fs::path& part : fs::path(key).lexically_relative(current.root)) {
+        name += name.empty() ? part.string() + ":" : "\\" + part.string();
+    }
+    return name;
+}
+
+// A handle still open fails the running test, naming what was left open,
+// and is then closed, so that it is reported once.
+void closeLeftOpen(const char* when) {
+    std::set<std::string> left;
+    for (const auto& [handle, file] : current.openFiles) left.insert("file " + windowsName(file->key));
+    for (const auto& [handle, key] : current.openKeys) left.insert("registry key " + key->name);
+    if (!left.empty()) {
+        std::string list;
+        for (const std::string& item : left) list += "\n  " + item;
+        ADD_FAILURE() << when << ", handles of the test double are still open:" << list;
+    }
+    current.openFiles.clear();
+    current.openKeys.clear();
+}
+
+// Checks at the end of every test too, not only at the next reset(): a test
+// run alone (as ctest runs them) has no next reset().
+class OpenHandleCheck : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (!current.root.empty()) closeLeftOpen("At the end of the test");
+    }
+};
+
+const bool openHandleCheckInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OpenHandleCheck);
+    return true;
+}();
 
 }  // namespace
 
@@ -63,8 +102,9 @@ std::string orEmpty(const char* text) { return text != nullptr ? text : ""; }
 namespace fake {
 
 void reset() {
+    if (!current.root.empty()) closeLeftOpen("At fake::reset()");
     const fs::path previous = current.root;
-    current = State{};  // closes every handle the last test left open
+    current = State{};
     std::error_code ignored;
     if (!previous.empty()) fs::remove_all(previous, ignored);
 
