@@ -12,6 +12,7 @@ include(GoogleTest)
 
 file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tests/support/*.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/fake_platform/*.cpp
   ${PROJECT_SOURCE_DIR}/tests/settings/*.cpp
   ${PROJECT_SOURCE_DIR}/tests/actions/*.cpp
   ${PROJECT_SOURCE_DIR}/tests/app/*.cpp

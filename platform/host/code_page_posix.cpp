@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "platform/host/code_page.h"
@@ -13,15 +14,31 @@ namespace {
 // glibc's "CP932" is Microsoft's table (0x5C is the backslash, 0x8160 the
 // fullwidth tilde), the one Windows and Wine use.
 //
+// An open converter, closed with the thread that opened it.
+class Converter {
+public:
+    explicit Converter(iconv_t handle) : handle_(handle) {}
+    ~Converter() { iconv_close(handle_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    iconv_t get() const { return handle_; }
+
+private:
+    iconv_t handle_;
+};
+
 // Opening a converter loads its table: each pair is opened once and kept,
 // since tools convert thousands of names.
 iconv_t converterFor(const char* to, const char* from) {
-    thread_local std::map<std::pair<std::string, std::string>, iconv_t> converters;
+    thread_local std::map<std::pair<std::string, std::string>, Converter> converters;
     const auto key = std::make_pair(std::string(to), std::string(from));
     const auto found = converters.find(key);
-    if (found != converters.end()) return found->second;
+    if (found != converters.end()) return found->second.get();
     const iconv_t converter = iconv_open(to, from);
-    if (converter != reinterpret_cast<iconv_t>(-1)) converters.emplace(key, converter);
+    if (converter != reinterpret_cast<iconv_t>(-1)) {
+        converters.emplace(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(converter));
+    }
     return converter;
 }
 

@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         fake::reset();
         silent = 0;
-        writePatchDescription(standardPatch());
-        writeInstallationRecord("Tolva.ini", standardRecord());
+        writePatchDescription(samplePatch());
+        writeInstallationRecord("Tolva.ini", sampleRecord());
     }
 
     static std::string recordedPatchLevel() { return readDecoded(RECORD, "LICENSE", "PTNO"); }
@@ -48,8 +48,8 @@ TEST_F(RunTest, OnlyAnEmptyLineOrExactlySilentIsAccepted) {
         SCOPED_TRACE(c.commandLine);
         fake::reset();
         silent = 0;
-        writePatchDescription(standardPatch());
-        writeInstallationRecord("Tolva.ini", standardRecord());
+        writePatchDescription(samplePatch());
+        writeInstallationRecord("Tolva.ini", sampleRecord());
         EXPECT_EQ(runApplier(c.commandLine), c.exitCode);
         EXPECT_EQ(fake::shownBoxes().size(), c.boxes);
         EXPECT_EQ(silent, std::string(c.commandLine) == "/Silent" ? 1 : 0);
@@ -83,7 +83,7 @@ TEST_F(RunTest, AMissingRecordNamesTheProductAndTheVersion) {
     ASSERT_EQ(fake::shownBoxes().size(), 1u);
     EXPECT_EQ(fake::shownBoxes()[0].text,
               "After you have installed the product version of HARBORSTONE V6.5, please run.");
-    EXPECT_EQ(fake::shownBoxes()[0].caption, "Caption");
+    EXPECT_EQ(fake::shownBoxes()[0].caption, "Test Patch Title");
 }
 
 TEST_F(RunTest, ASecondCopyLoadsItsSettingsThenGivesUp) {
@@ -92,7 +92,7 @@ TEST_F(RunTest, ASecondCopyLoadsItsSettingsThenGivesUp) {
     // Every copy of every package of the product line asks for this one name.
     EXPECT_EQ(fake::mutexName(), "TOLVA_PATCH");
     ASSERT_EQ(fake::shownBoxes().size(), 1u);
-    EXPECT_EQ(fake::shownBoxes()[0].text, "Patch 7 is already started .");
+    EXPECT_EQ(fake::shownBoxes()[0].text, "Test Patch 7 is already started .");
     EXPECT_EQ(recordedPatchLevel(), "2");
 
     // A copy whose own settings fail reports that, not the other copy.
@@ -105,7 +105,7 @@ TEST_F(RunTest, AMutexThatCannotBeCreatedIsAnUnexpectedFailure) {
     fake::failMutexCreation(true);
     EXPECT_EQ(runApplier(""), 99);
     ASSERT_EQ(fake::shownBoxes().size(), 1u);
-    EXPECT_EQ(fake::shownBoxes()[0].text, "Exception error has occurred.\nPatch 7 will terminate?");
+    EXPECT_EQ(fake::shownBoxes()[0].text, "Exception error has occurred.\nTest Patch 7 will terminate?");
     EXPECT_EQ(fake::shownBoxes()[0].flags, 0x50010u);
 }
 
@@ -122,13 +122,14 @@ TEST_F(RunTest, ConfirmationComesFirstAndSuccessFollowsAfterASecond) {
     EXPECT_EQ(runApplier(""), 0);
     ASSERT_EQ(fake::shownBoxes().size(), 2u);
     const fake::ShownBox& confirmation = fake::shownBoxes()[0];
-    EXPECT_EQ(confirmation.text, "Run the Patch 7.\nAre you sure you want ?\n*Running HARBORSTONE will terminate.");
-    EXPECT_EQ(confirmation.caption, "Caption");
+    EXPECT_EQ(confirmation.text,
+              "Run the Test Patch 7.\nAre you sure you want ?\n*Running HARBORSTONE will terminate.");
+    EXPECT_EQ(confirmation.caption, "Test Patch Title");
     EXPECT_EQ(confirmation.flags, 0x40001u);
     ASSERT_GE(fake::calls().size(), 2u);  // after the DLL search restriction
     EXPECT_EQ(fake::calls()[1].kind, fake::CallKind::MessageBox);
     EXPECT_EQ(fake::sleeps(), (std::vector<std::uint32_t>{3000, 1000}));
-    EXPECT_EQ(fake::shownBoxes()[1].text, "Patch 7 has been successfully applied. Please start \nHARBORSTONE.");
+    EXPECT_EQ(fake::shownBoxes()[1].text, "Test Patch 7 has been successfully applied. Please start \nHARBORSTONE.");
 }
 
 TEST_F(RunTest, JapaneseRunsReadTheJapaneseNames) {
@@ -136,8 +137,8 @@ TEST_F(RunTest, JapaneseRunsReadTheJapaneseNames) {
     EXPECT_EQ(runApplier(""), 0);
     ASSERT_EQ(fake::shownBoxes().size(), 2u);
     EXPECT_EQ(fake::shownBoxes()[0].text,
-              toCp932("修正パッチ7 を実行します。\nよろしいですか？\n※ 起動中の HARBORSTONE は終了します。"));
-    EXPECT_EQ(fake::shownBoxes()[0].caption, toCp932("キャプション"));
+              toCp932("テスト修正パッチ を実行します。\nよろしいですか？\n※ 起動中の HARBORSTONE は終了します。"));
+    EXPECT_EQ(fake::shownBoxes()[0].caption, toCp932("テスト表示タイトル"));
 }
 
 TEST_F(RunTest, ARefusedConfirmationChangesNothing) {
@@ -145,8 +146,8 @@ TEST_F(RunTest, ARefusedConfirmationChangesNothing) {
         SCOPED_TRACE(answer);
         fake::reset();
         silent = 0;
-        writePatchDescription(standardPatch());
-        writeInstallationRecord("Tolva.ini", standardRecord());
+        writePatchDescription(samplePatch());
+        writeInstallationRecord("Tolva.ini", sampleRecord());
         fake::queueBoxAnswer(answer);
         EXPECT_EQ(runApplier(""), 0);
         EXPECT_EQ(fake::shownBoxes().size(), 1u);
@@ -156,7 +157,7 @@ TEST_F(RunTest, ARefusedConfirmationChangesNothing) {
 }
 
 TEST_F(RunTest, APatchThatDoesNotFitIsRefusedAfterTheConfirmationAndBeforeTheProductIsTouched) {
-    writeInstallationRecord("Tolva.ini", with(standardRecord(), "VERSION", "64"));
+    writeInstallationRecord("Tolva.ini", with(sampleRecord(), "VERSION", "64"));
     fake::addWindow({"TOLVA", "", 0});
     EXPECT_EQ(runApplier(""), 1);
     ASSERT_EQ(fake::shownBoxes().size(), 2u);
@@ -166,7 +167,7 @@ TEST_F(RunTest, APatchThatDoesNotFitIsRefusedAfterTheConfirmationAndBeforeThePro
 }
 
 TEST_F(RunTest, AProductThatStaysUpStopsTheRunBeforeAnyFile) {
-    writePatchDescription(with(with(standardPatch(), "FILES", "1"), "FILE1", "0,a.dll,a.dll"));
+    writePatchDescription(with(with(samplePatch(), "FILES", "1"), "FILE1", "0,a.dll,a.dll"));
     fake::writeFile("C:\\package\\SET\\x86\\a.dll", "new");
     fake::writeFile("C:\\Tolva\\a.dll", "old");
     fake::addWindow({"TOLVA", "", -1});
@@ -176,7 +177,7 @@ TEST_F(RunTest, AProductThatStaysUpStopsTheRunBeforeAnyFile) {
 }
 
 TEST_F(RunTest, AFileThatCannotBeReplacedStopsTheRunBeforeTheRegistryAndTheRecord) {
-    IniEntries patch = with(standardPatch(), "FILES", "1");
+    IniEntries patch = with(samplePatch(), "FILES", "1");
     patch = with(patch, "FILE1", "0,missing.dll,a.dll");
     patch = with(patch, "REGISTRIES", "1");
     patch = with(patch, "REGISTRY1", "0,HKEY_LOCAL_MACHINE,SOFTWARE\\Tolva,Path,x");
@@ -197,10 +198,10 @@ TEST_F(RunTest, TheRegistryStageRunsOnlyForAPositiveCount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         fake::reset();
-        IniEntries patch = with(standardPatch(), "REGISTRIES", c.count);
+        IniEntries patch = with(samplePatch(), "REGISTRIES", c.count);
         patch = with(patch, "REGISTRY1", "0,HKEY_LOCAL_MACHINE,SOFTWARE\\Tolva,Path,x");
         writePatchDescription(patch);
-        writeInstallationRecord("Tolva.ini", standardRecord());
+        writeInstallationRecord("Tolva.ini", sampleRecord());
         fake::registryKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva").values["Path"] = {platform::VALUE_SZ, "C:\\x"};
         EXPECT_EQ(runApplier("/Silent"), 0);
         EXPECT_EQ(fake::countCalls(fake::CallKind::RegistryOpen), c.opens);
@@ -209,7 +210,7 @@ TEST_F(RunTest, TheRegistryStageRunsOnlyForAPositiveCount) {
 }
 
 TEST_F(RunTest, ARegistryFailureIsReportedAndLeavesTheLevelUnrecorded) {
-    IniEntries patch = with(standardPatch(), "REGISTRIES", "1");
+    IniEntries patch = with(samplePatch(), "REGISTRIES", "1");
     patch = with(patch, "REGISTRY1", "0,HKEY_LOCAL_MACHINE,SOFTWARE\\Missing,Path,x");
     writePatchDescription(patch);
     EXPECT_EQ(runApplier(""), 6);
@@ -233,7 +234,7 @@ TEST_F(RunTest, TheSamePackageTwiceIsRefusedAsAlreadyApplied) {
     // The next run is a new process: it owns no mutex yet.
     const std::string record = fake::readFile(RECORD);
     fake::reset();
-    writePatchDescription(standardPatch());
+    writePatchDescription(samplePatch());
     fake::makeDirectory("C:\\Tolva");
     fake::writeFile(RECORD, record);
     EXPECT_EQ(runApplier(""), 12);
@@ -251,8 +252,8 @@ TEST(RunEntryTest, TheDllSearchIsRestrictedBeforeAnythingElse) {
         SCOPED_TRACE(commandLine);
         fake::reset();
         silent = 0;
-        writePatchDescription(standardPatch());
-        writeInstallationRecord("Tolva.ini", standardRecord());
+        writePatchDescription(samplePatch());
+        writeInstallationRecord("Tolva.ini", sampleRecord());
         runApplier(commandLine);
         ASSERT_FALSE(fake::calls().empty());
         EXPECT_EQ(fake::calls().front().kind, fake::CallKind::RestrictDllSearch);

@@ -17,6 +17,7 @@
 #include "tests/e2e/harness/expected_messages.h"
 #include "tests/e2e/harness/file_bytes.h"
 #include "tests/e2e/harness/wine_registry.h"
+#include "tests/support/sample_package.h"
 
 namespace e2e {
 namespace {
@@ -40,8 +41,9 @@ fs::path tlvkitProgram() {
     return e2eSetup().binDir / "tlvkit";
 }
 
-// One line per key: a manifest for the sample patch (PTNO 3 for HARBORSTONE
-// V6.5, version 65), varied by the tests.
+// One line per key: a manifest for the sample patch of
+// tests/support/sample_package.h (PTNO 3 for HARBORSTONE V6.5, version 65),
+// varied by the tests.
 struct ManifestFields {
     std::string target = "0";
     std::string moduleType = "0";
@@ -53,9 +55,9 @@ struct ManifestFields {
 
 std::string manifestText(const ManifestFields& fields) {
     std::string text = "[INSTALL]\nTARGET = " + fields.target + "\nMODULE_TYPE = " + fields.moduleType +
-                       "\nMODULE_NM = テスト修正パッチ\nTITLE_NM = テスト表示タイトル\n"
-                       "MODULE_NM_E = Test Patch 7\nTITLE_NM_E = Test Patch Title\n"
-                       "VERSION = 65\nVERSION_DISP = V6.5\n" +
+                       "\nMODULE_NM = " + sample::MODULE_NAME_JAPANESE + "\nTITLE_NM = " + sample::TITLE_JAPANESE +
+                       "\nMODULE_NM_E = " + sample::MODULE_NAME_ENGLISH + "\nTITLE_NM_E = " + sample::TITLE_ENGLISH +
+                       "\nVERSION = " + sample::VERSION + "\nVERSION_DISP = " + sample::VERSION_DISP + "\n" +
                        (fields.moduleType == "1" ? "SPNO651 = " : "PTNO = ") + fields.level + "\n[FILES]\n";
     for (const std::string& file : fields.files) text += "file = " + file + "\n";
     text += "[REGISTRY]\n";

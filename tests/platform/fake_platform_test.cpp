@@ -5,6 +5,7 @@
 #include "tests/support/copy_fixture.h"
 #include "tests/support/fake_platform.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,6 +82,19 @@ TEST(FakePlatformTest, ResetStartsFromAnEmptyFolder) {
     EXPECT_FALSE(fake::exists("C:\\left\\over.txt"));
     EXPECT_TRUE(fake::exists("C:\\package"));
     EXPECT_TRUE(fake::exists("C:\\Windows"));
+}
+
+// A table loop that resets per row must see a leak in any row, not only in
+// the last one: reset() fails the test, naming what was left open, and closes it.
+TEST(FakePlatformTest, ResetFailsTheTestForEveryHandleLeftOpen) {
+    fake::reset();
+    fake::writeFile("C:\\Tolva\\a.dll", "x");
+    fake::registryKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva");
+    ASSERT_NE(platform::openFileForReading("C:\\tolva\\A.DLL"), nullptr);
+    ASSERT_NE(platform::openRegistryKey(platform::RegistryRoot::LocalMachine, "SOFTWARE\\Tolva"), nullptr);
+    EXPECT_NONFATAL_FAILURE(fake::reset(), "file C:\\Tolva\\a.dll\n  registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva");
+    EXPECT_EQ(fake::openFileCount(), 0);
+    EXPECT_EQ(fake::openRegistryKeyCount(), 0);
 }
 
 // ---- Refusals -------------------------------------------------------------

@@ -38,6 +38,9 @@
 // WM_QUIT, registry keys and values, the named mutex. Sleeps are recorded,
 // never slept. Window, registry and value names compare without ASCII case,
 // as Windows compares them.
+//
+// The double's own files, in tests/support/fake_platform/, mirror
+// platform/win32/ one subject each; state.h holds what they share.
 #pragma once
 
 #include <cstdint>
@@ -106,7 +109,9 @@ struct Call {
 // interface, module path "C:\package\applier.exe", Windows directory
 // "C:\Windows" (both folders created), no windows, no registry keys, no
 // mutex held elsewhere, no scripted box answers (a box without an answer
-// returns ANSWER_OK), nothing recorded.
+// returns ANSWER_OK), nothing recorded. A file or registry handle still
+// open fails the running test, naming what was left open (the end of every
+// test checks the same), and is closed.
 void reset();
 
 // The temporary root of this test; removed at the next reset().

@@ -1,12 +1,12 @@
 #include "tests/support/package_fixture.h"
 
+#include <cstddef>
 #include <vector>
 
-#include "settings/fixed_texts.h"
 #include "settings/read_setting.h"
-#include "tests/support/cp932.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/ini_builder.h"
+#include "tests/support/sample_package.h"
 
 std::string encodedIni(const std::string& section, const IniEntries& entries) {
     std::vector<IniLine> lines;
@@ -22,33 +22,27 @@ void writeInstallationRecord(const std::string& fileName, const IniEntries& entr
     fake::writeFile("C:\\Windows\\" + fileName, encodedIni("LICENSE", entries));
 }
 
-IniEntries standardPatch() {
-    return {
-        {"TARGET", "0"},
-        {"MODULE_TYPE", "0"},
-        {"MODULE_NM", toCp932("修正パッチ7")},
-        {"TITLE_NM", toCp932("キャプション")},
-        {"MODULE_NM_E", "Patch 7"},
-        {"TITLE_NM_E", "Caption"},
-        {"VERSION", "65"},
-        {"VERSION_DISP", "V6.5"},
-        {"SPNO651", "1"},
-        {"PTNO", "3"},
-        {"FILES", "0"},
-        {"REGISTRIES", "0"},
-    };
+namespace {
+
+template <std::size_t N>
+void addKeys(IniEntries& entries, const sample::Key (&keys)[N]) {
+    for (const sample::Key& key : keys) entries.emplace_back(key.name, sample::applierValue(key));
 }
 
-IniEntries standardRecord() {
-    fake::makeDirectory("C:\\Tolva");
-    return {
-        {"VERSION", "65"},
-        {"PLATFORM", "x86"},
-        {"SPNO651", "1"},
-        {"PTNO", "2"},
-        {"VORN_INST", ENHANCED_NOT_INSTALLED_MARKER},
-        {"DIR", "C:\\Tolva"},
-    };
+}  // namespace
+
+IniEntries samplePatch() {
+    IniEntries entries;
+    addKeys(entries, sample::PATCH_KEYS);
+    addKeys(entries, sample::DESCRIPTION_ONLY_KEYS);
+    return entries;
+}
+
+IniEntries sampleRecord() {
+    fake::makeDirectory(sample::INSTALL_DIR);
+    IniEntries entries;
+    addKeys(entries, sample::RECORD_KEYS);
+    return entries;
 }
 
 IniEntries with(IniEntries entries, const std::string& key, const std::string& value) {

@@ -16,13 +16,12 @@ void writePatchDescription(const IniEntries& entries);
 // Writes an installation record C:\Windows\<fileName>.
 void writeInstallationRecord(const std::string& fileName, const IniEntries& entries);
 
-// A patch for HARBORSTONE standard edition, version "65" (shown "V6.5"),
-// patch level 3, named "Patch 7" with caption "Caption" in English and
-// Japanese; no files, no registry entries.
-IniEntries standardPatch();
-// Its installation record: version "65", patch level 2, standard edition,
-// installed in C:\Tolva (created).
-IniEntries standardRecord();
+// The sample patch of tests/support/sample_package.h, Japanese names in
+// code page 932; no files, no registry entries.
+IniEntries samplePatch();
+// Its installation record (standard edition, installed in C:\Tolva, which
+// this creates).
+IniEntries sampleRecord();
 
 // Replaces or adds a key.
 IniEntries with(IniEntries entries, const std::string& key, const std::string& value);

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/scope_exit.h"
+#include "tests/support/sample_package.h"
 #include "tools/tlvkit/tlvkit.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +35,7 @@ std::optional<std::string> readJson(const std::string& json, const std::string& 
     const int descriptor = mkstemp(pattern);
     if (descriptor < 0) return std::nullopt;
     close(descriptor);
+    const platform::ScopeExit removeFile([&pattern] { std::remove(pattern); });
     {
         std::ofstream out(pattern, std::ios::binary);
         out << json;
@@ -47,7 +50,6 @@ std::optional<std::string> readJson(const std::string& json, const std::string& 
         for (std::size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
         if (pclose(pipe) == 0) result = output.substr(0, output.size() - (output.empty() ? 0 : 1));
     }
-    std::remove(pattern);
     return result;
 }
 
@@ -55,11 +57,6 @@ void ToolTest::SetUp() {
     std::string pattern = (fs::temp_directory_path() / "tlvkit-test.XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root = pattern;
-}
-
-void ToolTest::TearDown() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
 }
 
 CommandResult ToolTest::run(const std::vector<std::string>& args) {
@@ -102,42 +99,34 @@ std::vector<std::pair<std::string, std::string>> ToolTest::tree(const std::strin
 }
 
 std::string ToolTest::sampleManifest() {
-    return "# Patch 7 for HARBORSTONE V6.5, standard edition\n"  // 1
-           "[INSTALL]\n"                                         // 2
-           "TARGET = 0\n"                                        // 3
-           "MODULE_TYPE = 0\n"                                   // 4
-           "MODULE_NM = テスト修正パッチ\n"                      // 5
-           "TITLE_NM = テスト表示タイトル\n"                     // 6
-           "MODULE_NM_E = Test Patch 7\n"                        // 7
-           "TITLE_NM_E = Test Patch Title\n"                     // 8
-           "VERSION = 65\n"                                      // 9
-           "VERSION_DISP = V6.5\n"                               // 10
-           "PTNO = 3\n"                                          // 11
-           "\n"                                                  // 12
-           "[FILES]\n"                                           // 13
-           "file = 1, payload/tolva.exe, tolva.exe, bin\\tolva.exe\n"       // 14
-           "file = 0, payload/説明書.txt, 説明書.txt, 文書\\表.txt\n"         // 15
-           "\n"                                                  // 16
-           "[REGISTRY]\n"                                        // 17
-           "registry = 0, HKEY_LOCAL_MACHINE, SOFTWARE\\Tolva, Command, -\n"  // 18
-           "\n"                                                  // 19
-           "[PACKAGE]\n"                                         // 20
-           "applier = tlvpatch.exe\n"                            // 21
-           "languages = ja\n"                                    // 22
-           "\n";                                                 // 23
+    std::string text = std::string("# Patch 7 for HARBORSTONE V6.5, standard edition\n") + "[INSTALL]\n";
+    for (const sample::Key& key : sample::PATCH_KEYS) text += std::string(key.name) + " = " + key.value + "\n";
+    text += "\n[FILES]\n";
+    for (const sample::File& file : sample::FILES) {
+        text += std::string("file = ") + file.mode + ", " + file.payload + ", " + file.source + ", " + file.destination +
+                "\n";
+    }
+    text += "\n[REGISTRY]\n";
+    for (const sample::RegistryValue& value : sample::REGISTRY_VALUES) {
+        text += std::string("registry = ") + value.action + ", " + value.root + ", " + value.subKey + ", " +
+                value.valueName + ", " + value.data + "\n";
+    }
+    return text + "\n[PACKAGE]\napplier = " + sample::APPLIER + "\nlanguages = " + sample::LANGUAGES + "\n\n";
 }
 
 void ToolTest::writeSamplePackageSources(const std::string& manifest) const {
     write("manifest.ini", manifest);
-    write("payload/tolva.exe", allByteValues(2500));
-    write("payload/説明書.txt", "読んでください\r\n");
-    write("tlvpatch.exe", "MZ applier stand-in");
+    for (const sample::File& file : sample::FILES) {
+        write(file.payload, file.text != nullptr ? std::string(file.text) : allByteValues(file.size));
+    }
+    write(sample::APPLIER, "MZ applier stand-in");
 }
 
 void ToolTest::writeSampleRecord(const std::string& relative) {
     fs::create_directories(path(relative).parent_path());
-    const CommandResult made = run({"record", relative, "--version", "65", "--pt", "2", "--sp", "1", "--edition",
-                                    "standard", "--dir", "C:\\Tolva"});
+    const CommandResult made = run({"record", relative, "--version", sample::VERSION, "--pt",
+                                    sample::RECORDED_PATCH_LEVEL, "--sp", sample::SERVICE_PACK, "--edition", "standard",
+                                    "--dir", sample::INSTALL_DIR});
     ASSERT_EQ(made.exitCode, 0) << made.err;
 }
 

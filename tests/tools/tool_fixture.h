@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "platform/scope_exit.h"
 
 namespace tools_test {
 
@@ -31,8 +35,7 @@ inline bool isJson(const std::string& json) { return readJson(json, "0").has_val
 
 class ToolTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override;  // makes `root`
 
     CommandResult run(const std::vector<std::string>& args);
 
@@ -42,16 +45,25 @@ protected:
     // Every file below a folder with its bytes, by relative path.
     std::vector<std::pair<std::string, std::string>> tree(const std::string& relative) const;
 
-    // A manifest (manifest.ini) with its payload files and an applier to copy:
-    // a patch (PTNO 3) for HARBORSTONE V6.5 standard edition with Japanese
-    // names (so for Japanese Windows only), one file stored raised by one, one copied as it is (Japanese
-    // name, destination whose "表" ends in the byte 0x5C), one registry value.
+    // The sample package of tests/support/sample_package.h as a manifest
+    // (manifest.ini) with its payload files and an applier to copy: a patch
+    // (PTNO 3) for HARBORSTONE V6.5 standard edition with Japanese names (so
+    // for Japanese Windows only), one file stored raised by one, one copied as
+    // it is (Japanese name, destination whose "表" ends in the byte 0x5C), one
+    // registry value.
     static std::string sampleManifest();
     void writeSamplePackageSources(const std::string& manifest = sampleManifest()) const;
     // Its installation record: version 65, patch 2, standard edition, in C:\Tolva.
     void writeSampleRecord(const std::string& relative = "windows/Tolva.ini");
 
     std::filesystem::path root;
+
+private:
+    // The test's folder goes with the fixture, however the test ends.
+    platform::ScopeExit<std::function<void()>> removeRoot_{[this] {
+        std::error_code ignored;
+        if (!root.empty()) std::filesystem::remove_all(root, ignored);
+    }};
 };
 
 // Line numbers of the sample manifest, for the cases that change one line.

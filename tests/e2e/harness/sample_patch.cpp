@@ -1,60 +1,44 @@
 #include "tests/e2e/harness/sample_patch.h"
 
+#include <cstddef>
 #include <cstring>
 
-#include "settings/fixed_texts.h"
 #include "tests/e2e/harness/expected_messages.h"
+#include "tests/support/sample_package.h"
 
 namespace e2e {
 
 namespace {
 
-// The caption's "表" ends in the byte 0x5C, a backslash in ASCII, so that a
-// caption passed on byte by byte is told from one cut at that byte.
-const std::string JAPANESE_MODULE_NAME_UTF8 = "テスト修正パッチ";
-const std::string JAPANESE_TITLE_UTF8 = "テスト表示タイトル";
-const std::string ENGLISH_MODULE_NAME = "Test Patch 7";
-const std::string ENGLISH_TITLE = "Test Patch Title";
+template <std::size_t N>
+void addKeys(IniValues& values, const sample::Key (&keys)[N]) {
+    for (const sample::Key& key : keys) values.emplace_back(key.name, sample::applierValue(key));
+}
 
 }  // namespace
 
 IniValues samplePatch() {
-    return {
-        {"TARGET", "0"},
-        {"MODULE_TYPE", "0"},
-        {"MODULE_NM", cp932(JAPANESE_MODULE_NAME_UTF8)},
-        {"TITLE_NM", cp932(JAPANESE_TITLE_UTF8)},
-        {"MODULE_NM_E", ENGLISH_MODULE_NAME},
-        {"TITLE_NM_E", ENGLISH_TITLE},
-        {"VERSION", "65"},
-        {"VERSION_DISP", SAMPLE_VERSION_DISP},
-        {"SPNO651", "1"},
-        {"PTNO", "3"},
-        {"FILES", "0"},
-        {"REGISTRIES", "0"},
-    };
+    IniValues values;
+    addKeys(values, sample::PATCH_KEYS);
+    addKeys(values, sample::DESCRIPTION_ONLY_KEYS);
+    return values;
 }
 
 IniValues sampleRecord() {
-    return {
-        {"VERSION", "65"},
-        {"PLATFORM", "x86"},
-        {"SPNO651", "1"},
-        {"PTNO", "2"},
-        {"VORN_INST", ENHANCED_NOT_INSTALLED_MARKER},
-        {"DIR", SAMPLE_INSTALL_DIR},
-    };
+    IniValues values;
+    addKeys(values, sample::RECORD_KEYS);
+    return values;
 }
 
 std::string sampleModuleName(const UiLanguage& language) {
-    if (std::strcmp(language.locale, JAPANESE.locale) == 0) return cp932(JAPANESE_MODULE_NAME_UTF8);
-    if (std::strcmp(language.locale, ENGLISH_US.locale) == 0) return ENGLISH_MODULE_NAME;
+    if (std::strcmp(language.locale, JAPANESE.locale) == 0) return cp932(sample::MODULE_NAME_JAPANESE);
+    if (std::strcmp(language.locale, ENGLISH_US.locale) == 0) return sample::MODULE_NAME_ENGLISH;
     return "";
 }
 
 std::string sampleTitle(const UiLanguage& language) {
-    if (std::strcmp(language.locale, JAPANESE.locale) == 0) return cp932(JAPANESE_TITLE_UTF8);
-    if (std::strcmp(language.locale, ENGLISH_US.locale) == 0) return ENGLISH_TITLE;
+    if (std::strcmp(language.locale, JAPANESE.locale) == 0) return cp932(sample::TITLE_JAPANESE);
+    if (std::strcmp(language.locale, ENGLISH_US.locale) == 0) return sample::TITLE_ENGLISH;
     return "";
 }
 

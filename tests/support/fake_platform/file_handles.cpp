@@ -1,0 +1,165 @@
+// Files through handles: opening, streamed reads and writes (with injected
+// faults), flushes, file times and closing.
+#include "tests/support/fake_platform/state.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace fs = std::filesystem;
+using namespace fake::internal;
+
+namespace {
+
+OpenFile* openFile(platform::FileHandle handle, const char* operation) {
+    const auto found = live().openFiles.find(handle);
+    if (found == live().openFiles.end()) {
+        ADD_FAILURE() << operation << " on a file handle that is not open";
+        return nullptr;
+    }
+    return found->second.get();
+}
+
+platform::FileHandle addOpenFile(const std::string& key, bool writing, std::ios::openmode mode) {
+    auto file = std::make_unique<OpenFile>();
+    file->key = key;
+    file->writing = writing;
+    file->stream.open(key, mode | std::ios::binary);
+    if (!file->stream) return nullptr;
+    platform::FileHandle handle = file.get();
+    live().openFiles[handle] = std::move(file);
+    return handle;
+}
+
+bool limitReached(const std::map<std::string, std::uint64_t>& limits,
+                  const std::map<std::string, std::uint64_t>& passed, const std::string& key) {
+    const auto limit = limits.find(key);
+    if (limit == limits.end()) return false;
+    const auto count = passed.find(key);
+    return (count != passed.end() ? count->second : 0) >= limit->second;
+}
+
+}  // namespace
+
+namespace platform {
+
+FileHandle openFileForReading(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key || !isFile(*key) || inUse(*key)) return nullptr;
+    return addOpenFile(*key, false, std::ios::in);
+}
+
+FileHandle createFileForWriting(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key || !folderExists(*key) || isDirectory(*key) || inUse(*key)) return nullptr;
+    const bool existed = isFile(*key);
+    if (existed && hasAttribute(*key, ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN | ATTRIBUTE_SYSTEM)) return nullptr;
+    FileHandle handle = addOpenFile(*key, true, std::ios::out | std::ios::trunc);
+    if (handle == nullptr) return nullptr;
+    if (existed) {
+        live().attributes[*key] = ATTRIBUTE_ARCHIVE;
+        stampWritten(*key);
+    } else {
+        stampCreated(*key);
+    }
+    return handle;
+}
+
+FileHandle createNewFile(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key || !folderExists(*key)) return nullptr;
+    std::error_code error;
+    // symlink_status: a link, even one pointing nowhere, already stands there.
+    if (fs::exists(fs::symlink_status(*key, error)) || fs::is_symlink(fs::symlink_status(*key, error))) return nullptr;
+    FileHandle handle = addOpenFile(*key, true, std::ios::out | std::ios::trunc);
+    if (handle != nullptr) stampCreated(*key);
+    return handle;
+}
+
+bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
+    if (bytesRead != nullptr) *bytesRead = 0;
+    OpenFile* open = openFile(file, "readFile");
+    if (open == nullptr) return false;
+    State& state = live();
+    state.readSizes[open->key].push_back(size);
+    if (open->writing || limitReached(state.readLimits, state.bytesRead, open->key)) return false;
+    open->stream.read(static_cast<char*>(buffer), size);
+    const std::uint32_t count = static_cast<std::uint32_t>(open->stream.gcount());
+    open->stream.clear();  // the end of the file is no error
+    state.bytesRead[open->key] += count;
+    if (bytesRead != nullptr) *bytesRead = count;
+    return true;
+}
+
+bool writeFile(FileHandle file, const void* data, std::uint32_t size) {
+    OpenFile* open = openFile(file, "writeFile");
+    if (open == nullptr) return false;
+    State& state = live();
+    state.writeSizes[open->key].push_back(size);
+    if (!open->writing || limitReached(state.writeLimits, state.bytesWritten, open->key)) return false;
+    open->stream.write(static_cast<const char*>(data), size);
+    if (!open->stream.flush()) return false;
+    state.bytesWritten[open->key] += size;
+    record(fake::CallKind::FileWrite, open->key, size);
+    return true;
+}
+
+bool flushFile(FileHandle file) {
+    OpenFile* open = openFile(file, "flushFile");
+    if (open == nullptr) return false;
+    record(fake::CallKind::FileFlush, open->key);
+    return static_cast<bool>(open->stream.flush());
+}
+
+// GetFileTime needs read access to the handle and SetFileTime write access.
+bool getFileTimes(FileHandle file, FileTimes* times) {
+    OpenFile* open = openFile(file, "getFileTimes");
+    if (open == nullptr || open->writing || times == nullptr) return false;
+    *times = storedTimes(open->key);
+    return true;
+}
+
+bool setFileTimes(FileHandle file, const FileTimes& times) {
+    OpenFile* open = openFile(file, "setFileTimes");
+    if (open == nullptr || !open->writing) return false;
+    live().times[open->key] = times;
+    return true;
+}
+
+bool setFileTimesAt(const char* path, const FileTimes& times) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key || !isFile(*key)) return false;
+    live().times[*key] = times;
+    return true;
+}
+
+void closeFile(FileHandle file) {
+    if (file == nullptr) return;
+    if (openFile(file, "closeFile") != nullptr) live().openFiles.erase(file);
+}
+
+}  // namespace platform
+
+namespace fake {
+
+void failReadsAfter(const std::string& windowsPath, std::uint64_t afterBytes) {
+    live().readLimits[requireKey(windowsPath)] = afterBytes;
+}
+
+void failWritesAfter(const std::string& windowsPath, std::uint64_t afterBytes) {
+    live().writeLimits[requireKey(windowsPath)] = afterBytes;
+}
+
+std::vector<std::uint32_t> readSizes(const std::string& windowsPath) {
+    const auto found = live().readSizes.find(requireKey(windowsPath));
+    return found != live().readSizes.end() ? found->second : std::vector<std::uint32_t>{};
+}
+
+std::vector<std::uint32_t> writeSizes(const std::string& windowsPath) {
+    const auto found = live().writeSizes.find(requireKey(windowsPath));
+    return found != live().writeSizes.end() ? found->second : std::vector<std::uint32_t>{};
+}
+
+int openFileCount() { return static_cast<int>(live().openFiles.size()); }
+
+}  // namespace fake

@@ -1,0 +1,143 @@
+// Files by name: attributes, copies, moves, replacements, removals and the
+// folder listing, with Windows' sharing and attribute rules.
+#include "tests/support/fake_platform/state.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+using namespace fake::internal;
+
+namespace {
+
+// Moves (or, with `keepSource`, copies) the table entries of one file to another.
+void carryEntries(const std::string& from, const std::string& to, bool keepSource) {
+    State& state = live();
+    const auto attributes = state.attributes.find(from);
+    if (attributes != state.attributes.end()) {
+        state.attributes[to] = attributes->second;
+    } else {
+        state.attributes.erase(to);
+    }
+    state.times[to] = storedTimes(from);
+    if (!keepSource) forgetFile(from);
+}
+
+bool wildcardMatch(const char* pattern, const char* name) {
+    if (*pattern == '\0') return *name == '\0';
+    if (*pattern == '*') return wildcardMatch(pattern + 1, name) || (*name != '\0' && wildcardMatch(pattern, name + 1));
+    if (*name == '\0') return false;
+    if (*pattern != '?' && folded(std::string(1, *pattern)) != folded(std::string(1, *name))) return false;
+    return wildcardMatch(pattern + 1, name + 1);
+}
+
+}  // namespace
+
+namespace platform {
+
+std::uint32_t fileAttributes(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    return key ? reportedAttributes(*key) : INVALID_ATTRIBUTES;
+}
+
+bool setFileAttributes(const char* path, std::uint32_t attributes) {
+    // Setting attributes needs no data access: files held open allow it.
+    const std::optional<std::string> key = keyOf(path);
+    if (!key || reportedAttributes(*key) == INVALID_ATTRIBUTES) return false;
+    storeAttributes(*key, attributes);
+    return true;
+}
+
+bool copyFile(const char* source, const char* destination) {
+    const std::optional<std::string> from = keyOf(source);
+    const std::optional<std::string> to = keyOf(destination);
+    if (!from || !to || *from == *to || !isFile(*from) || inUse(*from)) return false;
+    if (!folderExists(*to) || isDirectory(*to) || inUse(*to)) return false;
+    if (isFile(*to) && hasAttribute(*to, ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN)) return false;
+    std::error_code error;
+    fs::copy_file(*from, *to, fs::copy_options::overwrite_existing, error);
+    if (error) return false;
+    carryEntries(*from, *to, true);
+    return true;
+}
+
+bool moveFileReplacing(const char* source, const char* destination) {
+    const std::optional<std::string> from = keyOf(source);
+    const std::optional<std::string> to = keyOf(destination);
+    if (!from || !to || !isFile(*from) || inUse(*from)) return false;
+    if (live().failingMoves.count(*to) != 0) return false;
+    if (*from == *to) return true;
+    if (!folderExists(*to) || isDirectory(*to) || inUse(*to)) return false;
+    if (isFile(*to) && hasAttribute(*to, ATTRIBUTE_READONLY)) return false;
+    std::error_code error;
+    fs::rename(*from, *to, error);
+    if (error) return false;
+    carryEntries(*from, *to, false);
+    record(fake::CallKind::FileMove, *to);
+    return true;
+}
+
+// ReplaceFileA: the content moves in, the replaced file keeps its attributes
+// and creation time (and, on Windows, its security and streams).
+bool replaceFile(const char* replaced, const char* replacement) {
+    const std::optional<std::string> to = keyOf(replaced);
+    const std::optional<std::string> from = keyOf(replacement);
+    if (!from || !to || *from == *to || !isFile(*from) || inUse(*from)) return false;
+    if (!isFile(*to) || inUse(*to) || hasAttribute(*to, ATTRIBUTE_READONLY)) return false;
+    if (live().failingMoves.count(*to) != 0) return false;
+    const std::uint32_t keptAttributes = storedAttributes(*to);
+    platform::FileTimes times = storedTimes(*to);
+    times.lastWrite = storedTimes(*from).lastWrite;
+    std::error_code error;
+    fs::rename(*from, *to, error);
+    if (error) return false;
+    forgetFile(*from);
+    live().attributes[*to] = keptAttributes;
+    live().times[*to] = times;
+    record(fake::CallKind::FileReplace, *to);
+    return true;
+}
+
+void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
+    const std::string text = orEmpty(pattern);
+    const std::size_t separator = text.find_last_of("\\/");
+    if (separator == std::string::npos) return;
+    const std::optional<std::string> folder = keyOf(text.substr(0, separator));
+    if (!folder || !isDirectory(*folder)) return;
+    const std::string namePattern = text.substr(separator + 1);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(*folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (wildcardMatch(namePattern.c_str(), name.c_str())) visit(name.c_str(), context);
+    }
+}
+
+bool removeFileItself(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key) return false;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(*key, error);
+    if (error || !fs::exists(status) || fs::is_directory(status) || inUse(*key)) return false;
+    if (!fs::remove(*key, error)) return false;
+    forgetFile(*key);
+    record(fake::CallKind::FileRemove, *key);
+    return true;
+}
+
+bool deleteFile(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key || !isFile(*key) || inUse(*key) || hasAttribute(*key, ATTRIBUTE_READONLY)) return false;
+    std::error_code error;
+    if (!fs::remove(*key, error)) return false;
+    forgetFile(*key);
+    return true;
+}
+
+}  // namespace platform
+
+namespace fake {
+
+void failMovesOnto(const std::string& windowsPath) { live().failingMoves.insert(requireKey(windowsPath)); }
+
+}  // namespace fake

@@ -1,0 +1,31 @@
+// The named mutex that keeps a second copy of the applier out.
+#include "tests/support/fake_platform/state.h"
+
+using namespace fake::internal;
+
+namespace platform {
+
+MutexResult acquireNamedMutex(const char* name) {
+    State& state = live();
+    state.mutexName = orEmpty(name);
+    if (state.mutexCreationFails) return MutexResult::Failed;
+    // A second creation in the same process finds the name taken, as it
+    // does on Windows.
+    if (state.mutexHeldElsewhere || state.mutexOwned) return MutexResult::HeldElsewhere;
+    state.mutexOwned = true;
+    return MutexResult::Acquired;
+}
+
+}  // namespace platform
+
+namespace fake {
+
+void holdMutexElsewhere(bool held) { live().mutexHeldElsewhere = held; }
+
+void failMutexCreation(bool fail) { live().mutexCreationFails = fail; }
+
+bool mutexAcquired() { return live().mutexOwned; }
+
+const std::string& mutexName() { return live().mutexName; }
+
+}  // namespace fake

@@ -1,0 +1,135 @@
+// The test double's state for one test: starting afresh, the record of
+// calls, the text rules its names follow, and the check that a test closed
+// every handle it opened.
+#include "tests/support/fake_platform/state.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/windows_text_rules.h"
+
+namespace fs = std::filesystem;
+using namespace fake::internal;
+
+namespace {
+
+State current;
+
+// Removes the last test's folder when the test program ends.
+struct RootRemover {
+    ~RootRemover() {
+        std::error_code ignored;
+        if (!current.root.empty()) fs::remove_all(current.root, ignored);
+    }
+} rootRemover;
+
+// The Windows path of a host path below the root, for messages.
+std::string windowsName(const std::string& key) {
+    std::string name;
+    for (const fs::path& part : fs::path(key).lexically_relative(current.root)) {
+        name += name.empty() ? part.string() + ":" : "\\" + part.string();
+    }
+    return name;
+}
+
+// A handle still open fails the running test, naming what was left open,
+// and is then closed, so that it is reported once.
+void closeLeftOpen(const char* when) {
+    std::set<std::string> left;
+    for (const auto& [handle, file] : current.openFiles) left.insert("file " + windowsName(file->key));
+    for (const auto& [handle, key] : current.openKeys) left.insert("registry key " + key->name);
+    if (!left.empty()) {
+        std::string list;
+        for (const std::string& item : left) list += "\n  " + item;
+        ADD_FAILURE() << when << ", handles of the test double are still open:" << list;
+    }
+    current.openFiles.clear();
+    current.openKeys.clear();
+}
+
+// Checks at the end of every test too, not only at the next reset(): a test
+// run alone (as ctest runs them) has no next reset().
+class OpenHandleCheck : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (!current.root.empty()) closeLeftOpen("At the end of the test");
+    }
+};
+
+const bool openHandleCheckInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OpenHandleCheck);
+    return true;
+}();
+
+}  // namespace
+
+namespace fake::internal {
+
+State& live() {
+    if (current.root.empty()) throw std::logic_error("fake::reset() must be called before the test double is used");
+    return current;
+}
+
+void record(fake::CallKind kind, const std::string& argument, std::uint32_t number) {
+    live().calls.push_back({kind, argument, number});
+}
+
+bool japanese() { return current.uiLanguage == JAPANESE; }
+
+std::size_t characterLength(const std::string& text, std::size_t at) {
+    return windows_text::characterLength(text, at, japanese());
+}
+
+std::string folded(const std::string& text) {
+    std::string result = text;
+    for (std::size_t at = 0; at < result.size();) {
+        const std::size_t length = characterLength(result, at);
+        if (length == 1 && result[at] >= 'A' && result[at] <= 'Z') result[at] = static_cast<char>(result[at] + 32);
+        at += length;
+    }
+    return result;
+}
+
+bool sameName(const std::string& a, const std::string& b) { return folded(a) == folded(b); }
+
+std::string orEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+}  // namespace fake::internal
+
+namespace fake {
+
+void reset() {
+    if (!current.root.empty()) closeLeftOpen("At fake::reset()");
+    const fs::path previous = current.root;
+    current = State{};
+    std::error_code ignored;
+    if (!previous.empty()) fs::remove_all(previous, ignored);
+
+    std::string pattern = (fs::temp_directory_path() / "fake_platform.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create the double's temporary folder");
+    current.root = pattern;
+    makeDirectory("C:\\package");
+    makeDirectory(DEFAULT_WINDOWS_DIRECTORY);
+}
+
+const std::filesystem::path& root() { return live().root; }
+
+const std::vector<Call>& calls() { return live().calls; }
+
+std::vector<std::uint32_t> sleeps() {
+    std::vector<std::uint32_t> milliseconds;
+    for (const Call& call : live().calls) {
+        if (call.kind == CallKind::Sleep) milliseconds.push_back(call.number);
+    }
+    return milliseconds;
+}
+
+int countCalls(CallKind kind) {
+    return static_cast<int>(std::count_if(live().calls.begin(), live().calls.end(),
+                                          [kind](const Call& call) { return call.kind == kind; }));
+}
+
+}  // namespace fake

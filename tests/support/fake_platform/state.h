@@ -1,0 +1,136 @@
+// The test double's internals, shared by its files (one per subject, as in
+// platform/win32/): the state of one test and the helpers that more than one
+// subject needs. Tests include tests/support/fake_platform.h instead.
+// Misuse that Windows would not report as a plain failure (a handle that is
+// not open, a call the double does not model) is reported as a test failure.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/support/fake_platform.h"
+
+namespace fake::internal {
+
+inline constexpr std::uint16_t JAPANESE = 1041;
+inline constexpr std::uint16_t ENGLISH_US = 1033;
+inline constexpr char DEFAULT_MODULE_PATH[] = "C:\\package\\applier.exe";
+inline constexpr char DEFAULT_WINDOWS_DIRECTORY[] = "C:\\Windows";
+inline constexpr platform::FileTimes DEFAULT_TIMES{1, 2, 3};
+// Files that the platform creates or writes get times from this clock, later
+// than any default, so that a copy that forgets the source's times shows.
+inline constexpr std::uint64_t CLOCK_START = 0x01D9000000000000ULL;
+inline constexpr std::uint64_t CLOCK_STEP = 10000000;  // one second in FILETIME ticks
+inline constexpr std::uint32_t DEFAULT_PROCESS_ID = 4242;
+
+struct OpenFile {
+    std::string key;  // host path
+    bool writing = false;
+    std::fstream stream;
+};
+
+struct Window {
+    fake::FakeWindow window;
+    platform::WindowRef ref = 0;
+    bool quitPosted = false;
+    int sleepsLeft = -1;  // until it goes; -1: it is not going
+};
+
+struct OpenKey {
+    std::string name;    // as opened, for the record of calls
+    std::string folded;  // for finding the key's state
+};
+
+struct State {
+    std::filesystem::path root;
+    std::string modulePath = DEFAULT_MODULE_PATH;
+    std::string windowsDirectory = DEFAULT_WINDOWS_DIRECTORY;
+    std::uint16_t uiLanguage = ENGLISH_US;
+
+    // Keyed by host path.
+    std::map<std::string, std::uint32_t> attributes;  // missing: ATTRIBUTE_ARCHIVE
+    std::map<std::string, platform::FileTimes> times;  // missing: DEFAULT_TIMES
+    std::set<std::string> heldOpen;
+    std::map<std::string, std::uint64_t> readLimits;
+    std::map<std::string, std::uint64_t> writeLimits;
+    std::map<std::string, std::uint64_t> bytesRead;
+    std::map<std::string, std::uint64_t> bytesWritten;
+    std::set<std::string> failingMoves;
+    std::set<std::string> failingProfileWrites;
+    std::map<std::string, std::vector<std::uint32_t>> readSizes;
+    std::map<std::string, std::vector<std::uint32_t>> writeSizes;
+    std::map<const void*, std::unique_ptr<OpenFile>> openFiles;
+    std::uint64_t clock = CLOCK_START;
+
+    std::deque<int> boxAnswers;
+    std::vector<fake::ShownBox> boxes;
+
+    std::vector<Window> windows;
+    platform::WindowRef nextWindowRef = 1;
+
+    std::map<std::string, fake::RegistryKeyState> registry;  // keyed by folded name
+    std::map<const void*, std::unique_ptr<OpenKey>> openKeys;
+
+    bool mutexHeldElsewhere = false;
+    bool mutexCreationFails = false;
+    bool mutexOwned = false;
+    std::string mutexName;
+
+    std::uint32_t processId = DEFAULT_PROCESS_ID;
+    std::set<std::uint32_t> otherProcesses;  // running besides this one
+
+    std::vector<fake::Call> calls;
+};
+
+// The state of the running test; throws before the first fake::reset().
+State& live();
+void record(fake::CallKind kind, const std::string& argument, std::uint32_t number = 0);
+
+// ---- Text in the double's ANSI code page (state.cpp)
+
+bool japanese();
+// Bytes of the character at `text[at]` in the double's ANSI code page.
+std::size_t characterLength(const std::string& text, std::size_t at);
+// ASCII letters lower-cased, as Windows compares names; the second byte of a
+// double-byte character is left alone.
+std::string folded(const std::string& text);
+bool sameName(const std::string& a, const std::string& b);
+std::string orEmpty(const char* text);
+
+// ---- Paths (paths.cpp)
+
+// Host path of a Windows path: existing files and folders are found whatever
+// the case of their names, as on Windows; new names keep the case given.
+std::optional<std::string> keyOf(const std::string& windowsPath);
+std::optional<std::string> keyOf(const char* windowsPath);
+std::string requireKey(const std::string& windowsPath);  // throws for a path the double cannot map
+bool isFile(const std::string& key);
+bool isDirectory(const std::string& key);
+bool folderExists(const std::string& key);
+std::string readWhole(const std::string& key);
+bool writeWhole(const std::string& key, const std::string& bytes);
+
+// ---- Attributes, times and sharing (file_table.cpp)
+
+// Every open is unshared: one handle anywhere keeps everyone else out.
+bool inUse(const std::string& key);
+std::uint32_t storedAttributes(const std::string& key);
+bool hasAttribute(const std::string& key, std::uint32_t attribute);
+std::uint32_t reportedAttributes(const std::string& key);
+// NORMAL means "none of the others"; DIRECTORY cannot be set.
+void storeAttributes(const std::string& key, std::uint32_t attributes);
+platform::FileTimes storedTimes(const std::string& key);
+void forgetFile(const std::string& key);
+void stampCreated(const std::string& key);
+void stampWritten(const std::string& key);
+
+}  // namespace fake::internal
