@@ -2,7 +2,8 @@
 # Benchmarks of the patch authoring kit (tlvkit), natively, printed as one table:
 #   - build, check and show of a package of 10,000 FILES lines (each the
 #     median of 3 runs), against 1,000 lines: the cost must grow in step with
-#     the entries, not with their square;
+#     the entries, not with their square; build into a new folder, and
+#     build --replace over a former package (which then also removes its files);
 #   - the peak RSS of building a package with one 1 GiB mode-1 file against
 #     one with a 1 MiB file: the copy streams, so they should hardly differ.
 #
@@ -42,6 +43,15 @@ seconds() {
   calc "%.3f\n" "$end - $start"
 }
 median_seconds() { for _ in 1 2 3; do seconds "$@"; done | median; }
+# The same, into a folder that does not exist yet: removing the former
+# package between the runs is not timed.
+median_fresh_build_seconds() {  # manifest, package folder
+  local run
+  for run in 1 2 3; do
+    rm -rf "$2"
+    seconds 0 "$tlvkit" build "$1" "$2"
+  done | median
+}
 
 # A manifest of N FILES lines, each its own name and destination.
 lay_out() {
@@ -58,12 +68,14 @@ lay_out() {
   "$tlvkit" record "$dir/windows/Tolva.ini" --version 65 --pt 2 --edition standard --dir 'C:\Tolva' >/dev/null
 }
 
-declare -A build_s check_s show_s
+declare -A build_s replace_s check_s show_s
 for count in 1000 10000; do
   echo "== $count FILES lines" >&2
   dir=$work/lines-$count
   lay_out "$dir" "$count"
-  build_s[$count]=$(median_seconds 0 "$tlvkit" build --replace "$dir/patch.ini" "$dir/package")
+  build_s[$count]=$(median_fresh_build_seconds "$dir/patch.ini" "$dir/package")
+  # Over a former package of as many files, which is then removed.
+  replace_s[$count]=$(median_seconds 0 "$tlvkit" build --replace "$dir/patch.ini" "$dir/package")
   check_s[$count]=$(median_seconds 0 "$tlvkit" check "$dir/package" "$dir/windows/Tolva.ini")
   show_s[$count]=$(median_seconds 0 "$tlvkit" show "$dir/package")
 done
@@ -93,6 +105,10 @@ for command in build check show; do
   row "$command, 1,000 FILES lines" "${times[1000]} s" "" ""
   row "$command, 10,000 FILES lines" "${times[10000]} s" "< 1 s" "$(verdict "${times[10000]} < 1")"
   row "  10,000 / 1,000 lines" "$(calc "%.1f" "${times[10000]} / ${times[1000]}")x" "about 10x" ""
+  if [ "$command" = build ]; then
+    row "build --replace over a former package, 1,000 lines" "${replace_s[1000]} s" "" ""
+    row "build --replace over a former package, 10,000 lines" "${replace_s[10000]} s" "" ""
+  fi
 done
 row "peak RSS, building a 1 MiB mode-1 file" "$rss_small KiB" "" ""
 row "peak RSS, building a 1 GiB mode-1 file" "$rss_large KiB" "" ""
