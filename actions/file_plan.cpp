@@ -48,6 +48,7 @@ FilePlan planFileEntry(const PatchContext& context, const FileEntry& entry, std:
     }
     return planCopy(findCopyMode(entry.mode, sizeof entry.mode), sourcePath, entry.destPath, processId);
 }
+
 const char* describeFilePlanFault(FilePlanFault fault) {
     switch (fault) {
         case FilePlanFault::None: return "can be copied";
