@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite on a fresh Debian machine: installs what it needs,
 # builds everything, runs the unit tests (also under sanitizers), fuzzes the
-# settings code, checks the shipped executable and runs the end-to-end tests
-# under Wine.
+# settings code, checks the shipped executable, runs the end-to-end tests
+# under Wine (the shipped i686 build, then the x86_64 one), the Ansible role
+# against localhost, and a signed release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
