@@ -2,7 +2,7 @@
 //
 // Everything the applier asks of Windows goes through these free functions.
 // Two implementations exist: platform/win32 (the real ANSI API, linked into the
-// executable) and tests/support/fake_platform.cpp (a scripted double over a
+// executable) and tests/support/fake_platform/ (a scripted double over a
 // temporary folder, linked into the native unit tests). Texts are byte strings
 // in the system's ANSI code page; paths are Windows paths.
 #pragma once
