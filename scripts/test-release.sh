@@ -81,10 +81,10 @@ for file in tlvkit README.txt MANIFEST-REFERENCE.txt; do
     fail "$file: differs between the releases"
 done
 
-echo "== the signed i686 applier passes the executable check"
+echo "== the signed i686 executables pass the executable check"
 mkdir -p "$work/x86"
-cp "$signed/tlvpatch.exe" "$work/x86/"
-scripts/check-windows-build.sh "$work/x86" "$windows_x64_dir" || fail "the signed applier fails the executable check"
+cp "$signed/tlvpatch.exe" "$signed/tlvkit.exe" "$work/x86/"
+scripts/check-windows-build.sh "$work/x86" "$windows_x64_dir" || fail "the signed executables fail the executable check"
 
 echo "== the signed x86_64 applier runs under Wine"
 mkdir -p "$work/wine/home" "$work/wine/tmp"
