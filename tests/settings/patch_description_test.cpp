@@ -9,6 +9,7 @@
 #include "tests/support/cp932.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/ini_builder.h"
+#include "tests/support/load_result.h"
 
 namespace {
 
@@ -28,14 +29,7 @@ protected:
     }
 
     // Runs the loader and returns the code it raised (0 when none).
-    int load() {
-        try {
-            loadPatchDescription(context);
-        } catch (ResultCode code) {
-            return code;
-        }
-        return 0;
-    }
+    int load() { return loadDescriptionResult(context); }
 
     PatchContext context{};
 };

@@ -10,6 +10,7 @@
 #include "tests/support/cp932.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/ini_builder.h"
+#include "tests/support/load_result.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ protected:
         fake::writeFile(DESCRIPTION, buildIni({install("TARGET", "0"), install("FILES", "1"),
                                                install("FILE1", fileLine)}));
         context = PatchContext{};
-        try {
-            loadPatchDescription(context);
-        } catch (ResultCode code) {
-            return code;
-        }
-        return 0;
+        return loadDescriptionResult(context);
     }
 
     PatchContext context{};
@@ -158,13 +154,7 @@ TEST_F(RelativePathTest, ADamagedCountFailsTheLoad) {
         fake::reset();
         fake::writeFile(DESCRIPTION, buildIni({install("TARGET", "0"), c.files, c.registries}));
         context = PatchContext{};
-        int result = 0;
-        try {
-            loadPatchDescription(context);
-        } catch (ResultCode code) {
-            result = code;
-        }
-        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(loadDescriptionResult(context), c.result);
         EXPECT_EQ(context.fileCount, 0);
         EXPECT_TRUE(context.files.empty());
     }

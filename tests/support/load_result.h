@@ -1,0 +1,14 @@
+// The code the patch description's loader raises, for tests that compare it.
+#pragma once
+
+#include "settings/load_settings.h"
+
+// Runs loadPatchDescription into `context`: the code it raised, 0 when none.
+inline int loadDescriptionResult(PatchContext& context) {
+    try {
+        loadPatchDescription(context);
+    } catch (ResultCode code) {
+        return code;
+    }
+    return 0;
+}
