@@ -19,6 +19,8 @@ packages=(
   osslsigncode openssl
   # The Ansible role in deploy/ansible and its lint
   ansible ansible-lint
+  # tlvkit's tests read `show --json` back with Python's json module
+  python3
 )
 
 # The shipped applier is a 32-bit program: Wine runs it only with its 32-bit
