@@ -238,25 +238,30 @@ bool replaceFile(const char* replaced, const char* replacement) {
 
 namespace {
 
-char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool wildcardMatch(const char* pattern, const char* name) {
-    if (*pattern == '\0') return *name == '\0';
-    if (*pattern == '*') return wildcardMatch(pattern + 1, name) || (*name != '\0' && wildcardMatch(pattern, name + 1));
-    if (*name == '\0') return false;
-    if (*pattern != '?' && foldCase(*pattern) != foldCase(*name)) return false;
-    return wildcardMatch(pattern + 1, name + 1);
+// Over folded names, so that '?' takes one whole character and a letter
+// matches as Windows compares names.
+bool wildcardMatch(std::u32string_view pattern, std::u32string_view name) {
+    if (pattern.empty()) return name.empty();
+    if (pattern[0] == U'*') {
+        return wildcardMatch(pattern.substr(1), name) || (!name.empty() && wildcardMatch(pattern, name.substr(1)));
+    }
+    if (name.empty()) return false;
+    if (pattern[0] != U'?' && pattern[0] != name[0]) return false;
+    return wildcardMatch(pattern.substr(1), name.substr(1));
 }
 
 }  // namespace
 
 void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
     const fs::path full = fs::u8path(host::hostPath(pattern));
-    const std::string namePattern = full.filename().u8string();
+    const std::u32string namePattern = windows_text::foldedAnsiName(host::corePath(full.filename().u8string()),
+                                                                    host::japanese());
     std::error_code error;
     for (fs::directory_iterator entry(full.parent_path(), error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = host::corePath(entry->path().filename().u8string());
-        if (wildcardMatch(namePattern.c_str(), name.c_str())) visit(name.c_str(), context);
+        if (wildcardMatch(namePattern, windows_text::foldedAnsiName(name, host::japanese()))) {
+            visit(name.c_str(), context);
+        }
     }
 }
 

@@ -421,6 +421,85 @@ TEST_P(RefusedManifest, IsRefusedWithItsMessageAndNothingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedManifest, ::testing::ValuesIn(malformedManifests()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two files' names compared as Windows compares them under Japanese Windows
+// (the sample's only language): by character, through the upcase table.
+TEST_F(Build, TakesTwoNamesForOneFileExactlyWhenWindowsDoes) {
+    const struct {
+        const char* name;
+        const char* first;
+        const char* second;
+        bool oneFile;
+    } cases[] = {
+        // ア is 0x83 0x41 and ヂ 0x83 0x61: bytes that differ only as 'A' and 'a' do.
+        {"katakana whose trail bytes differ in ASCII case", "ア.txt", "ヂ.txt", false},
+        {"ASCII case", "Readme.TXT", "README.txt", true},
+        {"Greek case", "Δ.txt", "δ.txt", true},
+        {"Cyrillic case", "Д.txt", "д.txt", true},
+        {"Greek omega", "Ω.txt", "ω.txt", true},
+        {"fullwidth Latin case", "Ａ.txt", "ａ.txt", true},
+        {"Roman numerals", "Ⅲ.txt", "ⅲ.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string twoLines = std::string("file = 0, payload/説明書.txt, one.txt, doc\\") + c.first +
+                                     "\nfile = 0, payload/説明書.txt, two.txt, doc\\" + c.second;
+        writeSamplePackageSources(replaceLine(sampleManifest(), sample_line::FILE2, twoLines));
+        fs::remove_all(path("package"));
+        const CommandResult result = run({"build", "manifest.ini", "package"});
+        if (c.oneFile) {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_NE(result.err.find("manifest.ini:16: [FILES] file: destination \"doc\\" + std::string(c.second) +
+                                      "\" is already written by line 15 (one file, as Windows compares names)"),
+                      std::string::npos)
+                << result.err;
+        } else {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+        }
+        // The same names for the files in the package's own folder.
+        const std::string twoPlaced = std::string("file = 0, payload/説明書.txt, ") + c.first +
+                                      ", doc\\one.txt\nfile = 0, payload/tolva.exe, " + c.second + ", doc\\two.txt";
+        writeSamplePackageSources(replaceLine(sampleManifest(), sample_line::FILE2, twoPlaced));
+        fs::remove_all(path("package"));
+        const CommandResult placed = run({"build", "manifest.ini", "package"});
+        if (c.oneFile) {
+            EXPECT_NE(placed.err.find("manifest.ini:16: [FILES] file: SET\\x86\\" + std::string(c.second) +
+                                      " is already taken by line 15 (one file, as Windows compares names)"),
+                      std::string::npos)
+                << placed.err;
+        } else {
+            EXPECT_EQ(placed.exitCode, 0) << placed.err;
+        }
+    }
+}
+
+// Code page 932 stores some characters as others: the file would land under
+// another name, or (¥ as 0x5C) in another folder.
+TEST_F(Build, RefusesANameThatCodePage932StoresAsAnotherCharacter) {
+    const struct {
+        const char* name;
+        const char* destination;
+        const char* message;
+    } cases[] = {
+        {"wave dash", "doc\\a〜b.txt", "\"〜\" (U+301C), which code page 932 stores as \"～\" (U+FF5E)"},
+        {"cent sign", "doc\\1¢.txt", "\"¢\" (U+00A2), which code page 932 stores as \"￠\" (U+FFE0)"},
+        {"double vertical line", "doc\\a‖b.txt", "\"‖\" (U+2016), which code page 932 stores as \"∥\" (U+2225)"},
+        {"em dash", "doc\\a—b.txt", "\"—\" (U+2014), which code page 932 stores as \"―\" (U+2015)"},
+        {"yen sign", "old¥readme.txt", "\"¥\" (U+00A5), which code page 932 stores as \"\\\" (U+005C)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = std::string("file = 0, payload/説明書.txt, 説明書.txt, ") + c.destination;
+        writeSamplePackageSources(replaceLine(sampleManifest(), sample_line::FILE2, line));
+        const CommandResult result = run({"build", "manifest.ini", "package"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("manifest.ini:15: [FILES] file: destination \"" + std::string(c.destination) +
+                                  "\" holds " + c.message + ": change that character"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_FALSE(fs::exists(path("package")));
+    }
+}
+
 TEST_F(Build, ReportsEveryProblemOfAManifestAtOnce) {
     std::string manifest = replaceLine(sampleManifest(), sample_line::TARGET, "TARGET = 9");
     manifest = replaceLine(manifest, sample_line::FILE2, "file = 0, payload/none.txt, a.txt, b.txt");

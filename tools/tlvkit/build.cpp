@@ -57,7 +57,11 @@ int runBuild(const BuildOptions& options, const Io& io) {
     const std::string outProblem = outputFolderProblem(outDir, options.replace, authorFiles);
     if (!outProblem.empty()) errors.push_back(outProblem);
     if (plan && errors.empty()) {
-        for (const std::string& problem : roundTripProblems(*plan)) errors.push_back(options.manifest + ": " + problem);
+        // A problem of one line starts with its number.
+        for (const std::string& problem : roundTripProblems(*plan)) {
+            const bool atLine = !problem.empty() && problem[0] >= '0' && problem[0] <= '9';
+            errors.push_back(options.manifest + (atLine ? ":" : ": ") + problem);
+        }
     }
     if (!errors.empty() || !plan) {
         for (const std::string& error : errors) reportError(io, "build", error);
