@@ -49,6 +49,22 @@ std::u32string foldedName(std::u32string_view name) {
     return folded;
 }
 
+char32_t nextUtf8Character(std::string_view utf8, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    std::size_t length = lead < 0xC0 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (at + length > utf8.size()) length = 1;
+    char32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
+    at += length;
+    return code;
+}
+
+std::u32string codePointsOfUtf8(std::string_view utf8) {
+    std::u32string codes;
+    for (std::size_t at = 0; at < utf8.size();) codes.push_back(nextUtf8Character(utf8, at));
+    return codes;
+}
+
 namespace {
 
 // The code point of a single-byte character; an undefined byte stays apart

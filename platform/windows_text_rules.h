@@ -33,6 +33,12 @@ char32_t upcase(char32_t code);
 // (or key) exactly when their folded forms are equal.
 std::u32string foldedName(std::u32string_view name);
 
+// The code point of the UTF-8 character at `at`, which moves past it; a byte
+// that starts no whole character stands for itself. And a whole name (as a
+// host's file names are) in code points.
+char32_t nextUtf8Character(std::string_view utf8, std::size_t& at);
+std::u32string codePointsOfUtf8(std::string_view utf8);
+
 // An ANSI name folded the same way, walking its characters by the code page:
 // single-byte characters by their code points, a double-byte character of
 // code page 932 as its own two bytes (the core holds no table of its

@@ -37,6 +37,10 @@ struct HostMachine {
     // Files that exist only in memory, by host path, found before the disk:
     // a package can be read as the applier would read it before it is written.
     std::map<std::string, std::string> memoryFiles;
+    // Drive letters (capitals) and the host folders that stand for them:
+    // with C mapped to /srv/c, "C:\\Tolva" is /srv/c/Tolva. On a POSIX host a
+    // drive that is not mapped cannot be seen (seesPath).
+    std::map<char, std::string> drives;
 };
 
 // Replaces the machine that every later platform call sees.
@@ -47,5 +51,9 @@ const HostMachine& machine();
 // back. A path that the code page cannot hold passes as it is.
 std::string corePath(const std::string& hostPath);
 std::string hostPath(const std::string& corePath);
+
+// False when this host cannot know what stands at `corePath`: on POSIX, a
+// path on a drive that `drives` does not map.
+bool seesPath(const std::string& corePath);
 
 }  // namespace host

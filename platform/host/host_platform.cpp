@@ -106,8 +106,67 @@ void setMachine(HostMachine machine) {
 
 const HostMachine& machine() { return currentMachine(); }
 
+namespace {
+
+// The drive letter of a core path ("C:\\..."), in capitals; 0 for none.
+char driveOf(const std::string& corePathText) {
+    if (corePathText.size() < 2 || corePathText[1] != ':') return 0;
+    const char letter = corePathText[0];
+    if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
+    return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
+#ifndef _WIN32
+// The path with each part that does not exist as written replaced by a name
+// of its folder that Windows would take for it (ASCII case, Δ/δ, Ａ/ａ).
+std::string withNamesAsWindowsFindsThem(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || fs::exists(fs::u8path(path), error)) return path;
+    fs::path found;
+    for (const fs::path& part : fs::u8path(path)) {
+        const fs::path exact = found / part;
+        if (part == "/" || fs::exists(exact, error) || !fs::is_directory(found.empty() ? "." : found, error)) {
+            found = exact;
+            continue;
+        }
+        const std::u32string wanted = windows_text::foldedName(windows_text::codePointsOfUtf8(part.u8string()));
+        fs::path match = exact;
+        for (fs::directory_iterator entry(found.empty() ? "." : found, error), end; !error && entry != end;
+             entry.increment(error)) {
+            const std::string name = entry->path().filename().u8string();
+            if (windows_text::foldedName(windows_text::codePointsOfUtf8(name)) == wanted) {
+                match = found / entry->path().filename();
+                break;
+            }
+        }
+        found = match;
+    }
+    return found.u8string();
+}
+#endif
+
+}  // namespace
+
+bool seesPath(const std::string& corePathText) {
+#ifdef _WIN32
+    (void)corePathText;
+    return true;
+#else
+    const char drive = driveOf(corePathText);
+    return drive == 0 || currentMachine().drives.count(drive) != 0;
+#endif
+}
+
 std::string corePath(const std::string& hostPathText) {
     std::string path = hostPathText;
+    for (const auto& [drive, folder] : currentMachine().drives) {
+        const std::string prefix = fs::u8path(folder).lexically_normal().u8string();
+        if (path.compare(0, prefix.size(), prefix) == 0 &&
+            (path.size() == prefix.size() || path[prefix.size()] == '/' || path[prefix.size()] == '\\')) {
+            path = std::string(1, drive) + ":" + (path.size() == prefix.size() ? "\\" : path.substr(prefix.size()));
+            break;
+        }
+    }
     for (char& character : path) {
         if (character == '/') character = '\\';
     }
@@ -121,10 +180,13 @@ std::string hostPath(const std::string& corePathText) {
     std::string path = corePathText;
     std::string converted;
     if (toUtf8(ansiCodePage(), path, &converted)) path = converted;
+    const auto drive = currentMachine().drives.find(driveOf(path));
+    if (drive != currentMachine().drives.end()) path = drive->second + "/" + path.substr(2);
 #ifndef _WIN32
     for (char& character : path) {
         if (character == '\\') character = '/';
     }
+    path = withNamesAsWindowsFindsThem(path);
 #endif
     return path;
 }

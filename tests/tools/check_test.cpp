@@ -119,6 +119,54 @@ protected:
     }
 };
 
+// With --drive, the destinations are looked for where Windows would find
+// them: their folders must exist (the applier creates none), and names match
+// as Windows matches them, whatever their case on this host.
+TEST_F(CheckDetails, LooksForTheDestinationsOnAMappedDriveAsWindowsFindsThem) {
+    const struct {
+        const char* name;
+        std::vector<std::string> folders;  // below the folder standing for C:
+        const char* readOnly;              // nullptr: none
+        int exitCode;
+        std::string text;
+    } cases[] = {
+        {"folders present", {"Tolva/bin", "Tolva/文書"}, nullptr, 0, "the applier would apply the patch"},
+        {"a destination's folder missing", {"Tolva/bin"}, nullptr, 2,
+         "(not replaced: its folder C:\\Tolva\\文書 does not exist, and the applier creates no folder)"},
+        {"the installation folder missing", {}, nullptr, 2,
+         "-> C:\\Tolva\\bin\\tolva.exe  (not replaced: its folder C:\\Tolva\\bin does not exist"},
+        {"folders in another case", {"TOLVA/BIN", "TOLVA/文書"}, nullptr, 0, "the applier would apply the patch"},
+        {"a read-only destination in another case", {"TOLVA/BIN", "TOLVA/文書"}, "TOLVA/BIN/TOLVA.EXE", 2,
+         "refuses the destination's attributes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path("c"));
+        fs::create_directories(path("c"));
+        for (const std::string& folder : c.folders) fs::create_directories(path("c/" + folder));
+        if (c.readOnly != nullptr) {
+            write(std::string("c/") + c.readOnly, "former");
+            fs::permissions(path(std::string("c/") + c.readOnly), fs::perms::owner_read | fs::perms::group_read);
+        }
+        const CommandResult checked = run({"check", "package", "windows/Tolva.ini", "--drive", "C=" + path("c").u8string()});
+        EXPECT_EQ(checked.exitCode, c.exitCode) << checked.out << checked.err;
+        EXPECT_NE(checked.out.find(c.text), std::string::npos) << checked.out;
+        EXPECT_EQ(checked.out.find("Not known"), std::string::npos) << checked.out;
+    }
+}
+
+TEST_F(CheckDetails, SaysWhatItCannotKnowWithoutTheDrive) {
+    const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
+    EXPECT_EQ(checked.exitCode, 0);
+    EXPECT_NE(checked.out.find("Not known     drive C: is not mapped to a folder of this machine, so whether the "
+                               "destinations' folders exist and what attributes the destinations have is not known: "
+                               "give --drive C=FOLDER\n"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_EQ(run({"check", "package", "windows/Tolva.ini", "--drive", "C"}).exitCode, 64);
+    EXPECT_EQ(run({"check", "package", "windows/Tolva.ini", "--drive", "C=" + path("none").u8string()}).exitCode, 64);
+}
+
 TEST_F(CheckDetails, ListsEveryFileWithItsSourceAndCompletedDestinationAndTheRegistryValues) {
     fs::remove(path("package/SET/x86/説明書.txt"));
     const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});

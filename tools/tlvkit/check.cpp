@@ -1,5 +1,6 @@
 // check PACKAGE RECORD: what the applier would decide for that package on
 // that installation, and the exit code it would end with; changes nothing.
+#include <map>
 #include <memory>
 
 #include "platform/host/host_machine.h"
@@ -23,7 +24,28 @@ struct CheckOptions {
     std::string record;
     std::string language = "ja";
     bool json = false;
+    std::vector<std::string> drives;  // LETTER=FOLDER
 };
+
+// "C=/srv/c" as the drive C and its folder.
+std::map<char, std::string> drivesOf(const std::vector<std::string>& given) {
+    std::map<char, std::string> drives;
+    for (const std::string& text : given) {
+        const char letter = text.empty() ? 0 : text[0];
+        const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+        if (!isLetter || text.size() < 3 || text[1] != '=') {
+            throw UsageError("--drive " + text + ": write a drive letter, '=' and the folder that stands for it, "
+                             "such as --drive C=/srv/windows/c");
+        }
+        const fs::path folder = pathOf(text.substr(2));
+        std::error_code error;
+        if (!fs::is_directory(folder, error)) {
+            throw UsageError("--drive " + text + ": " + text.substr(2) + " is not a folder");
+        }
+        drives[static_cast<char>(letter & ~0x20)] = textOf(fs::absolute(folder).lexically_normal());
+    }
+    return drives;
+}
 
 std::string quoted(const char* stored) { return "\"" + displayText(stored) + "\""; }
 
@@ -178,6 +200,12 @@ void printJson(const Io& io, const fs::path& package, const fs::path& record, co
                    << ",\"problem\":" << jsonString(value.problem) << "}";
             first = false;
         }
+        io.out << "],\"notKnown\":[";
+        first = true;
+        for (const std::string& unknown : run.unknowns) {
+            io.out << (first ? "" : ",") << jsonString(unknown);
+            first = false;
+        }
         io.out << "]";
     }
     io.out << ",\"exitCode\":" << chosen.exitCode << ",\"outcomes\":[" << jsonOutcome(chosen, other) << ","
@@ -198,7 +226,8 @@ int runCheck(const CheckOptions& options, const Io& io) {
                          "folder standing for the Windows directory (where a missing record means not installed)");
     }
     const bool japanese = options.language == "ja";
-    const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US);
+    const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US,
+                              drivesOf(options.drives));
     const PatchContext& context = *run.context;
     const LanguageOutcome& chosen = japanese ? run.japanese : run.english;
     const LanguageOutcome& other = japanese ? run.english : run.japanese;
@@ -218,6 +247,7 @@ int runCheck(const CheckOptions& options, const Io& io) {
         io.out << "Preconditions " << (run.stage == Stage::Preconditions ? "refused" : "passed") << "\n";
         printFiles(io, run);
         printRegistries(io, run);
+        for (const std::string& unknown : run.unknowns) io.out << "Not known     " << unknown << "\n";
         if (run.stage == Stage::Passed) {
             io.out << "Level         "
                    << (context.moduleType != 0 ? "SPNO651 := " + std::to_string(context.spNo)
@@ -247,6 +277,10 @@ void addCheckCommand(CLI::App& app, const Io& io, int& exitCode) {
                         "(English, code page 1252)")
         ->check(CLI::IsMember({"ja", "en"}));
     command->add_flag("--json", options->json, "print JSON for scripts instead of text");
+    command->add_option("--drive", options->drives,
+                        "LETTER=FOLDER: the folder of this machine that stands for a drive, where the destinations "
+                        "(their folders and attributes) are looked for; may be given for several drives")
+        ->type_name("LETTER=FOLDER");
     command->footer("Runs the applier's own loaders, precondition check, file and registry plans, order of stages "
                     "and outcome table, as tlvpatch.exe in "
                     "PACKAGE would on a machine whose installation record is RECORD, and prints the verdict with "

@@ -1,6 +1,7 @@
 #include "tools/tlvkit/dry_run.h"
 
 #include <cstring>
+#include <set>
 
 #include "actions/copy_modes.h"
 #include "actions/failure_details.h"
@@ -25,8 +26,10 @@ namespace tlvkit {
 
 namespace {
 
-host::HostMachine machineFor(const fs::path& package, const fs::path& record, std::uint16_t language) {
+host::HostMachine machineFor(const fs::path& package, const fs::path& record, std::uint16_t language,
+                             const std::map<char, std::string>& drives) {
     host::HostMachine machine;
+    machine.drives = drives;
     std::error_code error;
     const fs::path packagePath = fs::absolute(package);
     machine.modulePath = textOf(fs::is_directory(packagePath, error) ? packagePath / APPLIER_FILE_NAME : packagePath);
@@ -50,6 +53,16 @@ bool isPlainFile(std::uint32_t attributes) {
     return attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// The folder of a path (up to its last separator), walked by characters: a
+// trail byte of code page 932 may be 0x5C.
+std::string folderOf(const char* path) {
+    const char* end = path;
+    for (const char* cursor = path; *cursor != '\0'; cursor = platform::nextChar(cursor)) {
+        if (*cursor == '\\') end = cursor;
+    }
+    return std::string(path, static_cast<std::size_t>(end - path));
+}
+
 // Why the copy of a planned entry would fail with the files as they stand,
 // in the copy's own order; empty when it would try.
 std::string copyProblem(const FilePlan& plan, bool sourcePresent) {
@@ -61,6 +74,14 @@ std::string copyProblem(const FilePlan& plan, bool sourcePresent) {
                "system)";
     }
     if (!sourcePresent) return "the source is not in the package";
+    // The applier creates no folder: the copy beside a missing one fails.
+    const std::string folder = folderOf(plan.destinationPath);
+    const std::uint32_t folderAttributes = platform::fileAttributes(folder.c_str());
+    const bool folderMissing = folderAttributes == platform::INVALID_ATTRIBUTES ||
+                               (folderAttributes & platform::ATTRIBUTE_DIRECTORY) == 0;
+    if (host::seesPath(folder) && folderMissing) {
+        return "its folder " + displayText(folder) + " does not exist, and the applier creates no folder";
+    }
     return "";
 }
 
@@ -71,7 +92,7 @@ ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& v
     ResultCode result = RESULT_OK;
     for (const FileEntry& entry : context.files) {
         const FilePlan plan = planFileEntry(context, entry, platform::processId());
-        FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, false, ""};
+        FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, false, "", host::seesPath(entry.destPath)};
         if (plan.fault != FilePlanFault::SourcePathTooLong) {
             verdict.sourcePath = plan.sourcePath;
             verdict.sourcePresent = isPlainFile(platform::fileAttributes(plan.sourcePath));
@@ -160,8 +181,9 @@ struct LanguageRun {
     LanguageOutcome outcome{};
 };
 
-LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::path& record) {
-    host::setMachine(machineFor(package, record, language));
+LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::path& record,
+                  const std::map<char, std::string>& drives) {
+    host::setMachine(machineFor(package, record, language, drives));
     LanguageRun run;
     copyText(failedFile, "");
     copyText(failedRegistryValue, "");
@@ -184,12 +206,13 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
 
 }  // namespace
 
-DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t language) {
-    LanguageRun english = runIn(host::LANGUAGE_ENGLISH_US, package, record);
-    LanguageRun japanese = runIn(host::LANGUAGE_JAPANESE, package, record);
+DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t language,
+              const std::map<char, std::string>& drives) {
+    LanguageRun english = runIn(host::LANGUAGE_ENGLISH_US, package, record, drives);
+    LanguageRun japanese = runIn(host::LANGUAGE_JAPANESE, package, record, drives);
     LanguageRun chosen = language == host::LANGUAGE_JAPANESE ? std::move(japanese) : std::move(english);
     // The chosen language's machine again, so that its paths map back to this host's.
-    host::setMachine(machineFor(package, record, language));
+    host::setMachine(machineFor(package, record, language, drives));
     DryRun result;
     result.language = language;
     result.stage = chosen.stage;
@@ -208,6 +231,15 @@ DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t lan
     result.context = std::move(chosen.context);
     result.files = std::move(chosen.files);
     result.registries = std::move(chosen.registries);
+    std::set<std::string> unseen;  // drives, as the destinations write them
+    for (const FileVerdict& file : result.files) {
+        if (!file.seen) unseen.insert(file.destination.substr(0, 1));
+    }
+    for (const std::string& drive : unseen) {
+        result.unknowns.push_back("drive " + drive + ": is not mapped to a folder of this machine, so whether the "
+                                  "destinations' folders exist and what attributes the destinations have is not "
+                                  "known: give --drive " + drive + "=FOLDER");
+    }
     result.japanese = language == host::LANGUAGE_JAPANESE ? chosen.outcome : japanese.outcome;
     result.english = language == host::LANGUAGE_JAPANESE ? english.outcome : chosen.outcome;
     host::setMachine({});

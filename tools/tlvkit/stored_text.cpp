@@ -35,15 +35,10 @@ std::optional<std::string> utf8FromStored(std::string_view stored) {
 
 std::vector<Utf8Character> utf8Characters(std::string_view utf8) {
     std::vector<Utf8Character> characters;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0xC0 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        if (i + length > utf8.size()) length = 1;
-        char32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
-        for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        characters.push_back({utf8.substr(i, length), code});
-        i += length;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t start = at;
+        const char32_t code = windows_text::nextUtf8Character(utf8, at);
+        characters.push_back({utf8.substr(start, at - start), code});
     }
     return characters;
 }
