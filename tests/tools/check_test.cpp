@@ -1,6 +1,9 @@
 // check: the applier's verdict on a package and an installation, with its
 // code, its exit code and its message in both languages; nothing changes.
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <cstring>
 
 #include "tests/tools/tool_fixture.h"
 
@@ -126,27 +129,41 @@ TEST_F(CheckDetails, LooksForTheDestinationsOnAMappedDriveAsWindowsFindsThem) {
     const struct {
         const char* name;
         std::vector<std::string> folders;  // below the folder standing for C:
-        const char* readOnly;              // nullptr: none
+        const char* destination;           // written below it; nullptr: none
+        bool readOnly;
+        const char* dosAttributes;         // Wine's user.DOSATTRIB of the destination; nullptr: none
         int exitCode;
         std::string text;
     } cases[] = {
-        {"folders present", {"Tolva/bin", "Tolva/文書"}, nullptr, 0, "the applier would apply the patch"},
-        {"a destination's folder missing", {"Tolva/bin"}, nullptr, 2,
+        {"folders present", {"Tolva/bin", "Tolva/文書"}, nullptr, false, nullptr, 0, "the applier would apply the patch"},
+        {"a destination's folder missing", {"Tolva/bin"}, nullptr, false, nullptr, 2,
          "(not replaced: its folder C:\\Tolva\\文書 does not exist, and the applier creates no folder)"},
-        {"the installation folder missing", {}, nullptr, 2,
+        {"the installation folder missing", {}, nullptr, false, nullptr, 2,
          "-> C:\\Tolva\\bin\\tolva.exe  (not replaced: its folder C:\\Tolva\\bin does not exist"},
-        {"folders in another case", {"TOLVA/BIN", "TOLVA/文書"}, nullptr, 0, "the applier would apply the patch"},
-        {"a read-only destination in another case", {"TOLVA/BIN", "TOLVA/文書"}, "TOLVA/BIN/TOLVA.EXE", 2,
+        {"folders in another case", {"TOLVA/BIN", "TOLVA/文書"}, nullptr, false, nullptr, 0,
+         "the applier would apply the patch"},
+        {"a read-only destination in another case", {"TOLVA/BIN", "TOLVA/文書"}, "TOLVA/BIN/TOLVA.EXE", true, nullptr,
+         2, "refuses the destination's attributes"},
+        {"a destination hidden as Wine stores it", {"Tolva/bin", "Tolva/文書"}, "Tolva/bin/tolva.exe", false, "0x2", 2,
          "refuses the destination's attributes"},
+        {"a destination marked system as Wine stores it", {"Tolva/bin", "Tolva/文書"}, "Tolva/bin/tolva.exe", false,
+         "0x4", 2, "refuses the destination's attributes"},
+        {"a destination Wine stores as plain", {"Tolva/bin", "Tolva/文書"}, "Tolva/bin/tolva.exe", false, "0x0", 0,
+         "the applier would apply the patch"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(path("c"));
         fs::create_directories(path("c"));
         for (const std::string& folder : c.folders) fs::create_directories(path("c/" + folder));
-        if (c.readOnly != nullptr) {
-            write(std::string("c/") + c.readOnly, "former");
-            fs::permissions(path(std::string("c/") + c.readOnly), fs::perms::owner_read | fs::perms::group_read);
+        if (c.destination != nullptr) {
+            const fs::path destination = path(std::string("c/") + c.destination);
+            write(std::string("c/") + c.destination, "former");
+            if (c.readOnly) fs::permissions(destination, fs::perms::owner_read | fs::perms::group_read);
+            if (c.dosAttributes != nullptr &&
+                setxattr(destination.c_str(), "user.DOSATTRIB", c.dosAttributes, std::strlen(c.dosAttributes), 0) != 0) {
+                GTEST_SKIP() << "this file system keeps no user extended attributes";
+            }
         }
         const CommandResult checked = run({"check", "package", "windows/Tolva.ini", "--drive", "C=" + path("c").u8string()});
         EXPECT_EQ(checked.exitCode, c.exitCode) << checked.out << checked.err;
