@@ -392,6 +392,9 @@ std::vector<Malformed> malformedManifests() {
          "manifest.ini:19: [REGISTRY] registry: the value is already quoted by line 18"},
         {"PlatformsGivenTwice", PACKAGE_SPARE, "platforms = x86\nplatforms = x64",
          "manifest.ini:24: [PACKAGE] platforms: given twice (first on line 23)"},
+        {"UnknownPlatform", PACKAGE_SPARE, "platforms = x86, x68",
+         "manifest.ini:23: [PACKAGE] platforms: platform \"x68\" is no platform that an installation record names: "
+         "use x86, x64, arm64"},
         {"UnknownLanguage", LANGUAGES, "languages = ja, fr",
          "manifest.ini:22: [PACKAGE] languages: \"fr\": the interface languages are ja (Japanese) and en (English)"},
         {"SourceWrittenWithBackslashes", FILE1, "file = 1, payload\\tolva.exe, tolva.exe, bin\\tolva.exe",
@@ -496,6 +499,30 @@ TEST_F(Build, RefusesANameThatCodePage932StoresAsAnotherCharacter) {
                                   "\" holds " + c.message + ": change that character"),
                   std::string::npos)
             << result.err;
+        EXPECT_FALSE(fs::exists(path("package")));
+    }
+}
+
+// A manifest saved in another encoding than UTF-8 is named as such, once.
+TEST_F(Build, AsksForAManifestInUtf8) {
+    const std::string utf8 = sampleManifest();
+    std::string utf16 = "\xFF\xFE";
+    for (const char byte : utf8) utf16 += std::string(1, byte) + '\0';  // ASCII stands for the whole text here
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"Shift-JIS", toCp932(utf8), "is saved as Shift-JIS (code page 932), not UTF-8: save it as UTF-8"},
+        {"UTF-16", utf16, "is saved as UTF-16 (as PowerShell 5's '>' saves a file): save it as UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSamplePackageSources();
+        write("manifest.ini", c.bytes);
+        const CommandResult result = run({"build", "manifest.ini", "package"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, std::string("tlvkit build: the manifest manifest.ini ") + c.message + "\n");
         EXPECT_FALSE(fs::exists(path("package")));
     }
 }

@@ -254,6 +254,9 @@ TEST_F(CheckDetails, AnswersOnlyTheQuestionAskedAndCallsEverySlipAUsageError) {
         {{"check", "package", "windows/typo.ini"}, "tlvkit check: RECORD windows/typo.ini does not exist"},
         {{"check", "nosuch", "windows/Tolva.ini"}, "tlvkit check: PACKAGE nosuch does not exist"},
         {{"check", "--json"}, "tlvkit check: PACKAGE is required"},
+        {{"check", "manifest.ini", "windows"},
+         "tlvkit check: PACKAGE manifest.ini is a manifest (it has a [FILES] section): build it first with 'tlvkit "
+         "build MANIFEST OUTDIR', then check the package"},
     };
     for (const Slip& slip : slips) {
         const CommandResult result = run(slip.args);
@@ -273,6 +276,11 @@ TEST_F(CheckDetails, GivesScriptsTheVerdictInBothLanguagesAsJson) {
     EXPECT_NE(checked.out.find("{\"language\":\"en\",\"code\":20,\"exitCode\":2,"), std::string::npos) << checked.out;
     EXPECT_NE(checked.out.find("\"destination\":\"C:\\\\Tolva\\\\文書\\\\表.txt\""), std::string::npos) << checked.out;
     EXPECT_TRUE(isJson(checked.out)) << checked.out;
+    // A box's line break is a line break for the script, not the text \x0A.
+    const std::optional<std::string> text = readJson(checked.out, "d['outcomes'][0]['box']['text']");
+    ASSERT_TRUE(text.has_value()) << checked.out;
+    EXPECT_NE(text->find("\\n"), std::string::npos) << *text;  // as json.dumps writes a line break
+    EXPECT_EQ(text->find("\\x0A"), std::string::npos) << *text;
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ int runBuild(const BuildOptions& options, const Io& io) {
         reportError(io, "build", "cannot read the manifest " + options.manifest + ": " + readProblem);
         return EXIT_FAILED;
     }
+    const std::string encodingProblem = manifestEncodingProblem(*text);
+    if (!encodingProblem.empty()) {
+        reportError(io, "build", "the manifest " + options.manifest + " " + encodingProblem);
+        return EXIT_FAILED;
+    }
     std::vector<ManifestError> syntaxErrors;
     const Manifest manifest = parseManifest(options.manifest, *text, syntaxErrors);
     std::vector<std::string> errors;

@@ -10,6 +10,7 @@
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/json_text.h"
 #include "tools/tlvkit/key_rules.h"
+#include "tools/tlvkit/manifest.h"
 #include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/tlvkit.h"
 
@@ -151,7 +152,19 @@ void printOutcome(const Io& io, const LanguageOutcome& outcome, const LanguageOu
     if (!advice.empty()) io.out << "  " << advice << "\n";
 }
 
-std::string jsonDisplay(const std::string& stored) { return jsonString(displayText(stored)); }
+// Line breaks stay line breaks; other control characters are shown as \xNN.
+std::string jsonDisplay(const std::string& stored) {
+    std::string text;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t newline = stored.find('\n', begin);
+        text += displayText(stored.substr(begin, newline - begin));
+        if (newline == std::string::npos) break;
+        text += '\n';
+        begin = newline + 1;
+    }
+    return jsonString(text);
+}
 
 std::string jsonOutcome(const LanguageOutcome& outcome, const LanguageOutcome& other) {
     std::string text = "{\"language\":" + jsonString(isJapanese(outcome) ? "ja" : "en") +
@@ -224,6 +237,14 @@ int runCheck(const CheckOptions& options, const Io& io) {
     if (!fs::exists(record, error)) {
         throw UsageError("RECORD " + options.record + " does not exist: give the installation record, or a "
                          "folder standing for the Windows directory (where a missing record means not installed)");
+    }
+    if (!fs::is_directory(package, error)) {
+        const std::optional<std::string> content = readFileBytes(package);
+        const std::string section = content ? manifestSection(*content) : "";
+        if (!section.empty()) {
+            throw UsageError("PACKAGE " + options.package + " is a manifest (it has a [" + section +
+                             "] section): build it first with 'tlvkit build MANIFEST OUTDIR', then check the package");
+        }
     }
     const bool japanese = options.language == "ja";
     const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US,

@@ -16,6 +16,19 @@ namespace {
 
 const char* const PACKAGE_KEYS[] = {"platforms", "languages", "applier", "run_from", "install_dir"};
 
+// The platforms that the product's installers write as PLATFORM in a record:
+// a package folder of any other name is never read.
+const char* const KNOWN_PLATFORMS[] = {"x86", "x64", "arm64"};
+
+std::string unknownPlatformProblem(const std::string& platform) {
+    std::string names;
+    for (const char* known : KNOWN_PLATFORMS) {
+        if (sameName(platform, known)) return "";
+        names += std::string(names.empty() ? "" : ", ") + known;
+    }
+    return "is no platform that an installation record names: use " + names;
+}
+
 }  // namespace
 
 PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& manifestDir,
@@ -53,6 +66,7 @@ PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& ma
                     }
                 }
                 if (problem.empty()) problem = storedNameProblem(platform, {host::LANGUAGE_ENGLISH_US});
+                if (problem.empty()) problem = unknownPlatformProblem(platform);
                 if (!problem.empty()) {
                     judge.error(line.line, where, "platform \"" + platform + "\" " + problem);
                 } else if (!names.insert(windows_text::foldedAnsiName(platform, true)).second) {
