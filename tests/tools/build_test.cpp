@@ -527,6 +527,36 @@ TEST_F(Build, AsksForAManifestInUtf8) {
     }
 }
 
+// Only this release's tlvpatch.exe is shipped: build predicts what that
+// applier decides, and the package runs whatever executable it holds.
+TEST_F(Build, RefusesAnApplierThatIsNotThisReleasesTlvpatch) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"tlvkit.exe", applierStandIn("tlvkit.exe"),
+         "--applier: other.exe is not the applier tlvpatch.exe (its version resource names it tlvkit.exe): give the "
+         "tlvpatch.exe of the release that this tlvkit belongs to"},
+        {"an executable without a version resource", "MZ\x90\0\x03\0\0\0",
+         "--applier: other.exe is not the applier tlvpatch.exe (its version resource does not name it)"},
+        {"another release", applierStandIn("tlvpatch.exe", "0.9.0"),
+         "--applier: other.exe is tlvpatch.exe 0.9.0, but this tlvkit predicts what tlvpatch.exe " +
+             std::string(TOLVA_VERSION_TEXT) + " decides"},
+    };
+    writeSamplePackageSources();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("other.exe", c.bytes);
+        const CommandResult result = run({"build", "manifest.ini", "package", "--applier", "other.exe"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("tlvkit build: manifest.ini: " + c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(path("package")));
+    }
+    write("other.exe", applierStandIn());
+    EXPECT_EQ(run({"build", "manifest.ini", "package", "--applier", "other.exe"}).exitCode, 0);
+}
+
 TEST_F(Build, ReportsEveryProblemOfAManifestAtOnce) {
     std::string manifest = replaceLine(sampleManifest(), sample_line::TARGET, "TARGET = 9");
     manifest = replaceLine(manifest, sample_line::FILE2, "file = 0, payload/none.txt, a.txt, b.txt");

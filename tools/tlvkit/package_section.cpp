@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/windows_text_rules.h"
+#include "tools/tlvkit/applier_identity.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/name_rules.h"
 #include "tools/tlvkit/package_sections.h"
@@ -110,11 +111,8 @@ PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& ma
         judge.error(0, "applier", "no applier executable: give --applier FILE, or \"applier = FILE\" in [PACKAGE]");
     } else {
         const std::string where = applierLine > 0 ? "[PACKAGE] applier" : "--applier";
-        std::string problem;
-        if (!startsWithBytes(settings.applier, "MZ", &problem)) {
-            judge.error(applierLine, where,
-                        textOf(settings.applier) + (problem.empty() ? " is not a Windows executable" : ": " + problem));
-        }
+        const std::string problem = applierProblem(settings.applier);
+        if (!problem.empty()) judge.error(applierLine, where, problem);
     }
     return settings;
 }
