@@ -172,6 +172,23 @@ TEST_F(CheckDetails, LooksForTheDestinationsOnAMappedDriveAsWindowsFindsThem) {
     }
 }
 
+// A package for Japanese Windows only, checked for an English machine: the
+// applier reads the names in code page 1252 and writes another name.
+TEST_F(CheckDetails, NamesTheFileThatAnEnglishApplierWouldReallyWrite) {
+    writeSamplePackageSources(
+        replaceLine(sampleManifest(), sample_line::FILE2, "file = 0, payload/説明書.txt, readme.txt, bin\\変更点.txt"));
+    ASSERT_EQ(run({"build", "manifest.ini", "ascii-sources"}).exitCode, 0);
+    fs::create_directories(path("c/Tolva/bin"));
+    const CommandResult checked =
+        run({"check", "ascii-sources", "windows/Tolva.ini", "--language", "en", "--drive", "C=" + path("c").u8string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out;
+    // 変更点 is 95 CF 8D 58 93 5F; 0x8D is a control character in code page 1252.
+    EXPECT_NE(checked.out.find("  Writes C:\\Tolva\\bin\\•Ï\\x8DX“_.txt, not C:\\Tolva\\bin\\変更点.txt: code page 1252 "
+                               "reads the name's code page 932 bytes as other characters\n"),
+              std::string::npos)
+        << checked.out;
+}
+
 TEST_F(CheckDetails, SaysWhatItCannotKnowWithoutTheDrive) {
     const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
     EXPECT_EQ(checked.exitCode, 0);

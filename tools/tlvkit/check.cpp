@@ -148,6 +148,11 @@ void printOutcome(const Io& io, const LanguageOutcome& outcome, const LanguageOu
     io.out << "\nOutcome under " << interfaceWords(outcome) << ": code " << outcome.code << ", exit code "
            << outcome.exitCode << ": " << verdictWords(outcome.stage) << "\n";
     printMessage(io, isJapanese(outcome) ? "Japanese" : "English", outcome);
+    for (const std::string& names : outcome.otherNames) {
+        const std::size_t tab = names.find('\t');
+        io.out << "  Writes " << names.substr(0, tab) << ", not " << names.substr(tab + 1)
+               << ": code page 1252 reads the name's code page 932 bytes as other characters\n";
+    }
     const std::string advice = adviceFor(outcome, other);
     if (!advice.empty()) io.out << "  " << advice << "\n";
 }

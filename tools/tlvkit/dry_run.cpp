@@ -1,5 +1,6 @@
 #include "tools/tlvkit/dry_run.h"
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "actions/stages.h"
 #include "app/outcome.h"
 #include "app/stage_plan.h"
+#include "platform/host/code_page.h"
 #include "platform/host/host_machine.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
@@ -172,6 +174,23 @@ std::string whyLoadFailed(const PatchContext& context, ResultCode code) {
     return "a completed destination (DIR, a backslash and the file's destination) is longer than 259 characters";
 }
 
+// Bytes as code page 1252 reads them, for the terminal: the five bytes it
+// leaves undefined (Windows reads them as control characters) as \xNN.
+std::string westernText(const std::string& bytes) {
+    std::string text;
+    for (const char byte : bytes) {
+        std::string character;
+        if (host::toUtf8(host::CodePage::WesternEuropean, std::string(1, byte), &character)) {
+            text += character;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(byte)));
+            text += escape;
+        }
+    }
+    return text;
+}
+
 struct LanguageRun {
     Stage stage = Stage::Loading;
     ResultCode code = RESULT_OK;
@@ -200,7 +219,14 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
         if (code != RESULT_OK) run.code = code;
     }
     const Outcome outcome = describeOutcome(run.code, context);
-    run.outcome = {language, run.code, outcome.exitCode, outcome.hasBox, context.title, outcome.text, run.stage};
+    run.outcome = {language, run.code, outcome.exitCode, outcome.hasBox, context.title, outcome.text, run.stage, {}};
+    if (language != host::LANGUAGE_JAPANESE && run.stage == Stage::Passed) {
+        for (const FileVerdict& file : run.files) {
+            const std::string written = westernText(file.destination);
+            const std::string meant = displayText(file.destination);
+            if (written != meant) run.outcome.otherNames.push_back(written + "\t" + meant);
+        }
+    }
     return run;
 }
 

@@ -42,6 +42,10 @@ struct LanguageOutcome {
     std::string title;    // code page of the language (932 for Japanese)
     std::string message;
     Stage stage;          // where the run would stop in this language
+    // Destinations that this language's code page reads as other names than
+    // code page 932 does, each as "written name\tname meant" (UTF-8), for
+    // the files the run would write.
+    std::vector<std::string> otherNames;
 };
 
 struct DryRun {
