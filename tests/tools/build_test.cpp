@@ -42,6 +42,10 @@ TEST_F(Build, WritesAPackageThatTheAppliersLoaderReadsAsTheManifestSays) {
     const CommandResult built = run({"build", "manifest.ini", "package"});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     EXPECT_EQ(built.err, "");
+    // 表 of 文書\表.txt ends in 0x5C, which is no separator.
+    EXPECT_NE(built.out.find("\nThe applier creates no folder: the installation folder must hold bin\\ 文書\\\n"),
+              std::string::npos)
+        << built.out;
 
     const auto japanese = loadDescription("package", host::LANGUAGE_JAPANESE);
     EXPECT_STREQ(japanese->target, "0");
@@ -128,7 +132,12 @@ TEST_F(Build, ReplacesAnExistingPackageOnlyWhenAskedAndOnlyAPackage) {
     ASSERT_EQ(run({"build", "manifest.ini", "package"}).exitCode, 0);
     write("package/SET/x86/stale.txt", "from an older build");
     EXPECT_EQ(run({"build", "manifest.ini", "package"}).exitCode, 1);
-    ASSERT_EQ(run({"build", "--replace", "manifest.ini", "package"}).exitCode, 0);
+    const CommandResult replaced = run({"build", "--replace", "manifest.ini", "package"});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_NE(replaced.out.find("\nRemoved SET\\x86\\stale.txt of the former package: the new one does not hold it\n"),
+              std::string::npos)
+        << replaced.out;
+    EXPECT_EQ(replaced.out.find("Removed SET\\x86\\tolva.exe"), std::string::npos) << replaced.out;
     EXPECT_FALSE(fs::exists(path("package/SET/x86/stale.txt")));
     EXPECT_EQ(tree("package").size(), 4u);
 }
