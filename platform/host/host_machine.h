@@ -41,7 +41,15 @@ struct HostMachine {
     // with C mapped to /srv/c, "C:\\Tolva" is /srv/c/Tolva. On a POSIX host a
     // drive that is not mapped cannot be seen (seesPath).
     std::map<char, std::string> drives;
+    // A dry run: no write is made. A profile write reports whether the file
+    // would open for writing; a registry write reports success (the value
+    // was read, on Windows, where the registry is this machine's).
+    bool writesNothing = false;
 };
+
+// Whether this host reads the registry: on Windows, its own, through the
+// calls the applier makes; elsewhere no key opens.
+bool readsRegistry();
 
 // Replaces the machine that every later platform call sees.
 void setMachine(HostMachine machine);

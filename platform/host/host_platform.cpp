@@ -202,6 +202,17 @@ std::uint32_t readProfileString(const char* section, const char* key, const char
 
 bool writeProfileString(const char* section, const char* key, const char* value, const char* path) {
     const std::string file = host::profileHostPath(path);
+    if (host::machine().writesNothing) {
+        // A file standing in memory for another is judged by that one; a
+        // file opened for appending is left as it is.
+        if (host::machine().memoryFiles.count(host::memoryKey(file)) != 0 && !fs::exists(fs::u8path(file))) return true;
+        std::error_code error;
+        if (!fs::is_regular_file(fs::u8path(file), error)) return false;
+        // Windows refuses to write a read-only file, also to an administrator.
+        if ((host::fileAttributesOf(fs::u8path(file)) & ATTRIBUTE_READONLY) != 0) return false;
+        std::ofstream probe(fs::u8path(file), std::ios::binary | std::ios::app);
+        return static_cast<bool>(probe);
+    }
     host::profileIndexes().erase(file);
     std::error_code error;
     const fs::path folder = fs::u8path(file).parent_path();
@@ -383,18 +394,5 @@ void closeFile(FileHandle file) {
     delete open;
 }
 
-RegistryKey openRegistryKey(RegistryRoot /*root*/, const char* /*subKey*/) { return nullptr; }
-
-bool queryRegistryValue(RegistryKey /*key*/, const char* /*valueName*/, std::uint32_t* /*type*/,
-                        unsigned char* /*data*/, std::uint32_t* /*size*/) {
-    return false;
-}
-
-bool setRegistryValue(RegistryKey /*key*/, const char* /*valueName*/, std::uint32_t /*type*/,
-                      const unsigned char* /*data*/, std::uint32_t /*size*/) {
-    return false;
-}
-
-void closeRegistryKey(RegistryKey /*key*/) {}
 
 }  // namespace platform

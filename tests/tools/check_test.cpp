@@ -168,7 +168,7 @@ TEST_F(CheckDetails, LooksForTheDestinationsOnAMappedDriveAsWindowsFindsThem) {
         const CommandResult checked = run({"check", "package", "windows/Tolva.ini", "--drive", "C=" + path("c").u8string()});
         EXPECT_EQ(checked.exitCode, c.exitCode) << checked.out << checked.err;
         EXPECT_NE(checked.out.find(c.text), std::string::npos) << checked.out;
-        EXPECT_EQ(checked.out.find("Not known"), std::string::npos) << checked.out;
+        EXPECT_EQ(checked.out.find("Not known     drive"), std::string::npos) << checked.out;
     }
 }
 
@@ -187,6 +187,29 @@ TEST_F(CheckDetails, NamesTheFileThatAnEnglishApplierWouldReallyWrite) {
                                "reads the name's code page 932 bytes as other characters\n"),
               std::string::npos)
         << checked.out;
+}
+
+// The level is written last: a record the applier cannot write ends the run
+// with 7, which the record stage itself decides over a machine that writes
+// nothing. The registry values cannot be read here, and check says so.
+TEST_F(CheckDetails, PredictsARecordThatCannotBeWrittenAndSaysWhatItCannotRead) {
+    const auto recordBefore = read("windows/Tolva.ini");
+    fs::permissions(path("windows/Tolva.ini"), fs::perms::owner_read | fs::perms::group_read);
+    const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
+    EXPECT_EQ(checked.exitCode, 7) << checked.out;
+    EXPECT_NE(checked.out.find("Outcome under a Japanese interface: code 40, exit code 7: the applier cannot write the "
+                               "new level into the installation record\n"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_NE(checked.out.find("Not known     whether the registry values exist and hold text (exit code 6) is not "
+                               "known on this machine: run tlvkit.exe check on the Windows machine itself\n"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_EQ(read("windows/Tolva.ini"), recordBefore);
+
+    fs::permissions(path("windows/Tolva.ini"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(run({"check", "package", "windows/Tolva.ini"}).exitCode, 0);
+    EXPECT_EQ(read("windows/Tolva.ini"), recordBefore);
 }
 
 TEST_F(CheckDetails, SaysWhatItCannotKnowWithoutTheDrive) {

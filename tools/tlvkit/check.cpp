@@ -119,6 +119,7 @@ std::string verdictWords(Stage stage) {
         case Stage::Preconditions: return "the applier refuses the patch before changing anything";
         case Stage::Files: return "the applier stops at a file it cannot replace";
         case Stage::Registry: return "the applier stops at a registry value it cannot quote";
+        case Stage::Record: return "the applier cannot write the new level into the installation record";
         case Stage::Passed: return "the applier would apply the patch";
     }
     return "";
@@ -133,9 +134,9 @@ const char* interfaceWords(const LanguageOutcome& outcome) {
 // What a packaging engineer can do about the outcome in this language.
 std::string adviceFor(const LanguageOutcome& outcome, const LanguageOutcome& other) {
     if (outcome.stage == Stage::Passed) {
-        return "A dry run cannot see whether the product is running (exit code 3), whether a destination is held "
-               "open or its folder refuses writing (2), whether the registry values exist (6) or whether the record "
-               "can be written (7).";
+        return std::string("A dry run cannot see whether the product is running (exit code 3), or whether a "
+                           "destination is held open or its folder refuses writing (2)") +
+               (host::readsRegistry() ? "." : "; nor, on this machine, whether the registry values exist (6).");
     }
     if (!isJapanese(outcome) && other.stage == Stage::Passed && outcome.stage == Stage::Files) {
         return "Names stored in code page 932 are other names in code page 1252: give the files ASCII names if "
@@ -274,7 +275,7 @@ int runCheck(const CheckOptions& options, const Io& io) {
         printFiles(io, run);
         printRegistries(io, run);
         for (const std::string& unknown : run.unknowns) io.out << "Not known     " << unknown << "\n";
-        if (run.stage == Stage::Passed) {
+        if (run.stage == Stage::Passed || run.stage == Stage::Record) {
             io.out << "Level         "
                    << (context.moduleType != 0 ? "SPNO651 := " + std::to_string(context.spNo)
                                                : "PTNO := " + std::to_string(context.ptNo))

@@ -17,6 +17,7 @@
 #include "settings/bounded_text.h"
 #include "settings/load_settings.h"
 #include "settings/products.h"
+#include "settings/record_level.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
@@ -48,6 +49,7 @@ host::HostMachine machineFor(const fs::path& package, const fs::path& record, st
         }
     }
     machine.uiLanguage = language;
+    machine.writesNothing = true;
     return machine;
 }
 
@@ -129,9 +131,10 @@ ResultCode predictRegistries(const PatchContext& context, std::vector<RegistryVe
     return result;
 }
 
-// Where a run stops, walking the applier's own stages in its order; the
-// stages that a dry run cannot foresee (closing the product, writing the
-// record) pass.
+// Where a run stops, walking the applier's own stages in its order; closing
+// the product, which a dry run cannot foresee, passes. The registry values
+// (where this host reads the registry) and the record go through the
+// applier's own stages over a machine that writes nothing.
 std::pair<Stage, ResultCode> firstFailingStage(const PatchContext& context, ResultCode preconditions,
                                                ResultCode files, ResultCode registries) {
     const StagePlan plan = planStages(context);
@@ -140,9 +143,12 @@ std::pair<Stage, ResultCode> firstFailingStage(const PatchContext& context, Resu
         switch (plan.stages[i]) {
             case ::Stage::CheckPreconditions: step = {Stage::Preconditions, preconditions}; break;
             case ::Stage::ReplaceFiles: step = {Stage::Files, files}; break;
-            case ::Stage::QuoteRegistryValues: step = {Stage::Registry, registries}; break;
-            case ::Stage::CloseProduct:
-            case ::Stage::RecordLevel: break;
+            case ::Stage::QuoteRegistryValues:
+                if (registries == RESULT_OK && host::readsRegistry()) registries = quoteRegistryValues(context);
+                step = {Stage::Registry, registries};
+                break;
+            case ::Stage::RecordLevel: step = {Stage::Record, recordAppliedLevel(context)}; break;
+            case ::Stage::CloseProduct: break;
         }
         if (step.second != RESULT_OK) return step;
     }
@@ -257,6 +263,10 @@ DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t lan
     result.context = std::move(chosen.context);
     result.files = std::move(chosen.files);
     result.registries = std::move(chosen.registries);
+    if (!host::readsRegistry() && !result.registries.empty()) {
+        result.unknowns.push_back("whether the registry values exist and hold text (exit code 6) is not known on "
+                                  "this machine: run tlvkit.exe check on the Windows machine itself");
+    }
     std::set<std::string> unseen;  // drives, as the destinations write them
     for (const FileVerdict& file : result.files) {
         if (!file.seen) unseen.insert(file.destination.substr(0, 1));

@@ -15,7 +15,7 @@
 
 namespace tlvkit {
 
-enum class Stage { Loading, Preconditions, Files, Registry, Passed };
+enum class Stage { Loading, Preconditions, Files, Registry, Record, Passed };
 
 struct FileVerdict {
     std::string mode;
