@@ -40,18 +40,118 @@ struct NameTable {
     }
 };
 
+struct Placed {
+    fs::path source;
+    StoredBytes stored;
+};
+
+// What the lines judged so far have taken.
+struct Taken {
+    std::map<std::string, Placed> placed;  // SET\platform\name as stored
+    NameTable placedNames;
+    std::map<std::string, int> lines;      // each FILE line as stored, its manifest line
+    NameTable destinations;
+};
+
+// One FILE line: its manifest line and key, and its fields in code page 932
+// (the source, a host path, in UTF-8) and as the author wrote them.
+struct FileLine {
+    int line;
+    std::string where;
+    std::vector<std::string> fields;
+    std::vector<std::string> utf8;
+};
+
+// The name in the package and the destination: each must read back
+// unchanged and name a file under every declared language.
+bool judgeNames(const FileLine& file, const PackageSettings& settings, Judge& judge) {
+    bool good = true;
+    for (std::size_t i = 2; i < 4; ++i) {
+        std::string problem = changedByCodePage(file.utf8[i]);
+        if (problem.empty()) problem = storedNameProblem(file.fields[i], settings.languages);
+        if (!problem.empty()) {
+            judge.error(file.line, file.where,
+                        std::string(FILE_FIELD_NAMES[i]) + " \"" + file.utf8[i] + "\" " + problem);
+            good = false;
+        }
+    }
+    return good;
+}
+
+// The line's lengths, and its destination against the earlier lines'.
+bool judgeDestination(const FileLine& file, const PackageSettings& settings, Taken& taken, Judge& judge) {
+    const std::string& destination = file.fields[3];
+    bool good = true;
+    if (const int earlier = taken.destinations.take(destination, file.line)) {
+        judge.error(file.line, file.where,
+                    "destination \"" + file.utf8[3] + "\" is already written by line " + std::to_string(earlier) +
+                        " (one file, as Windows compares names): the applier would replace it twice and keep the "
+                        "later file");
+        good = false;
+    }
+    const std::string fileLine = file.fields[0] + "," + file.fields[2] + "," + destination;
+    good = judge.fits(file.line, file.where,
+                      "the line \"" + file.fields[0] + "," + file.utf8[2] + "," + file.utf8[3] + "\"", fileLine,
+                      PATH_LIMIT, "that the applier reads of a FILE line") && good;
+    good = judge.fits(file.line, file.where,
+                      "the completed destination " + displayText(settings.installDir) + "\\" + file.utf8[3],
+                      settings.installDir + "\\" + destination, PATH_LIMIT,
+                      "characters of a Windows path (install_dir in [PACKAGE] sets the installation folder that "
+                      "this is judged with)") && good;
+    return good;
+}
+
+// The line's source for each platform, read from this host and placed at
+// SET\platform\name unless an earlier line placed the same file there.
+bool placeSources(const FileLine& file, const fs::path& manifestDir, const PackageSettings& settings, bool good,
+                  Taken& taken, Judge& judge, PackagePlan& plan) {
+    // The mode is judged by the applier's own file plan once the description
+    // reads back; here it only says how the file is stored.
+    const CopyMode* copyMode = findCopyMode(file.fields[0].c_str(), file.fields[0].size() + 1);
+    const StoredBytes stored = copyMode != nullptr ? copyMode->stored : StoredBytes::Plain;
+    for (const std::string& platform : settings.platforms) {
+        const std::string sourceText = withPlatform(file.utf8[1], platform);
+        const fs::path source = manifestDir / pathOf(sourceText);
+        std::error_code error;
+        if (!fs::is_regular_file(source, error)) {
+            std::string why;
+            readFileBytes(source, &why);
+            if (sourceText.find('\\') != std::string::npos) why += " (write the folders of SOURCE with '/')";
+            judge.error(file.line, file.where,
+                        "source \"" + sourceText + "\" (" + textOf(source) + ") cannot be read: " + why);
+            good = false;
+            continue;
+        }
+        const std::string placeKey = platform + "\\" + file.fields[2];
+        const std::string placeName = "SET\\" + platform + "\\" + file.utf8[2];
+        const auto earlier = taken.placed.find(placeKey);
+        if (earlier != taken.placed.end()) {
+            if (earlier->second.source != source || earlier->second.stored != stored) {
+                judge.error(file.line, file.where,
+                            placeName + " is already taken by line " +
+                                std::to_string(taken.placedNames.take(placeKey, file.line)) + " for another file or mode");
+                good = false;
+            }
+            continue;
+        }
+        if (const int other = taken.placedNames.take(placeKey, file.line)) {
+            judge.error(file.line, file.where,
+                        placeName + " is already taken by line " + std::to_string(other) +
+                            " (one file, as Windows compares names)");
+            good = false;
+            continue;
+        }
+        taken.placed[placeKey] = {source, stored};
+        if (good) plan.files.push_back({platform, file.utf8[2], source, stored});
+    }
+    return good;
+}
+
 }  // namespace
 
 void judgeFiles(const Manifest& manifest, const fs::path& manifestDir, const PackageSettings& settings,
                 Judge& judge, PackagePlan& plan) {
-    struct Placed {
-        fs::path source;
-        StoredBytes stored;
-    };
-    std::map<std::string, Placed> placed;  // SET\platform\name as stored
-    NameTable placedNames{settings.languages, {}};
-    std::map<std::string, int> lines;  // each FILE line as stored, its manifest line
-    NameTable destinations{settings.languages, {}};
+    Taken taken{{}, {settings.languages, {}}, {}, {settings.languages, {}}};
     for (const ManifestLine& line : manifest.files) {
         const std::string where = "[FILES] " + line.key;
         if (!sameName(line.key, "file")) {
@@ -61,80 +161,17 @@ void judgeFiles(const Manifest& manifest, const fs::path& manifestDir, const Pac
         }
         const auto fields = judgeListFields(line, where, FILE_FIELD_NAMES, 4, 1, judge);
         if (!fields) continue;
-        const std::vector<std::string> utf8Fields = splitManifestFields(line.value);
-        const std::string& mode = (*fields)[0];
-        const std::string& name = (*fields)[2];
-        const std::string& destination = (*fields)[3];
-        bool good = true;
-        for (std::size_t i = 2; i < 4; ++i) {
-            std::string problem = changedByCodePage(utf8Fields[i]);
-            if (problem.empty()) problem = storedNameProblem((*fields)[i], settings.languages);
-            if (!problem.empty()) {
-                judge.error(line.line, where, std::string(FILE_FIELD_NAMES[i]) + " \"" + utf8Fields[i] + "\" " + problem);
-                good = false;
-            }
-        }
-        const std::string fileLine = mode + "," + name + "," + destination;
-        const auto sameLine = lines.emplace(fileLine, line.line);
+        const FileLine file{line.line, where, *fields, splitManifestFields(line.value)};
+        bool good = judgeNames(file, settings, judge);
+        const auto sameLine = taken.lines.emplace(file.fields[0] + "," + file.fields[2] + "," + file.fields[3], line.line);
         if (!sameLine.second) {
             judge.error(line.line, where, "repeats line " + std::to_string(sameLine.first->second) + ": leave it out");
             continue;
         }
-        if (const int earlier = destinations.take(destination, line.line)) {
-            judge.error(line.line, where,
-                        "destination \"" + utf8Fields[3] + "\" is already written by line " + std::to_string(earlier) +
-                            " (one file, as Windows compares names): the applier would replace it twice and keep "
-                            "the later file");
-            good = false;
-        }
-        good = judge.fits(line.line, where, "the line \"" + mode + "," + utf8Fields[2] + "," + utf8Fields[3] + "\"",
-                          fileLine, PATH_LIMIT, "that the applier reads of a FILE line") && good;
-        good = judge.fits(line.line, where,
-                          "the completed destination " + displayText(settings.installDir) + "\\" + utf8Fields[3],
-                          settings.installDir + "\\" + destination, PATH_LIMIT,
-                          "characters of a Windows path (install_dir in [PACKAGE] sets the installation folder "
-                          "that this is judged with)") && good;
-        // The mode is judged by the applier's own file plan once the
-        // description reads back; here it only says how the file is stored.
-        const CopyMode* copyMode = findCopyMode(mode.c_str(), mode.size() + 1);
-        const StoredBytes stored = copyMode != nullptr ? copyMode->stored : StoredBytes::Plain;
-        for (const std::string& platform : settings.platforms) {
-            const std::string sourceText = withPlatform(utf8Fields[1], platform);
-            const fs::path source = manifestDir / pathOf(sourceText);
-            std::error_code error;
-            if (!fs::is_regular_file(source, error)) {
-                std::string why;
-                readFileBytes(source, &why);
-                if (sourceText.find('\\') != std::string::npos) why += " (write the folders of SOURCE with '/')";
-                judge.error(line.line, where,
-                            "source \"" + sourceText + "\" (" + textOf(source) + ") cannot be read: " + why);
-                good = false;
-                continue;
-            }
-            const std::string placeKey = platform + "\\" + name;
-            const auto earlier = placed.find(placeKey);
-            if (earlier != placed.end()) {
-                if (earlier->second.source != source || earlier->second.stored != stored) {
-                    judge.error(line.line, where,
-                                "SET\\" + platform + "\\" + utf8Fields[2] + " is already taken by line " +
-                                    std::to_string(placedNames.take(placeKey, line.line)) +
-                                    " for another file or mode");
-                    good = false;
-                }
-                continue;
-            }
-            if (const int other = placedNames.take(placeKey, line.line)) {
-                judge.error(line.line, where,
-                            "SET\\" + platform + "\\" + utf8Fields[2] + " is already taken by line " +
-                                std::to_string(other) + " (one file, as Windows compares names)");
-                good = false;
-                continue;
-            }
-            placed[placeKey] = {source, stored};
-            if (good) plan.files.push_back({platform, utf8Fields[2], source, stored});
-        }
+        good = judgeDestination(file, settings, taken, judge) && good;
+        good = placeSources(file, manifestDir, settings, good, taken, judge, plan);
         if (good) {
-            plan.expected.files.push_back({mode, name, destination});
+            plan.expected.files.push_back({file.fields[0], file.fields[2], file.fields[3]});
             plan.fileLines.push_back(line.line);
         }
     }
