@@ -30,6 +30,63 @@ std::string unknownPlatformProblem(const std::string& platform) {
     return "is no platform that an installation record names: use " + names;
 }
 
+std::vector<std::string> judgePlatforms(const ManifestLine& line, const std::string& where, Judge& judge) {
+    std::vector<std::string> platforms;
+    std::set<std::u32string> names;
+    for (const std::string& platform : splitManifestFields(line.value)) {
+        std::string problem;
+        for (const char character : platform) {
+            if (character == '\\' || character == '/' || character <= ' ' || character > '~') {
+                problem = "must be one folder name of printable ASCII characters";
+            }
+        }
+        if (problem.empty()) problem = storedNameProblem(platform, {host::LANGUAGE_ENGLISH_US});
+        if (problem.empty()) problem = unknownPlatformProblem(platform);
+        if (!problem.empty()) {
+            judge.error(line.line, where, "platform \"" + platform + "\" " + problem);
+        } else if (!names.insert(windows_text::foldedAnsiName(platform, true)).second) {
+            judge.error(line.line, where, "platform \"" + platform + "\" is named twice");
+        } else {
+            platforms.push_back(platform);
+        }
+    }
+    return platforms;
+}
+
+std::vector<std::uint16_t> judgeLanguages(const ManifestLine& line, const std::string& where, Judge& judge) {
+    std::vector<std::uint16_t> languages;
+    for (const std::string& language : splitManifestFields(line.value)) {
+        const std::uint16_t code = language == "ja"   ? host::LANGUAGE_JAPANESE
+                                   : language == "en" ? host::LANGUAGE_ENGLISH_US
+                                                      : 0;
+        if (code == 0) {
+            judge.error(line.line, where,
+                        "\"" + language + "\": the interface languages are ja (Japanese) and en (English)");
+        } else if (std::find(languages.begin(), languages.end(), code) != languages.end()) {
+            judge.error(line.line, where, "\"" + language + "\" is named twice");
+        } else {
+            languages.push_back(code);
+        }
+    }
+    return languages;
+}
+
+// The applier to ship: the command line's wins over the manifest's.
+void judgeApplier(const std::string& applierOverride, std::string applierText, int applierLine,
+                  PackageSettings& settings, Judge& judge) {
+    if (!applierOverride.empty()) {
+        applierText = applierOverride;
+        applierLine = 0;
+        settings.applier = pathOf(applierOverride);
+    }
+    if (applierText.empty()) {
+        judge.error(0, "applier", "no applier executable: give --applier FILE, or \"applier = FILE\" in [PACKAGE]");
+        return;
+    }
+    const std::string problem = applierProblem(settings.applier);
+    if (!problem.empty()) judge.error(applierLine, applierLine > 0 ? "[PACKAGE] applier" : "--applier", problem);
+}
+
 }  // namespace
 
 PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& manifestDir,
@@ -57,41 +114,9 @@ PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& ma
             continue;
         }
         if (sameName(line.key, "platforms")) {
-            settings.platforms.clear();
-            std::set<std::u32string> names;
-            for (const std::string& platform : splitManifestFields(line.value)) {
-                std::string problem;
-                for (const char character : platform) {
-                    if (character == '\\' || character == '/' || character <= ' ' || character > '~') {
-                        problem = "must be one folder name of printable ASCII characters";
-                    }
-                }
-                if (problem.empty()) problem = storedNameProblem(platform, {host::LANGUAGE_ENGLISH_US});
-                if (problem.empty()) problem = unknownPlatformProblem(platform);
-                if (!problem.empty()) {
-                    judge.error(line.line, where, "platform \"" + platform + "\" " + problem);
-                } else if (!names.insert(windows_text::foldedAnsiName(platform, true)).second) {
-                    judge.error(line.line, where, "platform \"" + platform + "\" is named twice");
-                } else {
-                    settings.platforms.push_back(platform);
-                }
-            }
+            settings.platforms = judgePlatforms(line, where, judge);
         } else if (sameName(line.key, "languages")) {
-            settings.languages.clear();
-            for (const std::string& language : splitManifestFields(line.value)) {
-                const std::uint16_t code = language == "ja"   ? host::LANGUAGE_JAPANESE
-                                           : language == "en" ? host::LANGUAGE_ENGLISH_US
-                                                              : 0;
-                if (code == 0) {
-                    judge.error(line.line, where,
-                                "\"" + language + "\": the interface languages are ja (Japanese) and en (English)");
-                } else if (std::find(settings.languages.begin(), settings.languages.end(), code) !=
-                           settings.languages.end()) {
-                    judge.error(line.line, where, "\"" + language + "\" is named twice");
-                } else {
-                    settings.languages.push_back(code);
-                }
-            }
+            settings.languages = judgeLanguages(line, where, judge);
         } else if (sameName(line.key, "applier")) {
             applierText = line.value;
             applierLine = line.line;
@@ -102,18 +127,7 @@ PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& ma
             (sameName(line.key, "run_from") ? settings.runFrom : settings.installDir) = *bytes;
         }
     }
-    if (!applierOverride.empty()) {
-        applierText = applierOverride;
-        applierLine = 0;
-        settings.applier = pathOf(applierOverride);
-    }
-    if (applierText.empty()) {
-        judge.error(0, "applier", "no applier executable: give --applier FILE, or \"applier = FILE\" in [PACKAGE]");
-    } else {
-        const std::string where = applierLine > 0 ? "[PACKAGE] applier" : "--applier";
-        const std::string problem = applierProblem(settings.applier);
-        if (!problem.empty()) judge.error(applierLine, where, problem);
-    }
+    judgeApplier(applierOverride, applierText, applierLine, settings, judge);
     return settings;
 }
 
