@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/windows_text_rules.h"
+
 namespace {
 
 struct Line {
@@ -28,19 +30,9 @@ std::string trimmed(const std::string& text, std::size_t begin, std::size_t end)
     return text.substr(begin, end - begin);
 }
 
-char lowerAscii(char character) {
-    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
-}
-
-// Names are ASCII in every file we know; bytes above 0x7F compare as they are.
-bool sameName(const std::string& name, const char* wanted) {
-    const std::size_t length = std::strlen(wanted);
-    if (name.size() != length) return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (lowerAscii(name[i]) != lowerAscii(wanted[i])) return false;
-    }
-    return true;
-}
+// Sections and keys compare as Windows compares names; the product's files
+// are in code page 932, so a trail byte is never taken for a letter.
+bool sameName(const std::string& name, const char* wanted) { return windows_text::sameAnsiName(name, wanted, true); }
 
 std::vector<Line> splitLines(const std::string& content) {
     std::vector<Line> lines;
@@ -101,28 +93,25 @@ bool findProfileValue(const std::string& content, const char* section, const cha
 
 namespace {
 
-std::string lowerName(const char* name) {
-    std::string lower = name;
-    for (char& character : lower) character = lowerAscii(character);
-    return lower;
+std::u32string indexKey(const char* section, const char* key) {
+    return windows_text::foldedAnsiName(section, true) + U"\n" + windows_text::foldedAnsiName(key, true);
 }
-
-std::string indexKey(const char* section, const char* key) { return lowerName(section) + "\n" + lowerName(key); }
 
 }  // namespace
 
 ProfileIndex::ProfileIndex(const std::string& content) {
-    std::map<std::string, bool> sectionsSeen;
+    std::map<std::u32string, bool> sectionsSeen;
     bool searched = false;  // only the first section of a name is ever searched
-    std::string section;
+    std::u32string section;
     for (const Line& line : splitLines(content)) {
         const ParsedLine parsed = parseLine(content, line);
         if (parsed.kind == LineKind::Section) {
-            section = lowerName(parsed.name.c_str());
+            section = windows_text::foldedAnsiName(parsed.name, true);
             searched = sectionsSeen.emplace(section, true).second;
         } else if (searched && parsed.kind == LineKind::Entry) {
             // The first of equal keys wins.
-            values_.emplace(section + "\n" + lowerName(parsed.name.c_str()), withoutOuterQuotes(parsed.value));
+            values_.emplace(section + U"\n" + windows_text::foldedAnsiName(parsed.name, true),
+                            withoutOuterQuotes(parsed.value));
         }
     }
 }

@@ -32,7 +32,7 @@ public:
     bool find(const char* section, const char* key, std::string* value) const;
 
 private:
-    std::map<std::string, std::string> values_;  // lower-case "section\nkey", unquoted value
+    std::map<std::u32string, std::string> values_;  // folded "section\nkey", unquoted value
 };
 
 // What GetPrivateProfileStringA puts into `buffer`: the value found, or else

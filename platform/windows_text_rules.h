@@ -13,9 +13,39 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace windows_text {
+
+// Names. Windows compares file names, and the sections and keys of a profile,
+// without case: it converts them to UTF-16 by the ANSI code page and maps
+// each character through its upcase table, which also folds letters outside
+// ASCII (Δ/δ, Д/д, Ａ/ａ, Ⅰ/ⅰ, Š/š). These are the one comparison that every
+// part of the system uses.
+
+// The upcase table, for the letters that code pages 932 and 1252 can reach;
+// every other code point is its own upper case. No letter outside ASCII maps
+// into ASCII, so a name compared with an ASCII name needs no code page table.
+char32_t upcase(char32_t code);
+
+// A name of code points, folded for comparison: two names are the same file
+// (or key) exactly when their folded forms are equal.
+std::u32string foldedName(std::u32string_view name);
+
+// The code point of the UTF-8 character at `at`, which moves past it; a byte
+// that starts no whole character stands for itself. And a whole name (as a
+// host's file names are) in code points.
+char32_t nextUtf8Character(std::string_view utf8, std::size_t& at);
+std::u32string codePointsOfUtf8(std::string_view utf8);
+
+// An ANSI name folded the same way, walking its characters by the code page:
+// single-byte characters by their code points, a double-byte character of
+// code page 932 as its own two bytes (the core holds no table of its
+// characters; tlvkit, which does, decodes a name and calls foldedName). A
+// trail byte is never taken for an ASCII letter.
+std::u32string foldedAnsiName(std::string_view name, bool cp932);
+bool sameAnsiName(std::string_view left, std::string_view right, bool cp932);
 
 // A first byte of a double-byte character of code page 932.
 bool isCp932LeadByte(unsigned char byte);

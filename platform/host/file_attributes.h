@@ -1,7 +1,7 @@
 // The attributes of a file of this host, as the platform's fileAttributes
 // reports them: Windows' own (read-only, hidden, system) on Windows, where
-// the copy modes refuse by them; on POSIX only read-only, from the owner's
-// write permission.
+// the copy modes refuse by them; on POSIX read-only from the owner's write
+// permission, and hidden and system where Wine stored them (user.DOSATTRIB).
 #pragma once
 
 #include <cstdint>

@@ -37,7 +37,19 @@ struct HostMachine {
     // Files that exist only in memory, by host path, found before the disk:
     // a package can be read as the applier would read it before it is written.
     std::map<std::string, std::string> memoryFiles;
+    // Drive letters (capitals) and the host folders that stand for them:
+    // with C mapped to /srv/c, "C:\\Tolva" is /srv/c/Tolva. On a POSIX host a
+    // drive that is not mapped cannot be seen (seesPath).
+    std::map<char, std::string> drives;
+    // A dry run: no write is made. A profile write reports whether the file
+    // would open for writing; a registry write reports success (the value
+    // was read, on Windows, where the registry is this machine's).
+    bool writesNothing = false;
 };
+
+// Whether this host reads the registry: on Windows, its own, through the
+// calls the applier makes; elsewhere no key opens.
+bool readsRegistry();
 
 // Replaces the machine that every later platform call sees.
 void setMachine(HostMachine machine);
@@ -47,5 +59,9 @@ const HostMachine& machine();
 // back. A path that the code page cannot hold passes as it is.
 std::string corePath(const std::string& hostPath);
 std::string hostPath(const std::string& corePath);
+
+// False when this host cannot know what stands at `corePath`: on POSIX, a
+// path on a drive that `drives` does not map.
+bool seesPath(const std::string& corePath);
 
 }  // namespace host

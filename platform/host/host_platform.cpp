@@ -106,8 +106,67 @@ void setMachine(HostMachine machine) {
 
 const HostMachine& machine() { return currentMachine(); }
 
+namespace {
+
+// The drive letter of a core path ("C:\\..."), in capitals; 0 for none.
+char driveOf(const std::string& corePathText) {
+    if (corePathText.size() < 2 || corePathText[1] != ':') return 0;
+    const char letter = corePathText[0];
+    if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
+    return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
+#ifndef _WIN32
+// The path with each part that does not exist as written replaced by a name
+// of its folder that Windows would take for it (ASCII case, Δ/δ, Ａ/ａ).
+std::string withNamesAsWindowsFindsThem(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || fs::exists(fs::u8path(path), error)) return path;
+    fs::path found;
+    for (const fs::path& part : fs::u8path(path)) {
+        const fs::path exact = found / part;
+        if (part == "/" || fs::exists(exact, error) || !fs::is_directory(found.empty() ? "." : found, error)) {
+            found = exact;
+            continue;
+        }
+        const std::u32string wanted = windows_text::foldedName(windows_text::codePointsOfUtf8(part.u8string()));
+        fs::path match = exact;
+        for (fs::directory_iterator entry(found.empty() ? "." : found, error), end; !error && entry != end;
+             entry.increment(error)) {
+            const std::string name = entry->path().filename().u8string();
+            if (windows_text::foldedName(windows_text::codePointsOfUtf8(name)) == wanted) {
+                match = found / entry->path().filename();
+                break;
+            }
+        }
+        found = match;
+    }
+    return found.u8string();
+}
+#endif
+
+}  // namespace
+
+bool seesPath(const std::string& corePathText) {
+#ifdef _WIN32
+    (void)corePathText;
+    return true;
+#else
+    const char drive = driveOf(corePathText);
+    return drive == 0 || currentMachine().drives.count(drive) != 0;
+#endif
+}
+
 std::string corePath(const std::string& hostPathText) {
     std::string path = hostPathText;
+    for (const auto& [drive, folder] : currentMachine().drives) {
+        const std::string prefix = fs::u8path(folder).lexically_normal().u8string();
+        if (path.compare(0, prefix.size(), prefix) == 0 &&
+            (path.size() == prefix.size() || path[prefix.size()] == '/' || path[prefix.size()] == '\\')) {
+            path = std::string(1, drive) + ":" + (path.size() == prefix.size() ? "\\" : path.substr(prefix.size()));
+            break;
+        }
+    }
     for (char& character : path) {
         if (character == '/') character = '\\';
     }
@@ -121,10 +180,13 @@ std::string hostPath(const std::string& corePathText) {
     std::string path = corePathText;
     std::string converted;
     if (toUtf8(ansiCodePage(), path, &converted)) path = converted;
+    const auto drive = currentMachine().drives.find(driveOf(path));
+    if (drive != currentMachine().drives.end()) path = drive->second + "/" + path.substr(2);
 #ifndef _WIN32
     for (char& character : path) {
         if (character == '\\') character = '/';
     }
+    path = withNamesAsWindowsFindsThem(path);
 #endif
     return path;
 }
@@ -140,6 +202,17 @@ std::uint32_t readProfileString(const char* section, const char* key, const char
 
 bool writeProfileString(const char* section, const char* key, const char* value, const char* path) {
     const std::string file = host::profileHostPath(path);
+    if (host::machine().writesNothing) {
+        // A file standing in memory for another is judged by that one; a
+        // file opened for appending is left as it is.
+        if (host::machine().memoryFiles.count(host::memoryKey(file)) != 0 && !fs::exists(fs::u8path(file))) return true;
+        std::error_code error;
+        if (!fs::is_regular_file(fs::u8path(file), error)) return false;
+        // Windows refuses to write a read-only file, also to an administrator.
+        if ((host::fileAttributesOf(fs::u8path(file)) & ATTRIBUTE_READONLY) != 0) return false;
+        std::ofstream probe(fs::u8path(file), std::ios::binary | std::ios::app);
+        return static_cast<bool>(probe);
+    }
     host::profileIndexes().erase(file);
     std::error_code error;
     const fs::path folder = fs::u8path(file).parent_path();
@@ -238,25 +311,30 @@ bool replaceFile(const char* replaced, const char* replacement) {
 
 namespace {
 
-char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool wildcardMatch(const char* pattern, const char* name) {
-    if (*pattern == '\0') return *name == '\0';
-    if (*pattern == '*') return wildcardMatch(pattern + 1, name) || (*name != '\0' && wildcardMatch(pattern, name + 1));
-    if (*name == '\0') return false;
-    if (*pattern != '?' && foldCase(*pattern) != foldCase(*name)) return false;
-    return wildcardMatch(pattern + 1, name + 1);
+// Over folded names, so that '?' takes one whole character and a letter
+// matches as Windows compares names.
+bool wildcardMatch(std::u32string_view pattern, std::u32string_view name) {
+    if (pattern.empty()) return name.empty();
+    if (pattern[0] == U'*') {
+        return wildcardMatch(pattern.substr(1), name) || (!name.empty() && wildcardMatch(pattern, name.substr(1)));
+    }
+    if (name.empty()) return false;
+    if (pattern[0] != U'?' && pattern[0] != name[0]) return false;
+    return wildcardMatch(pattern.substr(1), name.substr(1));
 }
 
 }  // namespace
 
 void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
     const fs::path full = fs::u8path(host::hostPath(pattern));
-    const std::string namePattern = full.filename().u8string();
+    const std::u32string namePattern = windows_text::foldedAnsiName(host::corePath(full.filename().u8string()),
+                                                                    host::japanese());
     std::error_code error;
     for (fs::directory_iterator entry(full.parent_path(), error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = host::corePath(entry->path().filename().u8string());
-        if (wildcardMatch(namePattern.c_str(), name.c_str())) visit(name.c_str(), context);
+        if (wildcardMatch(namePattern, windows_text::foldedAnsiName(name, host::japanese()))) {
+            visit(name.c_str(), context);
+        }
     }
 }
 
@@ -316,18 +394,5 @@ void closeFile(FileHandle file) {
     delete open;
 }
 
-RegistryKey openRegistryKey(RegistryRoot /*root*/, const char* /*subKey*/) { return nullptr; }
-
-bool queryRegistryValue(RegistryKey /*key*/, const char* /*valueName*/, std::uint32_t* /*type*/,
-                        unsigned char* /*data*/, std::uint32_t* /*size*/) {
-    return false;
-}
-
-bool setRegistryValue(RegistryKey /*key*/, const char* /*valueName*/, std::uint32_t /*type*/,
-                      const unsigned char* /*data*/, std::uint32_t /*size*/) {
-    return false;
-}
-
-void closeRegistryKey(RegistryKey /*key*/) {}
 
 }  // namespace platform

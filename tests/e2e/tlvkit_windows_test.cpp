@@ -4,6 +4,8 @@
 // is UTF-8, and what it stores is code page 932.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,12 @@
 #include "tests/e2e/harness/e2e_setup.h"
 #include "tests/e2e/harness/encoded_ini.h"
 #include "tests/e2e/harness/expected_messages.h"
+#include "tests/e2e/harness/file_bytes.h"
+#include "tests/e2e/harness/sample_patch.h"
+#include "tests/e2e/harness/wine_registry.h"
 #include "tests/e2e/harness/wine_prefix.h"
+
+namespace fs = std::filesystem;
 
 namespace e2e {
 namespace {
@@ -83,6 +90,40 @@ TEST_P(WindowsKit, WritesAndShowsARecordWithAJapaneseFolder) {
     EXPECT_NE(shown.out.find(line("[LICENSE]")), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find(line("     4  PTNO    = 2")), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find(line("     5  DIR     = " + folder)), std::string::npos) << shown.out;
+}
+
+// On the machine itself, tlvkit.exe reads the registry as the applier does
+// and runs the applier's own registry and record stages over a machine that
+// writes nothing: it foresees a missing value (6) and a record it cannot
+// write (7), and changes neither.
+TEST_P(WindowsKit, CheckOnTheMachineForeseesTheRegistryStageAndTheRecord) {
+    const UiLanguage& language = GetParam();
+    const std::string subKey = "Software\\TolvaE2E\\" + asIdentifier(currentTestName());
+    IniValues description = with(samplePatch(), "REGISTRIES", "1");
+    description = with(description, "REGISTRY1", "0,HKEY_LOCAL_MACHINE," + subKey + ",Command,unused");
+    package.writeDescription(description);
+    writeInstallationRecord("Tolva.ini", with(sampleRecord(), "DIR", makeInstallDir()));
+    const auto recordBefore = readBytes(windowsFile("Tolva.ini"));
+    const std::vector<std::string> check = {"check", package.windowsDir, "C:\\windows", "--language",
+                                            language.japanese ? "ja" : "en"};
+
+    const KitRun missing = kit(check);
+    EXPECT_EQ(missing.exitCode, 6) << missing.out;
+    EXPECT_EQ(runWithoutBox(language, "/Silent"), 6);
+
+    setRegistryString("HKEY_LOCAL_MACHINE\\" + subKey, "Command", "C:\\Tolva\\app.exe /run");
+    const KitRun present = kit(check);
+    EXPECT_EQ(present.exitCode, 0) << present.out;
+    EXPECT_EQ(registryString("HKEY_LOCAL_MACHINE\\" + subKey, "Command"),
+              std::optional<std::string>("C:\\Tolva\\app.exe /run"))
+        << "check quotes nothing";
+    EXPECT_EQ(readBytes(windowsFile("Tolva.ini")), recordBefore) << "check records no level";
+
+    fs::permissions(windowsFile("Tolva.ini"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const KitRun readOnly = kit(check);
+    EXPECT_EQ(readOnly.exitCode, 7) << readOnly.out;
+    EXPECT_EQ(runWithoutBox(language, "/Silent"), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowsKit, ::testing::Values(JAPANESE, ENGLISH_US),

@@ -66,4 +66,64 @@ TEST(WindowsTextRulesTest, MessageTableHasBothLanguagesOfEachMessage) {
     EXPECT_EQ(windows_text::messageText(5, true), nullptr);
 }
 
+// Names compare as Windows compares them: by code point through the upcase
+// table, never by bytes, so a trail byte is no letter.
+TEST(WindowsTextRulesTest, ComparesAnsiNamesAsWindowsDoes) {
+    const struct {
+        const char* name;
+        std::string left;
+        std::string right;
+        bool cp932;
+        bool same;
+    } cases[] = {
+        {"ASCII letters fold", "TOLVA.INI", "tolva.ini", CP932, true},
+        {"other ASCII does not", "a[1]", "a{1}", CP932, false},
+        // ア is 0x83 0x41 and ヂ 0x83 0x61: their trail bytes are 'A' and 'a'.
+        {"katakana whose trail bytes differ in ASCII case", "\x83\x41.txt", "\x83\x61.txt", CP932, false},
+        {"the same katakana in another case of the rest", "\x83\x41.TXT", "\x83\x41.txt", CP932, true},
+        {"1252: E acute", "\xC9.txt", "\xE9.txt", CP1252, true},
+        {"1252: S caron, from the 0x80 row", "\x8A.txt", "\x9A.txt", CP1252, true},
+        {"1252: y diaeresis", "\x9F", "\xFF", CP1252, true},
+        {"1252: the same bytes are no letters in 932", "\xC9.txt", "\xE9.txt", CP932, false},
+        {"different lengths", "a", "aa", CP1252, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(windows_text::sameAnsiName(c.left, c.right, c.cp932), c.same) << c.name;
+    }
+}
+
+TEST(WindowsTextRulesTest, UpcaseFoldsTheLettersOutsideAscii) {
+    const struct {
+        const char* name;
+        std::u32string left;
+        std::u32string right;
+        bool same;
+    } cases[] = {
+        {"Greek", U"Δ.txt", U"δ.txt", true},
+        {"Greek omega", U"Ω", U"ω", true},
+        {"Greek final sigma", U"ς", U"Σ", true},
+        {"Cyrillic", U"Д", U"д", true},
+        {"Cyrillic io", U"Ё", U"ё", true},
+        {"fullwidth Latin", U"Ａ", U"ａ", true},
+        {"Roman numerals", U"Ⅻ", U"ⅻ", true},
+        {"Latin Extended-A", U"Ł", U"ł", true},
+        {"sharp s is not SS", U"ß", U"SS", false},
+        {"fullwidth is not ASCII", U"Ａ", U"A", false},
+        {"wave dash and fullwidth tilde stay apart", U"〜", U"～", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(windows_text::foldedName(c.left) == windows_text::foldedName(c.right), c.same) << c.name;
+    }
+}
+
+// What lets the core compare with ASCII names without a code page table: only
+// ASCII letters fold to ASCII, and a folded letter folds no further.
+TEST(WindowsTextRulesTest, UpcaseKeepsAsciiApartAndIsStable) {
+    for (char32_t code = 0; code < 0x10000; ++code) {
+        const char32_t upper = windows_text::upcase(code);
+        ASSERT_EQ(upper < 0x80, code < 0x80) << std::hex << static_cast<unsigned long>(code);
+        ASSERT_EQ(windows_text::upcase(upper), upper) << std::hex << static_cast<unsigned long>(code);
+    }
+}
+
 }  // namespace

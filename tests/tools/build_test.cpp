@@ -42,6 +42,10 @@ TEST_F(Build, WritesAPackageThatTheAppliersLoaderReadsAsTheManifestSays) {
     const CommandResult built = run({"build", "manifest.ini", "package"});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     EXPECT_EQ(built.err, "");
+    // 表 of 文書\表.txt ends in 0x5C, which is no separator.
+    EXPECT_NE(built.out.find("\nThe applier creates no folder: the installation folder must hold bin\\ 文書\\\n"),
+              std::string::npos)
+        << built.out;
 
     const auto japanese = loadDescription("package", host::LANGUAGE_JAPANESE);
     EXPECT_STREQ(japanese->target, "0");
@@ -128,7 +132,12 @@ TEST_F(Build, ReplacesAnExistingPackageOnlyWhenAskedAndOnlyAPackage) {
     ASSERT_EQ(run({"build", "manifest.ini", "package"}).exitCode, 0);
     write("package/SET/x86/stale.txt", "from an older build");
     EXPECT_EQ(run({"build", "manifest.ini", "package"}).exitCode, 1);
-    ASSERT_EQ(run({"build", "--replace", "manifest.ini", "package"}).exitCode, 0);
+    const CommandResult replaced = run({"build", "--replace", "manifest.ini", "package"});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_NE(replaced.out.find("\nRemoved SET\\x86\\stale.txt of the former package: the new one does not hold it\n"),
+              std::string::npos)
+        << replaced.out;
+    EXPECT_EQ(replaced.out.find("Removed SET\\x86\\tolva.exe"), std::string::npos) << replaced.out;
     EXPECT_FALSE(fs::exists(path("package/SET/x86/stale.txt")));
     EXPECT_EQ(tree("package").size(), 4u);
 }
@@ -392,6 +401,9 @@ std::vector<Malformed> malformedManifests() {
          "manifest.ini:19: [REGISTRY] registry: the value is already quoted by line 18"},
         {"PlatformsGivenTwice", PACKAGE_SPARE, "platforms = x86\nplatforms = x64",
          "manifest.ini:24: [PACKAGE] platforms: given twice (first on line 23)"},
+        {"UnknownPlatform", PACKAGE_SPARE, "platforms = x86, x68",
+         "manifest.ini:23: [PACKAGE] platforms: platform \"x68\" is no platform that an installation record names: "
+         "use x86, x64, arm64"},
         {"UnknownLanguage", LANGUAGES, "languages = ja, fr",
          "manifest.ini:22: [PACKAGE] languages: \"fr\": the interface languages are ja (Japanese) and en (English)"},
         {"SourceWrittenWithBackslashes", FILE1, "file = 1, payload\\tolva.exe, tolva.exe, bin\\tolva.exe",
@@ -420,6 +432,139 @@ TEST_P(RefusedManifest, IsRefusedWithItsMessageAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedManifest, ::testing::ValuesIn(malformedManifests()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two files' names compared as Windows compares them under Japanese Windows
+// (the sample's only language): by character, through the upcase table.
+TEST_F(Build, TakesTwoNamesForOneFileExactlyWhenWindowsDoes) {
+    const struct {
+        const char* name;
+        const char* first;
+        const char* second;
+        bool oneFile;
+    } cases[] = {
+        // ア is 0x83 0x41 and ヂ 0x83 0x61: bytes that differ only as 'A' and 'a' do.
+        {"katakana whose trail bytes differ in ASCII case", "ア.txt", "ヂ.txt", false},
+        {"ASCII case", "Readme.TXT", "README.txt", true},
+        {"Greek case", "Δ.txt", "δ.txt", true},
+        {"Cyrillic case", "Д.txt", "д.txt", true},
+        {"Greek omega", "Ω.txt", "ω.txt", true},
+        {"fullwidth Latin case", "Ａ.txt", "ａ.txt", true},
+        {"Roman numerals", "Ⅲ.txt", "ⅲ.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string twoLines = std::string("file = 0, payload/説明書.txt, one.txt, doc\\") + c.first +
+                                     "\nfile = 0, payload/説明書.txt, two.txt, doc\\" + c.second;
+        writeSamplePackageSources(replaceLine(sampleManifest(), sample_line::FILE2, twoLines));
+        fs::remove_all(path("package"));
+        const CommandResult result = run({"build", "manifest.ini", "package"});
+        if (c.oneFile) {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_NE(result.err.find("manifest.ini:16: [FILES] file: destination \"doc\\" + std::string(c.second) +
+                                      "\" is already written by line 15 (one file, as Windows compares names)"),
+                      std::string::npos)
+                << result.err;
+        } else {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+        }
+        // The same names for the files in the package's own folder.
+        const std::string twoPlaced = std::string("file = 0, payload/説明書.txt, ") + c.first +
+                                      ", doc\\one.txt\nfile = 0, payload/tolva.exe, " + c.second + ", doc\\two.txt";
+        writeSamplePackageSources(replaceLine(sampleManifest(), sample_line::FILE2, twoPlaced));
+        fs::remove_all(path("package"));
+        const CommandResult placed = run({"build", "manifest.ini", "package"});
+        if (c.oneFile) {
+            EXPECT_NE(placed.err.find("manifest.ini:16: [FILES] file: SET\\x86\\" + std::string(c.second) +
+                                      " is already taken by line 15 (one file, as Windows compares names)"),
+                      std::string::npos)
+                << placed.err;
+        } else {
+            EXPECT_EQ(placed.exitCode, 0) << placed.err;
+        }
+    }
+}
+
+// Code page 932 stores some characters as others: the file would land under
+// another name, or (¥ as 0x5C) in another folder.
+TEST_F(Build, RefusesANameThatCodePage932StoresAsAnotherCharacter) {
+    const struct {
+        const char* name;
+        const char* destination;
+        const char* message;
+    } cases[] = {
+        {"wave dash", "doc\\a〜b.txt", "\"〜\" (U+301C), which code page 932 stores as \"～\" (U+FF5E)"},
+        {"cent sign", "doc\\1¢.txt", "\"¢\" (U+00A2), which code page 932 stores as \"￠\" (U+FFE0)"},
+        {"double vertical line", "doc\\a‖b.txt", "\"‖\" (U+2016), which code page 932 stores as \"∥\" (U+2225)"},
+        {"em dash", "doc\\a—b.txt", "\"—\" (U+2014), which code page 932 stores as \"―\" (U+2015)"},
+        {"yen sign", "old¥readme.txt", "\"¥\" (U+00A5), which code page 932 stores as \"\\\" (U+005C)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = std::string("file = 0, payload/説明書.txt, 説明書.txt, ") + c.destination;
+        writeSamplePackageSources(replaceLine(sampleManifest(), sample_line::FILE2, line));
+        const CommandResult result = run({"build", "manifest.ini", "package"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("manifest.ini:15: [FILES] file: destination \"" + std::string(c.destination) +
+                                  "\" holds " + c.message + ": change that character"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_FALSE(fs::exists(path("package")));
+    }
+}
+
+// A manifest saved in another encoding than UTF-8 is named as such, once.
+TEST_F(Build, AsksForAManifestInUtf8) {
+    const std::string utf8 = sampleManifest();
+    std::string utf16 = "\xFF\xFE";
+    for (const char byte : utf8) utf16 += std::string(1, byte) + '\0';  // ASCII stands for the whole text here
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"Shift-JIS", toCp932(utf8), "is saved as Shift-JIS (code page 932), not UTF-8: save it as UTF-8"},
+        {"UTF-16", utf16, "is saved as UTF-16 (as PowerShell 5's '>' saves a file): save it as UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSamplePackageSources();
+        write("manifest.ini", c.bytes);
+        const CommandResult result = run({"build", "manifest.ini", "package"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, std::string("tlvkit build: the manifest manifest.ini ") + c.message + "\n");
+        EXPECT_FALSE(fs::exists(path("package")));
+    }
+}
+
+// Only this release's tlvpatch.exe is shipped: build predicts what that
+// applier decides, and the package runs whatever executable it holds.
+TEST_F(Build, RefusesAnApplierThatIsNotThisReleasesTlvpatch) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"tlvkit.exe", applierStandIn("tlvkit.exe"),
+         "--applier: other.exe is not the applier tlvpatch.exe (its version resource names it tlvkit.exe): give the "
+         "tlvpatch.exe of the release that this tlvkit belongs to"},
+        {"an executable without a version resource", "MZ\x90\0\x03\0\0\0",
+         "--applier: other.exe is not the applier tlvpatch.exe (its version resource does not name it)"},
+        {"another release", applierStandIn("tlvpatch.exe", "0.9.0"),
+         "--applier: other.exe is tlvpatch.exe 0.9.0, but this tlvkit predicts what tlvpatch.exe " +
+             std::string(TOLVA_VERSION_TEXT) + " decides"},
+    };
+    writeSamplePackageSources();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("other.exe", c.bytes);
+        const CommandResult result = run({"build", "manifest.ini", "package", "--applier", "other.exe"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("tlvkit build: manifest.ini: " + c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(path("package")));
+    }
+    write("other.exe", applierStandIn());
+    EXPECT_EQ(run({"build", "manifest.ini", "package", "--applier", "other.exe"}).exitCode, 0);
+}
 
 TEST_F(Build, ReportsEveryProblemOfAManifestAtOnce) {
     std::string manifest = replaceLine(sampleManifest(), sample_line::TARGET, "TARGET = 9");

@@ -1,6 +1,9 @@
 // check: the applier's verdict on a package and an installation, with its
 // code, its exit code and its message in both languages; nothing changes.
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <cstring>
 
 #include "tests/tools/tool_fixture.h"
 
@@ -119,6 +122,108 @@ protected:
     }
 };
 
+// With --drive, the destinations are looked for where Windows would find
+// them: their folders must exist (the applier creates none), and names match
+// as Windows matches them, whatever their case on this host.
+TEST_F(CheckDetails, LooksForTheDestinationsOnAMappedDriveAsWindowsFindsThem) {
+    const struct {
+        const char* name;
+        std::vector<std::string> folders;  // below the folder standing for C:
+        const char* destination;           // written below it; nullptr: none
+        bool readOnly;
+        const char* dosAttributes;         // Wine's user.DOSATTRIB of the destination; nullptr: none
+        int exitCode;
+        std::string text;
+    } cases[] = {
+        {"folders present", {"Tolva/bin", "Tolva/文書"}, nullptr, false, nullptr, 0, "the applier would apply the patch"},
+        {"a destination's folder missing", {"Tolva/bin"}, nullptr, false, nullptr, 2,
+         "(not replaced: its folder C:\\Tolva\\文書 does not exist, and the applier creates no folder)"},
+        {"the installation folder missing", {}, nullptr, false, nullptr, 2,
+         "-> C:\\Tolva\\bin\\tolva.exe  (not replaced: its folder C:\\Tolva\\bin does not exist"},
+        {"folders in another case", {"TOLVA/BIN", "TOLVA/文書"}, nullptr, false, nullptr, 0,
+         "the applier would apply the patch"},
+        {"a read-only destination in another case", {"TOLVA/BIN", "TOLVA/文書"}, "TOLVA/BIN/TOLVA.EXE", true, nullptr,
+         2, "refuses the destination's attributes"},
+        {"a destination hidden as Wine stores it", {"Tolva/bin", "Tolva/文書"}, "Tolva/bin/tolva.exe", false, "0x2", 2,
+         "refuses the destination's attributes"},
+        {"a destination marked system as Wine stores it", {"Tolva/bin", "Tolva/文書"}, "Tolva/bin/tolva.exe", false,
+         "0x4", 2, "refuses the destination's attributes"},
+        {"a destination Wine stores as plain", {"Tolva/bin", "Tolva/文書"}, "Tolva/bin/tolva.exe", false, "0x0", 0,
+         "the applier would apply the patch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path("c"));
+        fs::create_directories(path("c"));
+        for (const std::string& folder : c.folders) fs::create_directories(path("c/" + folder));
+        if (c.destination != nullptr) {
+            const fs::path destination = path(std::string("c/") + c.destination);
+            write(std::string("c/") + c.destination, "former");
+            if (c.readOnly) fs::permissions(destination, fs::perms::owner_read | fs::perms::group_read);
+            if (c.dosAttributes != nullptr &&
+                setxattr(destination.c_str(), "user.DOSATTRIB", c.dosAttributes, std::strlen(c.dosAttributes), 0) != 0) {
+                GTEST_SKIP() << "this file system keeps no user extended attributes";
+            }
+        }
+        const CommandResult checked = run({"check", "package", "windows/Tolva.ini", "--drive", "C=" + path("c").u8string()});
+        EXPECT_EQ(checked.exitCode, c.exitCode) << checked.out << checked.err;
+        EXPECT_NE(checked.out.find(c.text), std::string::npos) << checked.out;
+        EXPECT_EQ(checked.out.find("Not known     drive"), std::string::npos) << checked.out;
+    }
+}
+
+// A package for Japanese Windows only, checked for an English machine: the
+// applier reads the names in code page 1252 and writes another name.
+TEST_F(CheckDetails, NamesTheFileThatAnEnglishApplierWouldReallyWrite) {
+    writeSamplePackageSources(
+        replaceLine(sampleManifest(), sample_line::FILE2, "file = 0, payload/説明書.txt, readme.txt, bin\\変更点.txt"));
+    ASSERT_EQ(run({"build", "manifest.ini", "ascii-sources"}).exitCode, 0);
+    fs::create_directories(path("c/Tolva/bin"));
+    const CommandResult checked =
+        run({"check", "ascii-sources", "windows/Tolva.ini", "--language", "en", "--drive", "C=" + path("c").u8string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out;
+    // 変更点 is 95 CF 8D 58 93 5F; 0x8D is a control character in code page 1252.
+    EXPECT_NE(checked.out.find("  Writes C:\\Tolva\\bin\\•Ï\\x8DX“_.txt, not C:\\Tolva\\bin\\変更点.txt: code page 1252 "
+                               "reads the name's code page 932 bytes as other characters\n"),
+              std::string::npos)
+        << checked.out;
+}
+
+// The level is written last: a record the applier cannot write ends the run
+// with 7, which the record stage itself decides over a machine that writes
+// nothing. The registry values cannot be read here, and check says so.
+TEST_F(CheckDetails, PredictsARecordThatCannotBeWrittenAndSaysWhatItCannotRead) {
+    const auto recordBefore = read("windows/Tolva.ini");
+    fs::permissions(path("windows/Tolva.ini"), fs::perms::owner_read | fs::perms::group_read);
+    const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
+    EXPECT_EQ(checked.exitCode, 7) << checked.out;
+    EXPECT_NE(checked.out.find("Outcome under a Japanese interface: code 40, exit code 7: the applier cannot write the "
+                               "new level into the installation record\n"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_NE(checked.out.find("Not known     whether the registry values exist and hold text (exit code 6) is not "
+                               "known on this machine: run tlvkit.exe check on the Windows machine itself\n"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_EQ(read("windows/Tolva.ini"), recordBefore);
+
+    fs::permissions(path("windows/Tolva.ini"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(run({"check", "package", "windows/Tolva.ini"}).exitCode, 0);
+    EXPECT_EQ(read("windows/Tolva.ini"), recordBefore);
+}
+
+TEST_F(CheckDetails, SaysWhatItCannotKnowWithoutTheDrive) {
+    const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
+    EXPECT_EQ(checked.exitCode, 0);
+    EXPECT_NE(checked.out.find("Not known     drive C: is not mapped to a folder of this machine, so whether the "
+                               "destinations' folders exist and what attributes the destinations have is not known: "
+                               "give --drive C=FOLDER\n"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_EQ(run({"check", "package", "windows/Tolva.ini", "--drive", "C"}).exitCode, 64);
+    EXPECT_EQ(run({"check", "package", "windows/Tolva.ini", "--drive", "C=" + path("none").u8string()}).exitCode, 64);
+}
+
 TEST_F(CheckDetails, ListsEveryFileWithItsSourceAndCompletedDestinationAndTheRegistryValues) {
     fs::remove(path("package/SET/x86/説明書.txt"));
     const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
@@ -189,6 +294,9 @@ TEST_F(CheckDetails, AnswersOnlyTheQuestionAskedAndCallsEverySlipAUsageError) {
         {{"check", "package", "windows/typo.ini"}, "tlvkit check: RECORD windows/typo.ini does not exist"},
         {{"check", "nosuch", "windows/Tolva.ini"}, "tlvkit check: PACKAGE nosuch does not exist"},
         {{"check", "--json"}, "tlvkit check: PACKAGE is required"},
+        {{"check", "manifest.ini", "windows"},
+         "tlvkit check: PACKAGE manifest.ini is a manifest (it has a [FILES] section): build it first with 'tlvkit "
+         "build MANIFEST OUTDIR', then check the package"},
     };
     for (const Slip& slip : slips) {
         const CommandResult result = run(slip.args);
@@ -208,6 +316,11 @@ TEST_F(CheckDetails, GivesScriptsTheVerdictInBothLanguagesAsJson) {
     EXPECT_NE(checked.out.find("{\"language\":\"en\",\"code\":20,\"exitCode\":2,"), std::string::npos) << checked.out;
     EXPECT_NE(checked.out.find("\"destination\":\"C:\\\\Tolva\\\\文書\\\\表.txt\""), std::string::npos) << checked.out;
     EXPECT_TRUE(isJson(checked.out)) << checked.out;
+    // A box's line break is a line break for the script, not the text \x0A.
+    const std::optional<std::string> text = readJson(checked.out, "d['outcomes'][0]['box']['text']");
+    ASSERT_TRUE(text.has_value()) << checked.out;
+    EXPECT_NE(text->find("\\n"), std::string::npos) << *text;  // as json.dumps writes a line break
+    EXPECT_EQ(text->find("\\x0A"), std::string::npos) << *text;
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ TEST_F(CommandLine, UsageErrorsGoToStderrWithExitCodeSixtyFour) {
         {{"record", "Tolva.ini"}, "tlvkit record: nothing to change: give at least one option"},
         {{"show", "a.ini", "b.ini"}, "tlvkit show: The following argument was not expected: b.ini"},
         {{"init"}, "tlvkit init: MANIFEST is required"},
+        {{"build", "--aplier", "a.exe", "manifest.ini", "package"},
+         "tlvkit build: unknown option '--aplier': did you mean '--applier'?"},
+        {{"build", "manifest.ini", "package", "--replce"},
+         "tlvkit build: unknown option '--replce': did you mean '--replace'?"},
+        {{"check", "--jsn", "package", "record.ini"}, "tlvkit check: unknown option '--jsn': did you mean '--json'?"},
+        {{"check", "--colour", "package", "record.ini"}, "tlvkit check: unknown option '--colour'"},
     };
     for (const Misuse& misuse : cases) {
         const CommandResult result = run(misuse.args);
@@ -54,7 +60,7 @@ TEST_F(CommandLine, InitWritesATemplateThatBuildsAndNeverOverwrites) {
     EXPECT_NE(read("patch.ini")->find("languages = ja, en"), std::string::npos);
     // Filled in as the template says: its payload and applier put in place.
     write("payload/tolva.exe", "program");
-    write("tlvpatch.exe", "MZ applier stand-in");
+    write("tlvpatch.exe", applierStandIn());
     const CommandResult built = run({"build", "patch.ini", "package"});
     EXPECT_EQ(built.exitCode, 0) << built.err;
 
@@ -68,6 +74,7 @@ TEST_F(CommandLine, InitWritesATemplateThatBuildsAndNeverOverwrites) {
 }
 
 TEST_F(CommandLine, VersionNamesTheReleaseOfTlvkitAndOfTheApplierItCarries) {
+    EXPECT_EQ(run({"-V"}).out, run({"--version"}).out);
     const CommandResult result = run({"--version"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");

@@ -22,6 +22,21 @@ std::string allByteValues(std::size_t size) {
     return bytes;
 }
 
+std::string applierStandIn(const std::string& originalName, const std::string& version) {
+    auto utf16 = [](const std::string& ascii) {
+        std::string text;
+        for (const char character : ascii) text += std::string(1, character) + '\0';
+        return text + std::string(2, '\0');
+    };
+    std::string bytes = "MZ applier stand-in";
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"OriginalFilename", originalName},
+                                     {"ProductName", "Tolva patch applier"},
+                                     {"FileVersion", version}}) {
+        bytes += utf16(key) + std::string(2, '\0') + utf16(value);  // a unit of padding, as the resource may hold
+    }
+    return bytes;
+}
+
 std::string replaceLine(const std::string& text, int number, const std::string& line) {
     std::istringstream in(text);
     std::string result;
@@ -119,7 +134,7 @@ void ToolTest::writeSamplePackageSources(const std::string& manifest) const {
     for (const sample::File& file : sample::FILES) {
         write(file.payload, file.text != nullptr ? std::string(file.text) : allByteValues(file.size));
     }
-    write(sample::APPLIER, "MZ applier stand-in");
+    write(sample::APPLIER, applierStandIn());
 }
 
 void ToolTest::writeSampleRecord(const std::string& relative) {

@@ -2,6 +2,8 @@
 // it, over the portable host platform and real files.
 #pragma once
 
+#include "tolva_version.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,6 +27,12 @@ struct CommandResult {
 std::string allByteValues(std::size_t size);
 
 // Replaces line `number` (from 1) of `text`; an empty replacement keeps an empty line.
+// An executable whose version resource's texts are those given (ASCII keys
+// and values, stored as UTF-16 as a StringFileInfo stores them); by default
+// this release's tlvpatch.exe.
+std::string applierStandIn(const std::string& originalName = "tlvpatch.exe",
+                           const std::string& version = TOLVA_VERSION_TEXT);
+
 std::string replaceLine(const std::string& text, int number, const std::string& line);
 
 // `json` read by python3's json module (strict: bytes that are no UTF-8 and

@@ -1,10 +1,13 @@
 // build MANIFEST OUTDIR: a complete package from a plain manifest, refused
 // whole, before anything is written, when the applier would refuse any part
 // of it or read it otherwise.
+#include <algorithm>
 #include <memory>
 #include <set>
 
+#include "platform/windows_text_rules.h"
 #include "tools/tlvkit/command.h"
+#include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/description_round_trip.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
@@ -28,12 +31,50 @@ struct BuildOptions {
     bool replace = false;
 };
 
+// The former package's files that the new one does not hold (a stray file
+// under SET\, a file of a platform or a name no longer built), as the
+// package names them: --replace removes them with the rest.
+std::vector<std::string> formerFilesNotKept(const fs::path& outDir, const PackagePlan& plan) {
+    std::set<std::string> kept{DESCRIPTION_FILE_NAME, APPLIER_FILE_NAME};
+    for (const PackageFile& file : plan.files) kept.insert("SET\\" + file.platform + "\\" + file.nameInPackage);
+    std::vector<std::string> dropped;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(outDir, error), end; !error && entry != end; entry.increment(error)) {
+        if (entry->is_directory(error)) continue;
+        std::string name = textOf(entry->path().lexically_relative(outDir));
+        std::replace(name.begin(), name.end(), '/', '\\');
+        if (kept.count(name) == 0) dropped.push_back(name);
+    }
+    std::sort(dropped.begin(), dropped.end());
+    return dropped;
+}
+
+// The folders below the installation folder that the destinations lie in
+// (code page 932, walked by characters: a trail byte may be 0x5C).
+std::set<std::string> destinationFolders(const PackagePlan& plan) {
+    std::set<std::string> folders;
+    for (const auto& fields : plan.expected.files) {
+        const std::string& destination = fields[2];
+        std::size_t end = 0;
+        for (std::size_t at = 0; at < destination.size(); at += windows_text::characterLength(destination, at, true)) {
+            if (destination[at] == '\\') end = at;
+        }
+        if (end > 0) folders.insert(destination.substr(0, end));
+    }
+    return folders;
+}
+
 int runBuild(const BuildOptions& options, const Io& io) {
     const fs::path manifestPath = pathOf(options.manifest);
     std::string readProblem;
     const std::optional<std::string> text = readFileBytes(manifestPath, &readProblem);
     if (!text) {
         reportError(io, "build", "cannot read the manifest " + options.manifest + ": " + readProblem);
+        return EXIT_FAILED;
+    }
+    const std::string encodingProblem = manifestEncodingProblem(*text);
+    if (!encodingProblem.empty()) {
+        reportError(io, "build", "the manifest " + options.manifest + " " + encodingProblem);
         return EXIT_FAILED;
     }
     std::vector<ManifestError> syntaxErrors;
@@ -57,7 +98,11 @@ int runBuild(const BuildOptions& options, const Io& io) {
     const std::string outProblem = outputFolderProblem(outDir, options.replace, authorFiles);
     if (!outProblem.empty()) errors.push_back(outProblem);
     if (plan && errors.empty()) {
-        for (const std::string& problem : roundTripProblems(*plan)) errors.push_back(options.manifest + ": " + problem);
+        // A problem of one line starts with its number.
+        for (const std::string& problem : roundTripProblems(*plan)) {
+            const bool atLine = !problem.empty() && problem[0] >= '0' && problem[0] <= '9';
+            errors.push_back(options.manifest + (atLine ? ":" : ": ") + problem);
+        }
     }
     if (!errors.empty() || !plan) {
         for (const std::string& error : errors) reportError(io, "build", error);
@@ -65,12 +110,24 @@ int runBuild(const BuildOptions& options, const Io& io) {
         return EXIT_FAILED;
     }
 
+    std::error_code error;
+    const std::vector<std::string> dropped =
+        options.replace && fs::exists(outDir, error) ? formerFilesNotKept(outDir, *plan) : std::vector<std::string>{};
     const std::string warning = writePackage(*plan, outDir);
     if (!warning.empty()) io.err << "tlvkit build: warning: " << warning << "\n";
     io.out << "Built " << textOf(outDir) << ": " << DESCRIPTION_FILE_NAME << " (" << plan->expected.files.size()
            << " file(s), " << plan->expected.registries.size() << " registry value(s)), " << APPLIER_FILE_NAME;
     for (const std::string& platform : plan->platforms) io.out << ", SET\\" << platform;
     io.out << "\n";
+    const std::set<std::string> folders = destinationFolders(*plan);
+    if (!folders.empty()) {
+        io.out << "The applier creates no folder: the installation folder must hold";
+        for (const std::string& folder : folders) io.out << " " << displayText(folder) << "\\";
+        io.out << "\n";
+    }
+    for (const std::string& name : dropped) {
+        io.out << "Removed " << name << " of the former package: the new one does not hold it\n";
+    }
     return EXIT_OK;
 }
 

@@ -1,5 +1,6 @@
 // check PACKAGE RECORD: what the applier would decide for that package on
 // that installation, and the exit code it would end with; changes nothing.
+#include <map>
 #include <memory>
 
 #include "platform/host/host_machine.h"
@@ -9,6 +10,7 @@
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/json_text.h"
 #include "tools/tlvkit/key_rules.h"
+#include "tools/tlvkit/manifest.h"
 #include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/tlvkit.h"
 
@@ -23,7 +25,28 @@ struct CheckOptions {
     std::string record;
     std::string language = "ja";
     bool json = false;
+    std::vector<std::string> drives;  // LETTER=FOLDER
 };
+
+// "C=/srv/c" as the drive C and its folder.
+std::map<char, std::string> drivesOf(const std::vector<std::string>& given) {
+    std::map<char, std::string> drives;
+    for (const std::string& text : given) {
+        const char letter = text.empty() ? 0 : text[0];
+        const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+        if (!isLetter || text.size() < 3 || text[1] != '=') {
+            throw UsageError("--drive " + text + ": write a drive letter, '=' and the folder that stands for it, "
+                             "such as --drive C=/srv/windows/c");
+        }
+        const fs::path folder = pathOf(text.substr(2));
+        std::error_code error;
+        if (!fs::is_directory(folder, error)) {
+            throw UsageError("--drive " + text + ": " + text.substr(2) + " is not a folder");
+        }
+        drives[static_cast<char>(letter & ~0x20)] = textOf(fs::absolute(folder).lexically_normal());
+    }
+    return drives;
+}
 
 std::string quoted(const char* stored) { return "\"" + displayText(stored) + "\""; }
 
@@ -96,6 +119,7 @@ std::string verdictWords(Stage stage) {
         case Stage::Preconditions: return "the applier refuses the patch before changing anything";
         case Stage::Files: return "the applier stops at a file it cannot replace";
         case Stage::Registry: return "the applier stops at a registry value it cannot quote";
+        case Stage::Record: return "the applier cannot write the new level into the installation record";
         case Stage::Passed: return "the applier would apply the patch";
     }
     return "";
@@ -110,9 +134,9 @@ const char* interfaceWords(const LanguageOutcome& outcome) {
 // What a packaging engineer can do about the outcome in this language.
 std::string adviceFor(const LanguageOutcome& outcome, const LanguageOutcome& other) {
     if (outcome.stage == Stage::Passed) {
-        return "A dry run cannot see whether the product is running (exit code 3), whether a destination is held "
-               "open or its folder refuses writing (2), whether the registry values exist (6) or whether the record "
-               "can be written (7).";
+        return std::string("A dry run cannot see whether the product is running (exit code 3), or whether a "
+                           "destination is held open or its folder refuses writing (2)") +
+               (host::readsRegistry() ? "." : "; nor, on this machine, whether the registry values exist (6).");
     }
     if (!isJapanese(outcome) && other.stage == Stage::Passed && outcome.stage == Stage::Files) {
         return "Names stored in code page 932 are other names in code page 1252: give the files ASCII names if "
@@ -125,11 +149,28 @@ void printOutcome(const Io& io, const LanguageOutcome& outcome, const LanguageOu
     io.out << "\nOutcome under " << interfaceWords(outcome) << ": code " << outcome.code << ", exit code "
            << outcome.exitCode << ": " << verdictWords(outcome.stage) << "\n";
     printMessage(io, isJapanese(outcome) ? "Japanese" : "English", outcome);
+    for (const std::string& names : outcome.otherNames) {
+        const std::size_t tab = names.find('\t');
+        io.out << "  Writes " << names.substr(0, tab) << ", not " << names.substr(tab + 1)
+               << ": code page 1252 reads the name's code page 932 bytes as other characters\n";
+    }
     const std::string advice = adviceFor(outcome, other);
     if (!advice.empty()) io.out << "  " << advice << "\n";
 }
 
-std::string jsonDisplay(const std::string& stored) { return jsonString(displayText(stored)); }
+// Line breaks stay line breaks; other control characters are shown as \xNN.
+std::string jsonDisplay(const std::string& stored) {
+    std::string text;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t newline = stored.find('\n', begin);
+        text += displayText(stored.substr(begin, newline - begin));
+        if (newline == std::string::npos) break;
+        text += '\n';
+        begin = newline + 1;
+    }
+    return jsonString(text);
+}
 
 std::string jsonOutcome(const LanguageOutcome& outcome, const LanguageOutcome& other) {
     std::string text = "{\"language\":" + jsonString(isJapanese(outcome) ? "ja" : "en") +
@@ -178,6 +219,12 @@ void printJson(const Io& io, const fs::path& package, const fs::path& record, co
                    << ",\"problem\":" << jsonString(value.problem) << "}";
             first = false;
         }
+        io.out << "],\"notKnown\":[";
+        first = true;
+        for (const std::string& unknown : run.unknowns) {
+            io.out << (first ? "" : ",") << jsonString(unknown);
+            first = false;
+        }
         io.out << "]";
     }
     io.out << ",\"exitCode\":" << chosen.exitCode << ",\"outcomes\":[" << jsonOutcome(chosen, other) << ","
@@ -197,8 +244,17 @@ int runCheck(const CheckOptions& options, const Io& io) {
         throw UsageError("RECORD " + options.record + " does not exist: give the installation record, or a "
                          "folder standing for the Windows directory (where a missing record means not installed)");
     }
+    if (!fs::is_directory(package, error)) {
+        const std::optional<std::string> content = readFileBytes(package);
+        const std::string section = content ? manifestSection(*content) : "";
+        if (!section.empty()) {
+            throw UsageError("PACKAGE " + options.package + " is a manifest (it has a [" + section +
+                             "] section): build it first with 'tlvkit build MANIFEST OUTDIR', then check the package");
+        }
+    }
     const bool japanese = options.language == "ja";
-    const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US);
+    const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US,
+                              drivesOf(options.drives));
     const PatchContext& context = *run.context;
     const LanguageOutcome& chosen = japanese ? run.japanese : run.english;
     const LanguageOutcome& other = japanese ? run.english : run.japanese;
@@ -218,7 +274,8 @@ int runCheck(const CheckOptions& options, const Io& io) {
         io.out << "Preconditions " << (run.stage == Stage::Preconditions ? "refused" : "passed") << "\n";
         printFiles(io, run);
         printRegistries(io, run);
-        if (run.stage == Stage::Passed) {
+        for (const std::string& unknown : run.unknowns) io.out << "Not known     " << unknown << "\n";
+        if (run.stage == Stage::Passed || run.stage == Stage::Record) {
             io.out << "Level         "
                    << (context.moduleType != 0 ? "SPNO651 := " + std::to_string(context.spNo)
                                                : "PTNO := " + std::to_string(context.ptNo))
@@ -247,6 +304,10 @@ void addCheckCommand(CLI::App& app, const Io& io, int& exitCode) {
                         "(English, code page 1252)")
         ->check(CLI::IsMember({"ja", "en"}));
     command->add_flag("--json", options->json, "print JSON for scripts instead of text");
+    command->add_option("--drive", options->drives,
+                        "LETTER=FOLDER: the folder of this machine that stands for a drive, where the destinations "
+                        "(their folders and attributes) are looked for; may be given for several drives")
+        ->type_name("LETTER=FOLDER");
     command->footer("Runs the applier's own loaders, precondition check, file and registry plans, order of stages "
                     "and outcome table, as tlvpatch.exe in "
                     "PACKAGE would on a machine whose installation record is RECORD, and prints the verdict with "

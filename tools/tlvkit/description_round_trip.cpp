@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <memory>
 
+#include "actions/copy_modes.h"
+#include "actions/file_plan.h"
+#include "actions/registry_plan.h"
+#include "app/stage_plan.h"
 #include "platform/host/host_machine.h"
+#include "settings/bounded_text.h"
 #include "settings/load_settings.h"
+#include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/stored_text.h"
+#include "tools/tlvkit/stored_value.h"
 
 namespace tlvkit {
 
@@ -70,6 +77,78 @@ void compare(const PatchContext& context, const ExpectedDescription& expected, b
     }
 }
 
+// An installation record that the package fits: its version, the
+// installation folder it is judged with, and one of its platforms.
+std::string recordText(const PackagePlan& plan, const std::string& platform) {
+    auto line = [](const keys::SettingKey& key, const std::string& value) {
+        return std::string(key.name) + "=" + encodeText(value) + "\r\n";
+    };
+    return std::string("[") + RECORD_SECTION + "]\r\n" + line(keys::record::VERSION, plan.expected.version) +
+           line(keys::record::DIR, plan.installDir) + line(keys::record::PLATFORM, platform);
+}
+
+std::string atLine(int line) { return line > 0 ? std::to_string(line) + ": " : ""; }
+
+// The FILE entries through the applier's own file plan, as the file stage
+// would take them from this package's folder.
+void judgeFilePlans(const PatchContext& context, const PackagePlan& plan, std::vector<std::string>& problems) {
+    for (std::size_t i = 0; i < context.files.size(); ++i) {
+        const FileEntry& entry = context.files[i];
+        const FilePlan filePlan = planFileEntry(context, entry, 1);
+        const std::string where = atLine(i < plan.fileLines.size() ? plan.fileLines[i] : 0) + "[FILES] file: ";
+        switch (filePlan.fault) {
+            case FilePlanFault::None: break;
+            case FilePlanFault::UnknownMode:
+                problems.push_back(where + "mode \"" + displayText(entry.mode) + "\": use " + copyModeChoices());
+                break;
+            case FilePlanFault::SourcePathTooLong: {
+                const std::string sourcePath = std::string(context.moduleDir) + "\\SET\\" + context.platform + "\\" +
+                                               entry.sourceName;
+                problems.push_back(where + "the source path " + displayText(sourcePath) + " is " +
+                                   std::to_string(sourcePath.size()) + " bytes in code page 932, more than the " +
+                                   std::to_string(PATH_FIELD - 1) + " characters of a Windows path (run_from in [PACKAGE] sets the package "
+                                   "folder that this is judged with)");
+                break;
+            }
+            case FilePlanFault::NamedLikeTemporary:
+                problems.push_back(where + "destination \"" +
+                                   displayText(i < plan.expected.files.size() ? plan.expected.files[i][2] : "") +
+                                   "\" is named like the applier's temporary file, which it refuses to replace");
+                break;
+        }
+    }
+}
+
+// The REGISTRY entries through the applier's own registry plan.
+void judgeRegistryPlans(const PatchContext& context, const PackagePlan& plan, std::vector<std::string>& problems) {
+    for (std::size_t i = 0; i < context.registries.size(); ++i) {
+        const RegistryEntry& entry = context.registries[i];
+        const std::string where =
+            atLine(i < plan.registryLines.size() ? plan.registryLines[i] : 0) + "[REGISTRY] registry: ";
+        switch (planRegistryEntry(entry).step) {
+            case RegistryStep::Quote: break;
+            case RegistryStep::Skip:
+                problems.push_back(where + "action \"" + displayText(entry.action) +
+                                   "\": 0 quotes the value; the applier skips a line with any other action, so "
+                                   "leave the line out");
+                break;
+            case RegistryStep::UnknownRoot:
+                problems.push_back(where + "root \"" + displayText(entry.rootName) + "\": use " +
+                                   registryRootChoices() + ", written out in capitals");
+                break;
+        }
+    }
+}
+
+// The stages a run of this package takes, each judged by its own plan.
+void judgeStages(const PatchContext& context, const PackagePlan& plan, std::vector<std::string>& problems) {
+    const StagePlan stages = planStages(context);
+    for (std::size_t i = 0; i < stages.count; ++i) {
+        if (stages.stages[i] == ::Stage::ReplaceFiles) judgeFilePlans(context, plan, problems);
+        if (stages.stages[i] == ::Stage::QuoteRegistryValues) judgeRegistryPlans(context, plan, problems);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> roundTripProblems(const PackagePlan& plan) {
@@ -78,21 +157,37 @@ std::vector<std::string> roundTripProblems(const PackagePlan& plan) {
     // Only the languages the package is meant for: a Japanese name is another
     // name under English, which the name checks already say.
     for (const std::uint16_t language : plan.languages) {
-        host::HostMachine machine;
-        machine.modulePath = folder + "/" + APPLIER_FILE_NAME;
-        machine.windowsDirectory = folder;
-        machine.uiLanguage = language;
-        machine.memoryFiles[folder + "/" + DESCRIPTION_FILE_NAME] = plan.description;
-        host::setMachine(std::move(machine));
+        for (const std::string& platform : plan.platforms) {
+            host::HostMachine machine;
+            machine.modulePath = folder + "/" + APPLIER_FILE_NAME;
+            machine.windowsDirectory = folder;
+            machine.uiLanguage = language;
+            machine.memoryFiles[folder + "/" + DESCRIPTION_FILE_NAME] = plan.description;
+            for (const std::string& name : recordFileNames()) {
+                machine.memoryFiles[folder + "/" + name] = recordText(plan, platform);
+            }
+            host::setMachine(std::move(machine));
 
-        auto context = std::make_unique<PatchContext>();
-        try {
-            loadPatchDescription(*context);
-        } catch (ResultCode code) {
-            problems.push_back("the applier's loader refuses the description (code " + std::to_string(code) + ")");
-            continue;
+            auto context = std::make_unique<PatchContext>();
+            try {
+                loadPatchDescription(*context);
+            } catch (ResultCode code) {
+                problems.push_back("the applier's loader refuses the description (code " + std::to_string(code) +
+                                   ")");
+                continue;
+            }
+            compare(*context, plan.expected, language == host::LANGUAGE_JAPANESE, problems);
+            try {
+                loadInstallationRecord(*context);  // completes the destinations
+            } catch (ResultCode code) {
+                problems.push_back("the applier's loader refuses an installation record for this package (code " +
+                                   std::to_string(code) + ")");
+                continue;
+            }
+            // Judged where the package is meant to run, not in memory.
+            copyText(context->moduleDir, plan.runFrom.c_str());
+            judgeStages(*context, plan, problems);
         }
-        compare(*context, plan.expected, language == host::LANGUAGE_JAPANESE, problems);
     }
     host::setMachine({});
     // A value read wrongly in both languages is told once.

@@ -1,6 +1,8 @@
 #include "tools/tlvkit/dry_run.h"
 
+#include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "actions/copy_modes.h"
 #include "actions/failure_details.h"
@@ -9,11 +11,13 @@
 #include "actions/stages.h"
 #include "app/outcome.h"
 #include "app/stage_plan.h"
+#include "platform/host/code_page.h"
 #include "platform/host/host_machine.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "settings/load_settings.h"
 #include "settings/products.h"
+#include "settings/record_level.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
@@ -25,8 +29,10 @@ namespace tlvkit {
 
 namespace {
 
-host::HostMachine machineFor(const fs::path& package, const fs::path& record, std::uint16_t language) {
+host::HostMachine machineFor(const fs::path& package, const fs::path& record, std::uint16_t language,
+                             const std::map<char, std::string>& drives) {
     host::HostMachine machine;
+    machine.drives = drives;
     std::error_code error;
     const fs::path packagePath = fs::absolute(package);
     machine.modulePath = textOf(fs::is_directory(packagePath, error) ? packagePath / APPLIER_FILE_NAME : packagePath);
@@ -43,11 +49,22 @@ host::HostMachine machineFor(const fs::path& package, const fs::path& record, st
         }
     }
     machine.uiLanguage = language;
+    machine.writesNothing = true;
     return machine;
 }
 
 bool isPlainFile(std::uint32_t attributes) {
     return attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The folder of a path (up to its last separator), walked by characters: a
+// trail byte of code page 932 may be 0x5C.
+std::string folderOf(const char* path) {
+    const char* end = path;
+    for (const char* cursor = path; *cursor != '\0'; cursor = platform::nextChar(cursor)) {
+        if (*cursor == '\\') end = cursor;
+    }
+    return std::string(path, static_cast<std::size_t>(end - path));
 }
 
 // Why the copy of a planned entry would fail with the files as they stand,
@@ -61,6 +78,14 @@ std::string copyProblem(const FilePlan& plan, bool sourcePresent) {
                "system)";
     }
     if (!sourcePresent) return "the source is not in the package";
+    // The applier creates no folder: the copy beside a missing one fails.
+    const std::string folder = folderOf(plan.destinationPath);
+    const std::uint32_t folderAttributes = platform::fileAttributes(folder.c_str());
+    const bool folderMissing = folderAttributes == platform::INVALID_ATTRIBUTES ||
+                               (folderAttributes & platform::ATTRIBUTE_DIRECTORY) == 0;
+    if (host::seesPath(folder) && folderMissing) {
+        return "its folder " + displayText(folder) + " does not exist, and the applier creates no folder";
+    }
     return "";
 }
 
@@ -71,7 +96,7 @@ ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& v
     ResultCode result = RESULT_OK;
     for (const FileEntry& entry : context.files) {
         const FilePlan plan = planFileEntry(context, entry, platform::processId());
-        FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, false, ""};
+        FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, false, "", host::seesPath(entry.destPath)};
         if (plan.fault != FilePlanFault::SourcePathTooLong) {
             verdict.sourcePath = plan.sourcePath;
             verdict.sourcePresent = isPlainFile(platform::fileAttributes(plan.sourcePath));
@@ -106,9 +131,10 @@ ResultCode predictRegistries(const PatchContext& context, std::vector<RegistryVe
     return result;
 }
 
-// Where a run stops, walking the applier's own stages in its order; the
-// stages that a dry run cannot foresee (closing the product, writing the
-// record) pass.
+// Where a run stops, walking the applier's own stages in its order; closing
+// the product, which a dry run cannot foresee, passes. The registry values
+// (where this host reads the registry) and the record go through the
+// applier's own stages over a machine that writes nothing.
 std::pair<Stage, ResultCode> firstFailingStage(const PatchContext& context, ResultCode preconditions,
                                                ResultCode files, ResultCode registries) {
     const StagePlan plan = planStages(context);
@@ -117,9 +143,12 @@ std::pair<Stage, ResultCode> firstFailingStage(const PatchContext& context, Resu
         switch (plan.stages[i]) {
             case ::Stage::CheckPreconditions: step = {Stage::Preconditions, preconditions}; break;
             case ::Stage::ReplaceFiles: step = {Stage::Files, files}; break;
-            case ::Stage::QuoteRegistryValues: step = {Stage::Registry, registries}; break;
-            case ::Stage::CloseProduct:
-            case ::Stage::RecordLevel: break;
+            case ::Stage::QuoteRegistryValues:
+                if (registries == RESULT_OK && host::readsRegistry()) registries = quoteRegistryValues(context);
+                step = {Stage::Registry, registries};
+                break;
+            case ::Stage::RecordLevel: step = {Stage::Record, recordAppliedLevel(context)}; break;
+            case ::Stage::CloseProduct: break;
         }
         if (step.second != RESULT_OK) return step;
     }
@@ -151,6 +180,23 @@ std::string whyLoadFailed(const PatchContext& context, ResultCode code) {
     return "a completed destination (DIR, a backslash and the file's destination) is longer than 259 characters";
 }
 
+// Bytes as code page 1252 reads them, for the terminal: the five bytes it
+// leaves undefined (Windows reads them as control characters) as \xNN.
+std::string westernText(const std::string& bytes) {
+    std::string text;
+    for (const char byte : bytes) {
+        std::string character;
+        if (host::toUtf8(host::CodePage::WesternEuropean, std::string(1, byte), &character)) {
+            text += character;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(byte)));
+            text += escape;
+        }
+    }
+    return text;
+}
+
 struct LanguageRun {
     Stage stage = Stage::Loading;
     ResultCode code = RESULT_OK;
@@ -160,8 +206,9 @@ struct LanguageRun {
     LanguageOutcome outcome{};
 };
 
-LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::path& record) {
-    host::setMachine(machineFor(package, record, language));
+LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::path& record,
+                  const std::map<char, std::string>& drives) {
+    host::setMachine(machineFor(package, record, language, drives));
     LanguageRun run;
     copyText(failedFile, "");
     copyText(failedRegistryValue, "");
@@ -178,18 +225,26 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
         if (code != RESULT_OK) run.code = code;
     }
     const Outcome outcome = describeOutcome(run.code, context);
-    run.outcome = {language, run.code, outcome.exitCode, outcome.hasBox, context.title, outcome.text, run.stage};
+    run.outcome = {language, run.code, outcome.exitCode, outcome.hasBox, context.title, outcome.text, run.stage, {}};
+    if (language != host::LANGUAGE_JAPANESE && run.stage == Stage::Passed) {
+        for (const FileVerdict& file : run.files) {
+            const std::string written = westernText(file.destination);
+            const std::string meant = displayText(file.destination);
+            if (written != meant) run.outcome.otherNames.push_back(written + "\t" + meant);
+        }
+    }
     return run;
 }
 
 }  // namespace
 
-DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t language) {
-    LanguageRun english = runIn(host::LANGUAGE_ENGLISH_US, package, record);
-    LanguageRun japanese = runIn(host::LANGUAGE_JAPANESE, package, record);
+DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t language,
+              const std::map<char, std::string>& drives) {
+    LanguageRun english = runIn(host::LANGUAGE_ENGLISH_US, package, record, drives);
+    LanguageRun japanese = runIn(host::LANGUAGE_JAPANESE, package, record, drives);
     LanguageRun chosen = language == host::LANGUAGE_JAPANESE ? std::move(japanese) : std::move(english);
     // The chosen language's machine again, so that its paths map back to this host's.
-    host::setMachine(machineFor(package, record, language));
+    host::setMachine(machineFor(package, record, language, drives));
     DryRun result;
     result.language = language;
     result.stage = chosen.stage;
@@ -208,6 +263,19 @@ DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t lan
     result.context = std::move(chosen.context);
     result.files = std::move(chosen.files);
     result.registries = std::move(chosen.registries);
+    if (!host::readsRegistry() && !result.registries.empty()) {
+        result.unknowns.push_back("whether the registry values exist and hold text (exit code 6) is not known on "
+                                  "this machine: run tlvkit.exe check on the Windows machine itself");
+    }
+    std::set<std::string> unseen;  // drives, as the destinations write them
+    for (const FileVerdict& file : result.files) {
+        if (!file.seen) unseen.insert(file.destination.substr(0, 1));
+    }
+    for (const std::string& drive : unseen) {
+        result.unknowns.push_back("drive " + drive + ": is not mapped to a folder of this machine, so whether the "
+                                  "destinations' folders exist and what attributes the destinations have is not "
+                                  "known: give --drive " + drive + "=FOLDER");
+    }
     result.japanese = language == host::LANGUAGE_JAPANESE ? chosen.outcome : japanese.outcome;
     result.english = language == host::LANGUAGE_JAPANESE ? english.outcome : chosen.outcome;
     host::setMachine({});

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 
 namespace tlvkit {
 
-enum class Stage { Loading, Preconditions, Files, Registry, Passed };
+enum class Stage { Loading, Preconditions, Files, Registry, Record, Passed };
 
 struct FileVerdict {
     std::string mode;
@@ -24,6 +25,7 @@ struct FileVerdict {
     std::string destination;  // completed
     bool inPlace;             // no temporary name fits beside it: written in place
     std::string problem;      // why the applier would not replace it; empty when it would try
+    bool seen;                // false: its drive is not mapped, so its folder and attributes are unknown
 };
 
 struct RegistryVerdict {
@@ -40,6 +42,10 @@ struct LanguageOutcome {
     std::string title;    // code page of the language (932 for Japanese)
     std::string message;
     Stage stage;          // where the run would stop in this language
+    // Destinations that this language's code page reads as other names than
+    // code page 932 does, each as "written name\tname meant" (UTF-8), for
+    // the files the run would write.
+    std::vector<std::string> otherNames;
 };
 
 struct DryRun {
@@ -53,6 +59,7 @@ struct DryRun {
     std::unique_ptr<PatchContext> context;  // as loaded under `language`
     std::vector<FileVerdict> files;
     std::vector<RegistryVerdict> registries;
+    std::vector<std::string> unknowns;  // what this dry run cannot know, and how to let it
     LanguageOutcome japanese;
     LanguageOutcome english;
 };
@@ -61,7 +68,9 @@ struct DryRun {
 // or the executable itself. `record`: an installation record file, read as
 // the record of whatever product the package targets; or a folder standing
 // for the Windows directory. The verdict is the one under `language` (1041
-// or 1033); the messages are given in both.
-DryRun dryRun(const std::filesystem::path& package, const std::filesystem::path& record, std::uint16_t language);
+// or 1033); the messages are given in both. `drives`: the host folders that
+// stand for drive letters (capitals), where the destinations are looked for.
+DryRun dryRun(const std::filesystem::path& package, const std::filesystem::path& record, std::uint16_t language,
+              const std::map<char, std::string>& drives = {});
 
 }  // namespace tlvkit

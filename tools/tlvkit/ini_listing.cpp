@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/profile_text.h"
+#include "platform/windows_text_rules.h"
 #include "tools/tlvkit/key_rules.h"
 
 namespace tlvkit {
@@ -15,20 +16,15 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::string upper(std::string text) {
-    for (char& character : text) {
-        if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
-    }
-    return text;
-}
+std::u32string folded(const std::string& name) { return windows_text::foldedAnsiName(name, true); }
 
 }  // namespace
 
 std::vector<IniEntry> listIniEntries(const std::string& content) {
     std::vector<IniEntry> entries;
     const ProfileIndex index(content);
-    std::set<std::string> sectionsSeen;  // upper-cased names
-    std::set<std::string> keysSeen;      // of the current section
+    std::set<std::u32string> sectionsSeen;  // folded names
+    std::set<std::u32string> keysSeen;      // of the current section
     std::string section;
     bool sectionRead = false;
     int lineNumber = 0;
@@ -44,14 +40,14 @@ std::vector<IniEntry> listIniEntries(const std::string& content) {
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[' && line.find(']') != std::string::npos) {
             section = trimmed(line.substr(1, line.find(']') - 1));
-            sectionRead = sectionsSeen.insert(upper(section)).second;
+            sectionRead = sectionsSeen.insert(folded(section)).second;
             keysSeen.clear();
             continue;
         }
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
         IniEntry entry{lineNumber, section, trimmed(line.substr(0, equals)), "", false};
-        entry.read = sectionRead && keysSeen.insert(upper(entry.key)).second;
+        entry.read = sectionRead && keysSeen.insert(folded(entry.key)).second;
         // The value the applier gets is the profile model's; a hidden entry
         // is shown as it stands.
         if (!entry.read || !index.find(section.c_str(), entry.key.c_str(), &entry.value)) {

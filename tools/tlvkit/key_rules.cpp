@@ -1,12 +1,10 @@
 #include "tools/tlvkit/key_rules.h"
 
+#include "platform/windows_text_rules.h"
+
 namespace tlvkit {
 
 namespace {
-
-char lowerAscii(char character) {
-    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
-}
 
 // "FILE12" as the list key "FILE": digits without a leading zero, from 1.
 bool isListKey(const std::string& key, const std::string& listName) {
@@ -22,11 +20,7 @@ bool isListKey(const std::string& key, const std::string& listName) {
 }  // namespace
 
 bool sameName(const std::string& left, const std::string& right) {
-    if (left.size() != right.size()) return false;
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        if (lowerAscii(left[i]) != lowerAscii(right[i])) return false;
-    }
-    return true;
+    return windows_text::sameAnsiName(left, right, true);
 }
 
 const SettingKey* findKeyRule(const std::string& section, const std::string& key) {

@@ -28,6 +28,7 @@ inline constexpr std::size_t REGISTRY_FIELD_WIDTHS[] = {
     sizeof RegistryEntry{}.action, sizeof RegistryEntry{}.rootName, sizeof RegistryEntry{}.subKey,
     sizeof RegistryEntry{}.valueName, sizeof RegistryEntry{}.data};
 
+// Section and key names as the profile calls compare them (code page 932).
 bool sameName(const std::string& left, const std::string& right);
 
 }  // namespace tlvkit

@@ -1,5 +1,8 @@
 #include "tools/tlvkit/manifest.h"
 
+#include "platform/host/code_page.h"
+#include "tools/tlvkit/ini_listing.h"
+#include "tools/tlvkit/json_text.h"
 #include "tools/tlvkit/key_rules.h"
 
 namespace tlvkit {
@@ -81,6 +84,28 @@ std::vector<std::string> splitManifestFields(const std::string& value) {
         begin = comma + 1;
     }
     return fields;
+}
+
+std::string manifestSection(const std::string& content) {
+    for (const IniEntry& entry : listIniEntries(content)) {
+        for (const char* section : {"FILES", "REGISTRY", "PACKAGE"}) {
+            if (sameName(entry.section, section)) return entry.section;
+        }
+    }
+    return "";
+}
+
+std::string manifestEncodingProblem(const std::string& bytes) {
+    const bool utf16Mark = bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+    if (utf16Mark || bytes.find('\0') != std::string::npos) {
+        return "is saved as UTF-16 (as PowerShell 5's '>' saves a file): save it as UTF-8";
+    }
+    bool escaped = false;
+    validUtf8(bytes, &escaped);
+    if (!escaped) return "";
+    std::string utf8;
+    if (host::utf8FromCp932(bytes, &utf8)) return "is saved as Shift-JIS (code page 932), not UTF-8: save it as UTF-8";
+    return "is not UTF-8: save it as UTF-8";
 }
 
 }  // namespace tlvkit

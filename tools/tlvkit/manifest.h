@@ -47,4 +47,12 @@ Manifest parseManifest(const std::string& path, const std::string& text, std::ve
 // A list line's fields: split at every comma, each trimmed; empty fields stay.
 std::vector<std::string> splitManifestFields(const std::string& value);
 
+// The first section of `content` that only a manifest has ([FILES],
+// [REGISTRY] or [PACKAGE]), as written; "" when it reads as no manifest.
+std::string manifestSection(const std::string& content);
+
+// Why `bytes` cannot be read as a manifest: it is UTF-16, or another
+// encoding than UTF-8 (such as Shift-JIS); "" when it is UTF-8.
+std::string manifestEncodingProblem(const std::string& bytes);
+
 }  // namespace tlvkit

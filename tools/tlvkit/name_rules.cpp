@@ -5,6 +5,7 @@
 #include "platform/host/code_page.h"
 #include "platform/host/host_machine.h"
 #include "platform/platform.h"
+#include "platform/windows_text_rules.h"
 #include "settings/relative_path.h"
 #include "tools/tlvkit/stored_text.h"
 
@@ -44,6 +45,31 @@ std::string characterProblem(const char* stored) {
 
 std::string languageName(std::uint16_t language) {
     return language == host::LANGUAGE_JAPANESE ? "Japanese" : "English (code page 1252)";
+}
+
+std::u32string comparedName(const std::string& stored, std::uint16_t language) {
+    const host::CodePage codePage =
+        language == host::LANGUAGE_JAPANESE ? host::CodePage::Japanese : host::CodePage::WesternEuropean;
+    std::string utf8;
+    if (!host::toUtf8(codePage, stored, &utf8)) {
+        return windows_text::foldedAnsiName(stored, language == host::LANGUAGE_JAPANESE);
+    }
+    std::u32string codes;
+    for (const Utf8Character& character : utf8Characters(utf8)) codes.push_back(character.code);
+    return windows_text::foldedName(codes);
+}
+
+std::string changedByCodePage(const std::string& utf8) {
+    for (const Utf8Character& character : utf8Characters(utf8)) {
+        const std::optional<std::string> stored = storedFromUtf8(character.bytes);
+        if (!stored) continue;  // told as a character that cannot be stored
+        const std::optional<std::string> back = utf8FromStored(*stored);
+        if (back && *back == character.bytes) continue;
+        const std::vector<Utf8Character> read = back ? utf8Characters(*back) : std::vector<Utf8Character>{};
+        return "holds " + describeCharacter(character) + ", which code page 932 stores as " +
+               (read.size() == 1 ? describeCharacter(read[0]) : "another character") + ": change that character";
+    }
+    return "";
 }
 
 std::string storedNameProblem(const std::string& stored, const std::vector<std::uint16_t>& languages) {

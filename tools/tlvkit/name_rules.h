@@ -18,4 +18,14 @@ std::string languageName(std::uint16_t language);
 // page does; under English a name must also read as the same characters.
 std::string storedNameProblem(const std::string& stored, const std::vector<std::uint16_t>& languages);
 
+// `stored` as Windows compares names under `language`: decoded by that
+// language's code page, then folded by the system's upcase rules. Two names
+// are one file there exactly when these are equal.
+std::u32string comparedName(const std::string& stored, std::uint16_t language);
+
+// The first character of a UTF-8 name that code page 932 would store as
+// another (〜 is read back as ～, ¥ as a backslash), described with what it
+// becomes; "" when the name reads back unchanged.
+std::string changedByCodePage(const std::string& utf8);
+
 }  // namespace tlvkit

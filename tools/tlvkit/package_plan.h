@@ -50,6 +50,11 @@ struct PackagePlan {
     std::vector<std::uint16_t> languages;  // interface languages the package must work under
     std::vector<PackageFile> files;
     std::filesystem::path applier;
+    std::string runFrom;      // code page 932: where the package is judged to run from
+    std::string installDir;   // and to install into
+    std::string manifestPath; // for messages
+    std::vector<int> fileLines;      // the manifest line of each FILE entry
+    std::vector<int> registryLines;  // and of each REGISTRY entry
 };
 
 // `applierOverride` (from the command line, "" when not given) wins over the

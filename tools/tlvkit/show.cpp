@@ -14,6 +14,7 @@
 #include "tools/tlvkit/ini_listing.h"
 #include "tools/tlvkit/json_text.h"
 #include "tools/tlvkit/key_rules.h"
+#include "tools/tlvkit/manifest.h"
 #include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/stored_value.h"
 #include "tools/tlvkit/tlvkit.h"
@@ -161,13 +162,10 @@ std::string notAnIniFile(const std::string& content, const std::vector<IniEntry>
         return "is not an INI file (it holds binary data): give a patch description, a package folder or an "
                "installation record";
     }
-    for (const IniEntry& entry : entries) {
-        for (const char* section : {"FILES", "REGISTRY", "PACKAGE"}) {
-            if (sameName(entry.section, section)) {
-                return "is a manifest (it has a [" + entry.section + "] section): build it first with 'tlvkit build " +
-                       "MANIFEST OUTDIR', then show the package";
-            }
-        }
+    const std::string section = manifestSection(content);
+    if (!section.empty()) {
+        return "is a manifest (it has a [" + section + "] section): build it first with 'tlvkit build MANIFEST "
+               "OUTDIR', then show the package";
     }
     if (entries.empty()) return "holds no INI entries (\"key=value\" lines below a \"[SECTION]\")";
     return "";

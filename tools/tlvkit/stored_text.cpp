@@ -3,12 +3,11 @@
 #include <cstdio>
 
 #include "platform/host/code_page.h"
+#include "platform/windows_text_rules.h"
 
 namespace tlvkit {
 
 namespace {
-
-bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
@@ -34,12 +33,28 @@ std::optional<std::string> utf8FromStored(std::string_view stored) {
     return utf8;
 }
 
+std::vector<Utf8Character> utf8Characters(std::string_view utf8) {
+    std::vector<Utf8Character> characters;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t start = at;
+        const char32_t code = windows_text::nextUtf8Character(utf8, at);
+        characters.push_back({utf8.substr(start, at - start), code});
+    }
+    return characters;
+}
+
+std::string describeCharacter(const Utf8Character& character) {
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04lX", static_cast<unsigned long>(character.code));
+    return "\"" + std::string(character.bytes) + "\" (" + number + ")";
+}
+
 std::string displayText(std::string_view stored) {
     std::string text;
     std::size_t i = 0;
     while (i < stored.size()) {
         const auto byte = static_cast<unsigned char>(stored[i]);
-        const std::size_t length = isLeadByte(byte) && i + 1 < stored.size() ? 2 : 1;
+        const std::size_t length = windows_text::isCp932LeadByte(byte) && i + 1 < stored.size() ? 2 : 1;
         const std::string_view character = stored.substr(i, length);
         std::string utf8;
         if (length == 1 && isControl(byte)) {

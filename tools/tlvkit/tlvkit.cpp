@@ -1,5 +1,8 @@
 #include "tools/tlvkit/tlvkit.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "tools/tlvkit/command.h"
 #include "tolva_version.h"
 
@@ -20,6 +23,46 @@ int usageError(const Io& io, const CLI::App& app, const std::string& message) {
     return EXIT_USAGE;
 }
 
+std::size_t editDistance(const std::string& left, const std::string& right) {
+    std::vector<std::size_t> row(right.size() + 1);
+    for (std::size_t j = 0; j <= right.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= left.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= right.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (left[i - 1] == right[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[right.size()];
+}
+
+// For arguments the parser did not expect: an option spelt nearly as one of
+// the command's is named with the right spelling.
+std::string extrasMessage(const CLI::App& app, const std::vector<std::string>& extras, const std::string& what) {
+    const std::string command = chosenCommand(app);
+    const CLI::App* scope = command.empty() ? &app : app.get_subcommand(command);
+    for (const std::string& extra : extras) {
+        if (extra.size() < 2 || extra[0] != '-') continue;
+        const std::string given = extra.substr(0, extra.find('='));
+        if (scope->get_option_no_throw(given) != nullptr || given == "--help" || given == "-h") continue;
+        std::string best;
+        std::size_t bestDistance = 3;  // at most two slips
+        for (const CLI::Option* option : scope->get_options()) {
+            for (const std::string& name : option->get_lnames()) {
+                const std::size_t distance = editDistance(given, "--" + name);
+                if (distance < bestDistance) {
+                    bestDistance = distance;
+                    best = "--" + name;
+                }
+            }
+        }
+        return "unknown option '" + given + "'" + (best.empty() ? "" : ": did you mean '" + best + "'?");
+    }
+    return what;
+}
+
 }  // namespace
 
 void reportError(const Io& io, const std::string& command, const std::string& message) {
@@ -33,7 +76,7 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     app.name("tlvkit");
     app.require_subcommand(1);
     // tlvkit runs the applier's own core: both carry the one release version.
-    app.set_version_flag("--version",
+    app.set_version_flag("-V,--version",
                          "tlvkit " TOLVA_VERSION_TEXT "\n"
                          "applier " TOLVA_VERSION_TEXT " (the loaders, checks and outcome table of tlvpatch.exe "
                          TOLVA_VERSION_TEXT ", built into this tlvkit; the release ships that tlvpatch.exe beside it)",
@@ -77,6 +120,8 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } catch (const CLI::CallForAllHelp&) {
         out << app.help("", CLI::AppFormatMode::All);
         return EXIT_OK;
+    } catch (const CLI::ExtrasError& error) {
+        return usageError(io, app, extrasMessage(app, args, error.what()));
     } catch (const CLI::ParseError& error) {
         return usageError(io, app, error.what());
     } catch (const UsageError& error) {
