@@ -157,6 +157,8 @@ for build in i686 x86_64; do
   done
   builds+=("$build")
 done
+# The deployment scripts that the suite runs under Wine's cmd.exe.
+cp -r "$(dirname "$0")/../deploy" "$work_dir/deploy"
 if [ "$(id -u)" -eq 0 ]; then
   chown -R "$test_user:" "$work_dir"
 fi
@@ -228,6 +230,7 @@ for build in "${builds[@]}"; do
   started=$(date +%s)
   run_status=0
   "${run_as[@]}" "${user_env[@]}" DISPLAY="$display" TOLVA_E2E_BIN_DIR="$work_dir/bin-$build" TOLVA_E2E_REQUIRE=1 \
+    TOLVA_E2E_DEPLOY_DIR="$work_dir/deploy" \
     timeout --kill-after=30 3600 "$work_dir/bin-$build/$(basename "$e2e_binary")" "$@" || run_status=$?
   seconds=$(($(date +%s) - started))
   timings+=("$(printf '%-7s %5d s  %s' "$build" "$seconds" "$([ "$run_status" -eq 0 ] && echo passed || echo "FAILED ($run_status)")")")
