@@ -28,8 +28,10 @@ set RESULT=%ERRORLEVEL%
 if not "%RESULT%"=="0" if not "%RESULT%"=="12" exit /b %RESULT%
 
 if not exist "%KEEP%\%~1\" mkdir "%KEEP%\%~1"
-copy /y "%~dp0tlvkit.exe" "%KEEP%\tlvkit.exe" >nul || goto not_kept
-copy /y "%~dp0tlvIni.ini" "%KEEP%\%~1\tlvIni.ini" >nul || goto not_kept
+copy /y "%~dp0tlvkit.exe" "%KEEP%\tlvkit.exe" >nul
+if errorlevel 1 goto not_kept
+copy /y "%~dp0tlvIni.ini" "%KEEP%\%~1\tlvIni.ini" >nul
+if errorlevel 1 goto not_kept
 exit /b %RESULT%
 
 :not_kept
