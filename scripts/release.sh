@@ -83,7 +83,8 @@ strip --strip-all "$dist/tlvkit"
 
 crlf() { sed 's/\r*$/\r/'; }
 # Lines of 100 characters or more folded at blanks; the rest of a line keeps
-# to the column where its text (or the text after a first column) starts.
+# to the column where its text (or the text after a first column) starts, or
+# stays a comment.
 under_100_columns() {
   python3 -c '
 import re, sys, textwrap
@@ -93,6 +94,8 @@ for line in sys.stdin.read().splitlines():
         continue
     first_column = re.match(r"\s*\S(?:\S| (?! ))*\s{2,}", line) or re.match(r"\s*", line)
     indent = " " * len(first_column.group(0))
+    if line.startswith("#"):  # a comment of the template stays one
+        indent = "# "
     print("\n".join(textwrap.wrap(line, 99, subsequent_indent=indent, break_on_hyphens=False)))
 '
 }
