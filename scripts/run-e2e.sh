@@ -9,10 +9,11 @@
 # Each run uses that build's tlvpatch.exe and tlvkit.exe; the test tools
 # (boxpeek.exe, fake_product.exe, launcher.exe, file_holder.exe,
 # deny_key_access.exe, profile_probe.exe) are the x86_64 ones in both runs, so
-# that the two runs differ in the shipped programs only. A machine whose
-# kernel runs no 32-bit code (built without IA32 emulation, or booted with
-# ia32_emulation=0) cannot run the i686 build: the script says so in one loud
-# line and runs the x86_64 build only; TOLVA_E2E_REQUIRE_I686=1 makes that a
+# that the two runs differ in the shipped programs only. The suite also runs
+# the .cmd scripts of deploy/ (copied beside the programs) under Wine's
+# cmd.exe. A machine whose kernel runs no 32-bit code (built without IA32
+# emulation, or booted with ia32_emulation=0) cannot run the i686 build: the
+# script says so in one loud line and runs the x86_64 build only; TOLVA_E2E_REQUIRE_I686=1 makes that a
 # failure instead.
 #
 # As root it installs what is missing (Wine, Xvfb, the locales that select

@@ -137,7 +137,7 @@ shipped = set()
 for folder, _, files in os.walk(os.path.join(release, "deploy")):
     for file in files:
         shipped.add(os.path.relpath(os.path.join(folder, file), release).replace("/", "\\"))
-named = set(re.findall(r"deploy\\[\w.\\-]*[\w.-]", readme))
+named = set(re.findall(r"deploy(?:\\[\w-]+(?:\.\w+)*)+", readme))
 role = "deploy\\ansible\\roles\\tolva_patch"
 for path in sorted(shipped):
     if not path.startswith(role + "\\") and path not in named:
