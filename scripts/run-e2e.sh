@@ -13,8 +13,8 @@
 # the .cmd scripts of deploy/ (copied beside the programs) under Wine's
 # cmd.exe. A machine whose kernel runs no 32-bit code (built without IA32
 # emulation, or booted with ia32_emulation=0) cannot run the i686 build: the
-# script says so in one loud line and runs the x86_64 build only; TOLVA_E2E_REQUIRE_I686=1 makes that a
-# failure instead.
+# script says so in one loud line and runs the x86_64 build only;
+# TOLVA_E2E_REQUIRE_I686=1 makes that a failure instead.
 #
 # As root it installs what is missing (Wine, Xvfb, the locales that select
 # the interface languages), creates the user "tolvatest" and runs the suite as

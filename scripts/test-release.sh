@@ -180,6 +180,9 @@ code=0
   LANG=C.UTF-8 WINEPREFIX="$work/wine/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
   "$wine" "$work/wine/tlvpatch.exe" /bogus >/dev/null 2>&1 || code=$?
 "${run_as[@]}" env -i WINEPREFIX="$work/wine/prefix" "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+# -k only tells the server to end; it may still be saving the prefix's
+# registry while the trap removes the folder, and a failed removal fails the test.
+"${run_as[@]}" env -i WINEPREFIX="$work/wine/prefix" "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
 [ "$code" -eq 13 ] && pass "signed tlvpatch.exe /bogus under Wine ends with exit code 13" ||
   fail "signed tlvpatch.exe /bogus under Wine ended with exit code $code, not 13"
 
