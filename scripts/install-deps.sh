@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev llvm
   # Releases: Authenticode signing, and the throwaway certificate of its test
   osslsigncode openssl
+  # The release archive (zip) and its test (unzip)
+  zip unzip
   # The Ansible role in deploy/ansible and its lint
   ansible ansible-lint
   # tlvkit's tests read `show --json` back with Python's json module

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Builds a release from the committed tree and writes it to
-# dist/tolva-patch-VERSION/:
+# Builds a release from the committed tree: the folder dist/tolva-patch-VERSION/
+# and the same folder as dist/tolva-patch-VERSION.zip, holding
 #   tlvpatch.exe            the shipped applier (i686)
 #   tlvkit.exe              the patch authoring kit for Windows (i686)
 #   tlvkit                  the patch authoring kit for Linux (x86_64)
-#   README.txt              the README's sections for users and administrators
-#   MANIFEST-REFERENCE.txt  the reference of tlvkit's package manifest
-#   SHA256SUMS              the checksums of the files above
+#   README.txt              for administrators and packaging engineers
+#                           (resources/release/README.txt)
+#   MANIFEST-REFERENCE.txt  the manifest reference and template of that tlvkit
+#   CHANGES.txt             the release notes (resources/release/CHANGES.txt)
+#   LICENSE
+#   SHA256SUMS              the checksums of every other file
+#   deploy/                 the detection and install scripts, the start-up
+#                           script and the Ansible playbook (deploy/)
+# The texts get CR LF line ends, as Windows tools expect.
 #
 #   scripts/release.sh [--sign PFX --password-file FILE [--timestamp URL]]
 #
 # It refuses a tree with changes not committed. It builds from a copy of HEAD
 # in a throwaway folder, so two runs on one commit give byte-identical
-# unsigned files: the executables carry no link time stamp and no build
-# folder, and every file gets the commit's time (SOURCE_DATE_EPOCH).
+# unsigned files and archive: the executables carry no link time stamp and no
+# build folder, every file gets the commit's time (SOURCE_DATE_EPOCH), and the
+# archive lists the files in one order, without owners or extra time stamps.
 # With --sign, both Windows executables are Authenticode-signed with
 # osslsigncode using the PKCS#12 file PFX, whose password is the first line of
 # FILE; --timestamp adds a counter-signature from that RFC 3161 server.
@@ -66,37 +73,47 @@ build windows-x86 MinSizeRel "tlvpatch tlvkit" -DCMAKE_TOOLCHAIN_FILE="$work/src
 build native Release tlvkit
 
 version=$(cat "$work/windows-x86/VERSION")
-dist=$repo/dist/tolva-patch-$version
-rm -rf "$dist"
+name=tolva-patch-$version
+dist=$repo/dist/$name
+rm -rf "$dist" "$dist.zip"
 mkdir -p "$dist"
 cp "$work/windows-x86/tlvpatch.exe" "$work/windows-x86/tlvkit.exe" "$dist/"
 cp "$work/native/tlvkit" "$dist/tlvkit"
 strip --strip-all "$dist/tlvkit"
 
-# Sections of README.md, each from its "## " or "### " heading to the next
-# heading of the same or a higher level.
-readme_sections() {  # heading...
-  local heading
-  for heading in "$@"; do
-    awk -v wanted="$heading" '
-      /^#+ / { level = index($0, " ") - 1
-               if (printing && level <= start) printing = 0
-               if (substr($0, level + 2) == wanted) { printing = 1; start = level } }
-      printing { print }' "$work/src/README.md"
-    echo
-  done
+crlf() { sed 's/\r*$/\r/'; }
+# Lines of 100 characters or more folded at blanks; the rest of a line keeps
+# to the column where its text (or the text after a first column) starts, or
+# stays a comment.
+under_100_columns() {
+  python3 -c '
+import re, sys, textwrap
+for line in sys.stdin.read().splitlines():
+    if len(line) < 100:
+        print(line)
+        continue
+    first_column = re.match(r"\s*\S(?:\S| (?! ))*\s{2,}", line) or re.match(r"\s*", line)
+    indent = " " * len(first_column.group(0))
+    if line.startswith("#"):  # a comment of the template stays one
+        indent = "# "
+    print("\n".join(textwrap.wrap(line, 99, subsequent_indent=indent, break_on_hyphens=False)))
+'
 }
-{
-  echo "Tolva patch applier $version"
-  echo
-  sed -n '3,/^## /{/^## /d;p}' "$work/src/README.md"
-  readme_sections "Running it" "Deploying to many machines" "Making a patch"
-} | sed 's/$/\r/' >"$dist/README.txt"
+sed "s/@VERSION@/$version/" "$work/src/resources/release/README.txt" | crlf >"$dist/README.txt"
+crlf <"$work/src/resources/release/CHANGES.txt" >"$dist/CHANGES.txt"
+crlf <"$work/src/LICENSE" >"$dist/LICENSE"
+# The reference and the template that the shipped tlvkit itself prints.
+"$work/native/tlvkit" init "$work/template.ini" >/dev/null
 {
   echo "Tolva patch applier $version: the package manifest of tlvkit build"
   echo
-  readme_sections "The manifest" "A worked example"
-} | sed 's/$/\r/' >"$dist/MANIFEST-REFERENCE.txt"
+  "$work/native/tlvkit" build --help
+  echo
+  echo "A commented manifest to start from, as 'tlvkit init MANIFEST' writes it:"
+  echo
+  cat "$work/template.ini"
+} | under_100_columns | crlf >"$dist/MANIFEST-REFERENCE.txt"
+cp -r "$work/src/deploy" "$dist/deploy"
 
 if [ -n "$pfx" ]; then
   for exe in tlvpatch.exe tlvkit.exe; do
@@ -108,9 +125,16 @@ if [ -n "$pfx" ]; then
   done
 fi
 
-(cd "$dist" && sha256sum tlvpatch.exe tlvkit.exe tlvkit README.txt MANIFEST-REFERENCE.txt >SHA256SUMS)
-chmod 644 "$dist"/*
+(cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
+# The archive stores these modes; none depends on the umask of the run.
+find "$dist" -type d -exec chmod 755 {} +
+find "$dist" -type f -exec chmod 644 {} +
 chmod 755 "$dist/tlvkit"
-touch -h -d "@$SOURCE_DATE_EPOCH" "$dist"/* "$dist"
-echo "== release $version of $commit in ${dist#"$repo"/}"
+find "$dist" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+# zip takes local time: in UTC the stored times are the commit's. -X leaves
+# out owners and extra time stamps, -D the folder entries.
+(cd "$repo/dist" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -q -X -D "$dist.zip" -@)
+touch -d "@$SOURCE_DATE_EPOCH" "$dist.zip"
+echo "== release $version of $commit in ${dist#"$repo"/} and ${dist#"$repo"/}.zip"
 cat "$dist/SHA256SUMS"
+sha256sum "$dist.zip" | sed "s| $repo/| |"

@@ -9,11 +9,12 @@
 # Each run uses that build's tlvpatch.exe and tlvkit.exe; the test tools
 # (boxpeek.exe, fake_product.exe, launcher.exe, file_holder.exe,
 # deny_key_access.exe, profile_probe.exe) are the x86_64 ones in both runs, so
-# that the two runs differ in the shipped programs only. A machine whose
-# kernel runs no 32-bit code (built without IA32 emulation, or booted with
-# ia32_emulation=0) cannot run the i686 build: the script says so in one loud
-# line and runs the x86_64 build only; TOLVA_E2E_REQUIRE_I686=1 makes that a
-# failure instead.
+# that the two runs differ in the shipped programs only. The suite also runs
+# the .cmd scripts of deploy/ (copied beside the programs) under Wine's
+# cmd.exe. A machine whose kernel runs no 32-bit code (built without IA32
+# emulation, or booted with ia32_emulation=0) cannot run the i686 build: the
+# script says so in one loud line and runs the x86_64 build only;
+# TOLVA_E2E_REQUIRE_I686=1 makes that a failure instead.
 #
 # As root it installs what is missing (Wine, Xvfb, the locales that select
 # the interface languages), creates the user "tolvatest" and runs the suite as
@@ -157,6 +158,8 @@ for build in i686 x86_64; do
   done
   builds+=("$build")
 done
+# The deployment scripts that the suite runs under Wine's cmd.exe.
+cp -r "$(dirname "$0")/../deploy" "$work_dir/deploy"
 if [ "$(id -u)" -eq 0 ]; then
   chown -R "$test_user:" "$work_dir"
 fi
@@ -228,6 +231,7 @@ for build in "${builds[@]}"; do
   started=$(date +%s)
   run_status=0
   "${run_as[@]}" "${user_env[@]}" DISPLAY="$display" TOLVA_E2E_BIN_DIR="$work_dir/bin-$build" TOLVA_E2E_REQUIRE=1 \
+    TOLVA_E2E_DEPLOY_DIR="$work_dir/deploy" \
     timeout --kill-after=30 3600 "$work_dir/bin-$build/$(basename "$e2e_binary")" "$@" || run_status=$?
   seconds=$(($(date +%s) - started))
   timings+=("$(printf '%-7s %5d s  %s' "$build" "$seconds" "$([ "$run_status" -eq 0 ] && echo passed || echo "FAILED ($run_status)")")")

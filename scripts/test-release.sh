@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
-# Tests scripts/release.sh: an unsigned release, then one signed with a
-# throwaway self-signed certificate made here with openssl.
+# Tests scripts/release.sh: an unsigned release, one signed with a throwaway
+# self-signed certificate made here with openssl (the recipe of the README's
+# "Releasing"), and an unsigned one again.
+#   - the two unsigned releases are the same, folder and archive, byte for
+#     byte (reproducible);
+#   - the release holds exactly the files it should, the archive exactly the
+#     folder; README.txt, CHANGES.txt, LICENSE and MANIFEST-REFERENCE.txt have
+#     CR LF line ends and lines under 100 characters; README.txt holds no
+#     build or test detail and names exactly the files of deploy/ it ships;
+#     SHA256SUMS covers every other file;
 #   - the signatures of tlvpatch.exe and tlvkit.exe verify against that
 #     certificate (osslsigncode verify), and SHA256SUMS matches the files;
 #   - the two releases, each built afresh, hold the same files byte for byte
@@ -38,11 +46,15 @@ echo "== unsigned release"
 # dist/ holds only what release.sh writes; start from none, to find the one folder.
 rm -rf dist
 scripts/release.sh
-version=$(ls -d dist/tolva-patch-*)
+version=$(find dist -mindepth 1 -maxdepth 1 -type d)
 cp -a "$version" "$work/unsigned"
+cp -a "$version.zip" "$work/unsigned.zip"
 echo "== signed release"
 scripts/release.sh --sign "$work/signing.pfx" --password-file "$work/password"
-signed=$repo/$version
+signed=$work/signed
+cp -a "$version" "$signed"
+echo "== unsigned release again"
+scripts/release.sh >/dev/null
 
 # Removing a signature leaves the PE checksum that signing computed and the
 # zeros that aligned the signature: apart from those, the file must be the
@@ -76,10 +88,70 @@ for exe in tlvpatch.exe tlvkit.exe; do
   same_but_signature "$work/stripped-$exe" "$work/unsigned/$exe" && pass "$exe: without its signature, identical to the unsigned build" ||
     fail "$exe: without its signature, differs from the unsigned build"
 done
-for file in tlvkit README.txt MANIFEST-REFERENCE.txt; do
+for file in tlvkit README.txt MANIFEST-REFERENCE.txt CHANGES.txt LICENSE; do
   cmp -s "$signed/$file" "$work/unsigned/$file" && pass "$file: identical in both releases" ||
     fail "$file: differs between the releases"
 done
+
+echo "== two unsigned releases: the same bytes"
+diff -r "$work/unsigned" "$version" >/dev/null && pass "the release folders are identical" ||
+  fail "the release folders differ"
+cmp -s "$work/unsigned.zip" "$version.zip" && pass "the archives are identical" ||
+  fail "the archives differ: $(cmp "$work/unsigned.zip" "$version.zip" 2>&1)"
+
+echo "== what the release holds"
+expected=$(
+  printf '%s\n' tlvpatch.exe tlvkit.exe tlvkit README.txt MANIFEST-REFERENCE.txt CHANGES.txt LICENSE SHA256SUMS
+  git ls-files deploy
+)
+actual=$(cd "$version" && find . -type f -printf '%P\n')
+[ "$(LC_ALL=C sort <<<"$actual")" = "$(LC_ALL=C sort <<<"$expected")" ] && pass "the folder holds exactly the release's files" ||
+  fail "the folder's files differ from the release's: $(diff <(LC_ALL=C sort <<<"$expected") <(LC_ALL=C sort <<<"$actual") | grep '^[<>]' | tr '\n' ' ')"
+mkdir -p "$work/unzipped"
+unzip -q "$version.zip" -d "$work/unzipped"
+diff -r "$version" "$work/unzipped/${version##*/}" >/dev/null && [ "$(ls "$work/unzipped")" = "${version##*/}" ] &&
+  pass "the archive holds the folder and nothing else" || fail "the archive differs from the folder"
+[ "$(wc -l <"$version/SHA256SUMS")" -eq $(($(wc -l <<<"$expected") - 1)) ] &&
+  (cd "$version" && sha256sum --quiet -c SHA256SUMS) && pass "SHA256SUMS covers every other file" ||
+  fail "SHA256SUMS does not cover every other file"
+if problems=$(python3 - "$version" <<'PYTHON'
+import os, re, sys
+release = sys.argv[1]
+problems = []
+for name in ("README.txt", "CHANGES.txt", "LICENSE", "MANIFEST-REFERENCE.txt"):
+    lines = open(os.path.join(release, name), "rb").read().split(b"\n")
+    if lines[-1] != b"":
+        problems.append(f"{name}: no line end at the end")
+    for number, line in enumerate(lines[:-1], 1):
+        if not line.endswith(b"\r") or b"\r" in line[:-1]:
+            problems.append(f"{name}:{number}: not a CR LF line end")
+        if len(line[:-1].decode("utf-8")) >= 100:
+            problems.append(f"{name}:{number}: {len(line) - 1} characters")
+readme = open(os.path.join(release, "README.txt"), encoding="utf-8").read()
+# What only a developer of the applier would need.
+for detail in re.findall(r"/tmp/|build/|scripts/|\.sh\b|\bWine\b|cmake|CreateFileA|ReplaceFileA|ctest", readme):
+    problems.append(f"README.txt: developer detail {detail!r}")
+# The deploy files it describes are the ones shipped: each one named outside
+# the role, the role by its folder.
+shipped = set()
+for folder, _, files in os.walk(os.path.join(release, "deploy")):
+    for file in files:
+        shipped.add(os.path.relpath(os.path.join(folder, file), release).replace("/", "\\"))
+named = set(re.findall(r"deploy(?:\\[\w-]+(?:\.\w+)*)+", readme))
+role = "deploy\\ansible\\roles\\tolva_patch"
+for path in sorted(shipped):
+    if not path.startswith(role + "\\") and path not in named:
+        problems.append(f"README.txt does not name {path}")
+for path in sorted(named):
+    if path not in shipped and path != role and not any(s.startswith(path + "\\") for s in shipped):
+        problems.append(f"README.txt names {path}, which the release does not hold")
+print("\n".join(problems))
+PYTHON
+) && [ -z "$problems" ]; then
+  pass "the texts: CR LF, lines under 100 characters; README.txt for users, naming exactly the deploy files"
+else
+  fail "the texts: $problems"
+fi
 
 echo "== the signed i686 executables pass the executable check"
 mkdir -p "$work/x86"
@@ -108,6 +180,9 @@ code=0
   LANG=C.UTF-8 WINEPREFIX="$work/wine/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
   "$wine" "$work/wine/tlvpatch.exe" /bogus >/dev/null 2>&1 || code=$?
 "${run_as[@]}" env -i WINEPREFIX="$work/wine/prefix" "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+# -k only tells the server to end; it may still be saving the prefix's
+# registry while the trap removes the folder, and a failed removal fails the test.
+"${run_as[@]}" env -i WINEPREFIX="$work/wine/prefix" "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
 [ "$code" -eq 13 ] && pass "signed tlvpatch.exe /bogus under Wine ends with exit code 13" ||
   fail "signed tlvpatch.exe /bogus under Wine ended with exit code $code, not 13"
 

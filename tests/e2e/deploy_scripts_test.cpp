@@ -1,0 +1,145 @@
+// The deployment scripts of deploy/ run as written under Wine's cmd.exe
+// against a real package: the Group Policy start-up script applies once and
+// then skips the machine; install.cmd of the Intune / Configuration Manager
+// recipe applies and keeps what detection reads, and detection's command then
+// tells an installed patch from one that is not. Wine has no PowerShell, so
+// detect.ps1 itself does not run here: its one decision, "tlvkit.exe check of
+// the kept description says 12", is run with the kept tlvkit.exe instead.
+// Wine also has no eventcreate.exe, so the start-up script's event is not
+// checked.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/harness/applier_test.h"
+#include "tests/e2e/harness/e2e_setup.h"
+#include "tests/e2e/harness/file_bytes.h"
+#include "tests/e2e/harness/sample_patch.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// cmd.exe and the applier's 3 s wait for the product's windows.
+constexpr int SCRIPT_TIMEOUT_MS = 90000;
+const std::string NEW_BYTES = "build 3\r\n";
+const std::string OLD_BYTES = "build 2\r\n";
+
+// deploy/ of the tree under test: TOLVA_E2E_DEPLOY_DIR (scripts/run-e2e.sh
+// copies it beside the programs), else the source tree's.
+fs::path deployDir() {
+    if (const char* chosen = std::getenv("TOLVA_E2E_DEPLOY_DIR")) return chosen;
+#ifdef TOLVA_E2E_DEFAULT_DEPLOY_DIR
+    return TOLVA_E2E_DEFAULT_DEPLOY_DIR;
+#else
+    return {};
+#endif
+}
+
+class DeployScripts : public ApplierTest {
+protected:
+    void SetUp() override {
+        ApplierTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!fs::is_directory(deployDir())) SKIP_OR_FAIL_E2E("no deploy folder: set TOLVA_E2E_DEPLOY_DIR");
+        // The sample patch (PTNO 3 over an installation at PTNO 2) replacing one file.
+        installDir = makeInstallDir();
+        writeBytes(installedFile(), OLD_BYTES);
+        package.writeSource("x86", "tolva.exe", NEW_BYTES);
+        IniValues description = with(samplePatch(), "FILES", "1");
+        package.writeDescription(with(description, "FILE1", "0,tolva.exe,tolva.exe"));
+        writeInstallationRecord("Tolva.ini", with(sampleRecord(), "DIR", installDir));
+    }
+
+    // Copies a script of deploy/ into `windowsFolder`; its Windows path.
+    std::string place(const std::string& script, const std::string& windowsFolder) {
+        const fs::path from = deployDir() / script;
+        const std::string to = windowsFolder + "\\" + from.filename().string();
+        fs::copy_file(from, prefix().unixPath(to), fs::copy_options::overwrite_existing);
+        return to;
+    }
+    void placeKit(const std::string& windowsFolder) {
+        fs::copy_file(prefix().unixPath(std::string(TOOLS_FOLDER) + "\\" + KIT_PROGRAM),
+                      prefix().unixPath(windowsFolder + "\\" + KIT_PROGRAM), fs::copy_options::overwrite_existing);
+    }
+
+    // Runs `cmd.exe /c SCRIPT ARGUMENT` (neither holds a blank); its exit code.
+    std::int64_t runScript(const std::string& script, const std::string& argument) {
+        const std::string cmd = "C:\\windows\\system32\\cmd.exe";
+        WindowsProcess process = WindowsProcess::start(cmd, "cmd.exe /c " + script + " " + argument, ENGLISH_US,
+                                                       package.unixDir);
+        return exitCodeOf(process, SCRIPT_TIMEOUT_MS);
+    }
+
+    std::string recordedPatch() const {
+        return readDecodedValue(windowsFile("Tolva.ini"), "LICENSE", "PTNO").value_or("<missing>");
+    }
+    fs::path installedFile() const { return prefix().unixPath(installDir + "\\tolva.exe"); }
+
+    std::string installDir;
+};
+
+TEST_F(DeployScripts, StartupScriptAppliesOnceThenSkipsAndPassesOnTheApplierFailures) {
+    // As on the share: the kit in the folder above the package.
+    placeKit("C:\\packages");
+    const std::string script = place("group-policy/tolva-patch-startup.cmd", "C:\\packages");
+
+    EXPECT_EQ(runScript(script, package.windowsDir), 0) << "first start-up: applied";
+    EXPECT_EQ(readBytes(installedFile()), std::optional<std::string>(NEW_BYTES));
+    EXPECT_EQ(recordedPatch(), "3");
+
+    // Had the applier run again, it would have ended with 12 and the script with it.
+    writeBytes(installedFile(), "changed since");
+    EXPECT_EQ(runScript(script, package.windowsDir), 0) << "second start-up: skipped";
+    EXPECT_EQ(readBytes(installedFile()), std::optional<std::string>("changed since"));
+
+    writeInstallationRecord("Tolva.ini", with(with(sampleRecord(), "DIR", installDir), "VERSION", "64"));
+    EXPECT_EQ(runScript(script, package.windowsDir), 1) << "another version: the applier's exit code";
+    EXPECT_EQ(runScript(script, ""), 13) << "no package folder given";
+}
+
+TEST_F(DeployScripts, InstallCommandAppliesAndKeepsWhatDetectionReads) {
+    const std::string name = "HARBORSTONE-V65-Patch3";
+    const std::string keep = "C:\\Program Files\\TolvaPatch";
+    fs::remove_all(prefix().unixPath(keep));
+    placeKit(package.windowsDir);
+    const std::string script = place("intune-configmgr/install.cmd", package.windowsDir);
+    // What detect.ps1 runs.
+    const auto detect = [&] {
+        ChildProcess kit = prefix().start(keep + "\\" + KIT_PROGRAM, {"check", keep + "\\" + name, "C:\\windows"},
+                                          ENGLISH_US, package.unixDir, true);
+        const auto exitCode = kit.waitForExit(SCRIPT_TIMEOUT_MS);
+        return exitCode.value_or(-1);
+    };
+
+    EXPECT_EQ(runScript(script, ""), 13) << "no package name given";
+    EXPECT_EQ(recordedPatch(), "2") << "nothing applied without a name";
+
+    EXPECT_EQ(runScript(script, name), 0);
+    EXPECT_EQ(readBytes(installedFile()), std::optional<std::string>(NEW_BYTES));
+    ASSERT_TRUE(fs::is_regular_file(prefix().unixPath(keep + "\\" + KIT_PROGRAM)));
+    ASSERT_TRUE(fs::is_regular_file(prefix().unixPath(keep + "\\" + name + "\\tlvIni.ini")));
+    EXPECT_EQ(detect(), 12) << "installed";
+
+    // The level recorded again as before the patch: no longer detected, and
+    // install.cmd run again applies it again.
+    writeInstallationRecord("Tolva.ini", with(sampleRecord(), "DIR", installDir));
+    EXPECT_NE(detect(), 12);
+    EXPECT_EQ(runScript(script, name), 0);
+    EXPECT_EQ(detect(), 12);
+
+    // Already there by other means: 12 passes through and is still kept.
+    fs::remove_all(prefix().unixPath(keep));
+    EXPECT_EQ(runScript(script, name), 12);
+    EXPECT_EQ(detect(), 12);
+
+    fs::remove(windowsFile("Tolva.ini"));
+    EXPECT_NE(detect(), 12) << "the product not installed";
+}
+
+}  // namespace
+}  // namespace e2e
