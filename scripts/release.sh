@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds a release from the committed tree and writes it to
 # dist/tolva-patch-VERSION/:
-#   tlvpatch.exe            the shipped applier (i686)
+#   tlvpatch.exe            the shipped applier (i686), unsigned: packages are built
+#                           from it and their own copy signed afterwards
+#   tlvpatch-signed.exe     with --sign only: the same applier signed, for reference
 #   tlvkit.exe              the patch authoring kit for Windows (i686)
 #   tlvkit                  the patch authoring kit for Linux (x86_64)
 #   README.txt              the README's sections for users and administrators
@@ -14,7 +16,7 @@
 # in a throwaway folder, so two runs on one commit give byte-identical
 # unsigned files: the executables carry no link time stamp and no build
 # folder, and every file gets the commit's time (SOURCE_DATE_EPOCH).
-# With --sign, both Windows executables are Authenticode-signed with
+# With --sign, tlvkit.exe and a copy of the applier are Authenticode-signed with
 # osslsigncode using the PKCS#12 file PFX, whose password is the first line of
 # FILE; --timestamp adds a counter-signature from that RFC 3161 server.
 set -euo pipefail
@@ -98,8 +100,14 @@ readme_sections() {  # heading...
   readme_sections "The manifest" "A worked example"
 } | sed 's/$/\r/' >"$dist/MANIFEST-REFERENCE.txt"
 
+# tlvpatch.exe stays unsigned: tlvkit build writes each package's seal into
+# the package's copy, and that copy is what gets signed (a signature made
+# before the seal is written would break). The signed copy is for reference.
+shipped=(tlvpatch.exe tlvkit.exe tlvkit README.txt MANIFEST-REFERENCE.txt)
 if [ -n "$pfx" ]; then
-  for exe in tlvpatch.exe tlvkit.exe; do
+  cp "$dist/tlvpatch.exe" "$dist/tlvpatch-signed.exe"
+  shipped+=(tlvpatch-signed.exe)
+  for exe in tlvpatch-signed.exe tlvkit.exe; do
     echo "== signing $exe"
     options=(-pkcs12 "$pfx" -readpass "$password_file" -h sha256 -n "Tolva patch applier $version")
     [ -z "$timestamp_url" ] || options+=(-ts "$timestamp_url")
@@ -108,7 +116,7 @@ if [ -n "$pfx" ]; then
   done
 fi
 
-(cd "$dist" && sha256sum tlvpatch.exe tlvkit.exe tlvkit README.txt MANIFEST-REFERENCE.txt >SHA256SUMS)
+(cd "$dist" && sha256sum "${shipped[@]}" >SHA256SUMS)
 chmod 644 "$dist"/*
 chmod 755 "$dist/tlvkit"
 touch -h -d "@$SOURCE_DATE_EPOCH" "$dist"/* "$dist"

@@ -54,7 +54,7 @@ TEST_F(CommandLine, InitWritesATemplateThatBuildsAndNeverOverwrites) {
     EXPECT_NE(read("patch.ini")->find("languages = ja, en"), std::string::npos);
     // Filled in as the template says: its payload and applier put in place.
     write("payload/tolva.exe", "program");
-    write("tlvpatch.exe", "MZ applier stand-in");
+    write("tlvpatch.exe", applierStandIn());
     const CommandResult built = run({"build", "patch.ini", "package"});
     EXPECT_EQ(built.exitCode, 0) << built.err;
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/scope_exit.h"
+#include "resources/seal_marker.h"
 #include "tests/support/sample_package.h"
 #include "tools/tlvkit/tlvkit.h"
 
@@ -98,6 +99,16 @@ std::vector<std::pair<std::string, std::string>> ToolTest::tree(const std::strin
     return files;
 }
 
+std::string ToolTest::applierStandIn() {
+    // The seal resource, unsealed, as the real applier carries it.
+    return std::string("MZ applier stand-in ") + SEAL_MARKER + std::string(32, '\0') + " end";
+}
+
+void ToolTest::unsealPackage(const std::string& relative) const {
+    write(relative + "/tlvpatch.exe", applierStandIn());
+    fs::remove(path(relative + "/tlvSeal.txt"));
+}
+
 std::string ToolTest::sampleManifest() {
     std::string text = std::string("# Patch 7 for HARBORSTONE V6.5, standard edition\n") + "[INSTALL]\n";
     for (const sample::Key& key : sample::PATCH_KEYS) text += std::string(key.name) + " = " + key.value + "\n";
@@ -119,7 +130,7 @@ void ToolTest::writeSamplePackageSources(const std::string& manifest) const {
     for (const sample::File& file : sample::FILES) {
         write(file.payload, file.text != nullptr ? std::string(file.text) : allByteValues(file.size));
     }
-    write(sample::APPLIER, "MZ applier stand-in");
+    write(sample::APPLIER, applierStandIn());
 }
 
 void ToolTest::writeSampleRecord(const std::string& relative) {

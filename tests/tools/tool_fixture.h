@@ -52,6 +52,12 @@ protected:
     // it is (Japanese name, destination whose "表" ends in the byte 0x5C), one
     // registry value.
     static std::string sampleManifest();
+    // An applier stand-in that carries the seal resource, unsealed.
+    static std::string applierStandIn();
+    // Makes a built package an unsealed one, as another tool would have made
+    // it: the applier stand-in without a seal, no tlvSeal.txt. For tests that
+    // change a package by hand to see what the applier makes of it.
+    void unsealPackage(const std::string& relative) const;
     void writeSamplePackageSources(const std::string& manifest = sampleManifest()) const;
     // Its installation record: version 65, patch 2, standard edition, in C:\Tolva.
     void writeSampleRecord(const std::string& relative = "windows/Tolva.ini");
