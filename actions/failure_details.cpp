@@ -2,3 +2,4 @@
 
 char failedFile[260];
 char failedRegistryValue[FAILED_REGISTRY_VALUE_SIZE];
+char alteredFile[260];

@@ -3,6 +3,8 @@
 #include "actions/copy_modes.h"
 #include "actions/failure_details.h"
 #include "actions/file_plan.h"
+#include "actions/link_guard.h"
+#include "actions/sealed_replacement.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 
@@ -10,7 +12,7 @@ namespace {
 
 bool replaceEntry(const PatchContext& context, const FileEntry& entry) {
     const FilePlan plan = planFileEntry(context, entry, platform::processId());
-    if (plan.fault != FilePlanFault::None) return false;
+    if (plan.fault != FilePlanFault::None || planFollowsLink(context, plan)) return false;
     return plan.mode->copy(plan) == 0;
 }
 
@@ -18,6 +20,7 @@ bool replaceEntry(const PatchContext& context, const FileEntry& entry) {
 
 ResultCode replaceFiles(const PatchContext& context) {
     try {
+        if (context.seal.sealed) return replaceSealedFiles(context);
         for (const FileEntry& entry : context.files) {
             if (!replaceEntry(context, entry)) {
                 copyText(failedFile, entry.destPath);

@@ -53,9 +53,18 @@ bool temporaryPathBeside(const char* destinationPath, std::uint32_t processId, c
     return join(destinationPath, lastName(destinationPath), name, temporaryPath);
 }
 
+bool numberedTemporaryPathBeside(const char* destinationPath, std::uint32_t processId, std::uint32_t number,
+                                 char (&temporaryPath)[PATH_FIELD]) {
+    char name[48];
+    std::snprintf(name, sizeof name, "%s%lu-%lu.%s", NAME_START, static_cast<unsigned long>(processId),
+                  static_cast<unsigned long>(number), NAME_END);
+    return join(destinationPath, lastName(destinationPath), name, temporaryPath);
+}
+
 namespace {
 
-// The process id in a temporary name ("~tlvpatch.<id>.tmp"); 0 for the old
+// The process id in a temporary name ("~tlvpatch.<id>.tmp" or
+// "~tlvpatch.<id>-<number>.tmp"); 0 for the old
 // fixed name; -1 for any other name.
 long long temporaryNameOwner(const char* name) {
     const char* rest = skipWord(name, NAME_START);
@@ -63,6 +72,11 @@ long long temporaryNameOwner(const char* name) {
     long long id = 0;
     const char* digits = rest;
     while (*rest >= '0' && *rest <= '9' && rest - digits < 10) id = id * 10 + (*rest++ - '0');
+    if (rest != digits && *rest == '-') {
+        const char* number = ++rest;
+        while (*rest >= '0' && *rest <= '9' && rest - number < 10) ++rest;
+        if (rest == number) return -1;
+    }
     if (rest != digits) {
         if (*rest != '.') return -1;
         ++rest;

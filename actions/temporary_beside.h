@@ -23,6 +23,11 @@
 // fit a path.
 bool temporaryPathBeside(const char* destinationPath, std::uint32_t processId, char (&temporaryPath)[PATH_FIELD]);
 
+// The same with the name "~tlvpatch.<process id>-<number>.tmp", for a run
+// that keeps several temporary files at once, perhaps in one folder.
+bool numberedTemporaryPathBeside(const char* destinationPath, std::uint32_t processId, std::uint32_t number,
+                                 char (&temporaryPath)[PATH_FIELD]);
+
 // True when the last name of `path` is a temporary name of any run (the old
 // fixed one included), compared without case as Windows does.
 bool namedLikeTemporary(const char* path);

@@ -29,6 +29,7 @@ enum MessageId : unsigned {
     WORD_ENHANCED_EDITION = 19,
     MESSAGE_REGISTRY_FAILED = 21,
     MESSAGE_RECORD_NOT_WRITTEN = 22,
+    MESSAGE_PACKAGE_ALTERED = 23,
 };
 
 enum class Argument {
@@ -43,6 +44,7 @@ enum class Argument {
     FailedFile,
     FailedRegistryValue,
     ProductIniPath,
+    AlteredFile,
 };
 
 struct Row {
@@ -67,6 +69,7 @@ constexpr Row ROWS[] = {
     {RESULT_FILE_NOT_REPLACED, 2, MESSAGE_FILE_FAILED, Argument::FailedFile, Argument::None},
     {RESULT_REGISTRY_FAILED, 6, MESSAGE_REGISTRY_FAILED, Argument::FailedRegistryValue, Argument::None},
     {RESULT_RECORD_NOT_WRITTEN, 7, MESSAGE_RECORD_NOT_WRITTEN, Argument::ProductName, Argument::ProductIniPath},
+    {RESULT_PACKAGE_ALTERED, 14, MESSAGE_PACKAGE_ALTERED, Argument::AlteredFile, Argument::None},
 };
 
 const Row* findRow(ResultCode code) {
@@ -123,6 +126,7 @@ const char* argumentText(Argument argument, const WorkTexts& work, const PatchCo
         case Argument::FailedFile: return failedFile;
         case Argument::FailedRegistryValue: return failedRegistryValue;
         case Argument::ProductIniPath: return context.productIniPath;
+        case Argument::AlteredFile: return alteredFile;
     }
     return nullptr;
 }

@@ -4,7 +4,9 @@
 
 #include "app/process_values.h"
 #include "platform/platform.h"
+#include "seal/package_check.h"
 #include "settings/load_settings.h"
+#include "settings/read_setting.h"
 #include "settings/result_code.h"
 
 int silent = 0;
@@ -27,8 +29,17 @@ void prepareRun(PatchContext& context, const char* commandLine) {
         throw ResultCode{RESULT_INVALID_COMMAND_LINE};
     }
 
+    // A sealed package is checked before any of it is read, and its
+    // description stays unchangeable while the loader reads it.
+    platform::ScopedFile descriptionHold;
+    char moduleDir[PATH_FIELD] = {};
+    if (getModuleDir(moduleDir, PATH_FIELD) == 0) {
+        const ResultCode sealed = checkPackageSeal(moduleDir, &context.seal, &descriptionHold);
+        if (sealed != RESULT_OK) throw sealed;
+    }
     const ResultCode loaded = loadSettings(context);
     if (loaded != RESULT_OK) throw loaded;
+    descriptionHold.reset();
 
     switch (platform::acquireNamedMutex(SINGLE_INSTANCE_MUTEX)) {
         case platform::MutexResult::Acquired: return;

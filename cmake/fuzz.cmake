@@ -22,7 +22,8 @@ add_library(fuzz_platform_double OBJECT
   ${PROJECT_SOURCE_DIR}/platform/windows_text_rules.cpp)
 target_compile_options(fuzz_platform_double PRIVATE -fsanitize=fuzzer-no-link ${FUZZ_SANITIZERS})
 target_include_directories(fuzz_platform_double PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(fuzz_platform_double PUBLIC tolva_core GTest::gtest)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+target_link_libraries(fuzz_platform_double PUBLIC tolva_core GTest::gtest OpenSSL::Crypto)
 
 file(GLOB FUZZ_TARGET_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*.cpp)
 foreach(source IN LISTS FUZZ_TARGET_SOURCES)

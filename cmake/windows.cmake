@@ -10,7 +10,7 @@ target_link_libraries(tlvpatch PRIVATE tolva_core tolva_version)
 # The resource compiler reports no dependencies: name the files that
 # applier.rc pulls in, so that a changed text or manifest is rebuilt.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/applier.rc PROPERTIES OBJECT_DEPENDS
-  "${PROJECT_SOURCE_DIR}/resources/message_texts.h;${PROJECT_SOURCE_DIR}/resources/applier.manifest;${CMAKE_BINARY_DIR}/generated/tolva_version.h")
+  "${PROJECT_SOURCE_DIR}/resources/message_texts.h;${PROJECT_SOURCE_DIR}/resources/seal_marker.h;${PROJECT_SOURCE_DIR}/resources/applier.manifest;${CMAKE_BINARY_DIR}/generated/tolva_version.h")
 
 if(MINGW)
   # No runtime DLL beside the executable.

@@ -91,6 +91,8 @@ constexpr std::uint32_t ATTRIBUTE_SYSTEM = 0x00000004;
 constexpr std::uint32_t ATTRIBUTE_DIRECTORY = 0x00000010;
 constexpr std::uint32_t ATTRIBUTE_ARCHIVE = 0x00000020;
 constexpr std::uint32_t ATTRIBUTE_NORMAL = 0x00000080;
+// A junction, symbolic link or mount point: opening through it leads elsewhere.
+constexpr std::uint32_t ATTRIBUTE_REPARSE_POINT = 0x00000400;
 
 // INVALID_ATTRIBUTES when the path does not exist or cannot be examined.
 std::uint32_t fileAttributes(const char* path);
@@ -131,6 +133,10 @@ FileHandle createFileForWriting(const char* path);  // emptied when it exists
 // `path`: nothing there is opened or followed. Open for writing.
 FileHandle createNewFile(const char* path);
 
+// Opens for reading while letting others read too, but no one write, rename
+// or delete the file until it is closed.
+FileHandle openFileSharingReads(const char* path);
+
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* bytesRead);
 bool writeFile(FileHandle file, const void* data, std::uint32_t size);
 bool flushFile(FileHandle file);
@@ -147,6 +153,25 @@ bool setFileTimesAt(const char* path, const FileTimes& times);
 
 void closeFile(FileHandle file);
 
+// ---- SHA-256, from the system's own provider --------------------------------
+
+constexpr std::uint32_t SHA256_SIZE = 32;
+
+using HashHandle = void*;  // nullptr: none
+
+// A new SHA-256 computation; nullptr when the system's provider cannot be had.
+HashHandle beginSha256();
+bool hashBytes(HashHandle hash, const void* data, std::uint32_t size);
+// The digest of everything hashed; the computation cannot go on afterwards.
+bool finishSha256(HashHandle hash, unsigned char (&digest)[SHA256_SIZE]);
+void endHash(HashHandle hash);
+
+// ---- The package seal the executable carries -------------------------------
+
+// The digest of the package's seal record that `tlvkit build` wrote into
+// this executable, in bytes its signature covers; false when it carries none.
+bool executableSeal(unsigned char (&digest)[SHA256_SIZE]);
+
 // ---- Registry (always the 32-bit view, as the shipped program sees it) ---
 
 enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
@@ -158,7 +183,8 @@ constexpr std::uint32_t VALUE_EXPAND_SZ = 2;
 constexpr std::uint32_t VALUE_BINARY = 3;
 constexpr std::uint32_t VALUE_DWORD = 4;
 
-// Opens `subKey` below `root` with full access; nullptr on failure.
+// Opens `subKey` below `root` to read and set its values, nothing more;
+// nullptr on failure.
 RegistryKey openRegistryKey(RegistryRoot root, const char* subKey);
 
 // Reads a value into `data`; `*size` holds the capacity on entry and the

@@ -43,6 +43,7 @@ private:
 };
 
 using ScopedFile = ScopedHandle<FileHandle, closeFile>;
+using ScopedHash = ScopedHandle<HashHandle, endHash>;
 using ScopedRegistryKey = ScopedHandle<RegistryKey, closeRegistryKey>;
 
 }  // namespace platform

@@ -12,7 +12,9 @@
 #     of the applier itself (run beside no patch description, it ends at once),
 #     and what remains: our overhead;
 #   - the peak RSS of the Wine process applying a 1 GiB file against a 1 MiB
-#     file (the copy streams, so they should hardly differ), median of 3 runs.
+#     file (the copy streams, so they should hardly differ), median of 3 runs;
+#   - a sealed package against the same package unsealed, 100 small files and
+#     one 256 MiB file, as ratios, and the peak RSS of sealed runs.
 # Timings are medians of 5 rounds. Other load on the machine shows in them:
 # run it on a quiet machine.
 #
@@ -133,7 +135,85 @@ peak_rss_kib() {  # build, its tools folder, size in KiB; the median of three ru
   done | median
 }
 
+# ---- Sealed against unsealed --------------------------------------------------
+# The same package run unsealed and sealed (as tlvkit build seals it: every
+# file hashed into tlvSeal.txt, its digest in the package's tlvpatch.exe),
+# for 100 files of 64 KiB and for one 256 MiB file. Each ratio is of the
+# medians of 5 silent runs, alternating, less the fixed wait of closing the
+# product; the peak RSS of a sealed run of the 256 MiB file against one of
+# 1 MiB shows that memory stays flat.
+seal_package() {  # Unix path of a package folder
+  python3 - "$1" <<'PY'
+import hashlib, os, sys
+folder = sys.argv[1]
+def entry(name, path):
+    digest, size = hashlib.sha256(), 0
+    with open(path, 'rb') as f:
+        for block in iter(lambda: f.read(1 << 20), b''):
+            digest.update(block)
+            size += len(block)
+    return name.encode(), digest.hexdigest().encode(), size
+entries = [entry('tlvIni.ini', os.path.join(folder, 'tlvIni.ini'))]
+for root, _, files in os.walk(os.path.join(folder, 'SET')):
+    for name in files:
+        path = os.path.join(root, name)
+        entries.append(entry('\\'.join(os.path.relpath(path, folder).split(os.sep)), path))
+record = b'TOLVA PACKAGE SEAL 1\r\n' + b''.join(b'%s %d %s\r\n' % (d, s, n) for n, d, s in sorted(entries))
+open(os.path.join(folder, 'tlvSeal.txt'), 'wb').write(record)
+exe = bytearray(open(os.path.join(folder, 'tlvpatch.exe'), 'rb').read())
+at = exe.index(b'TLVPATCH-SEAL-1:') + 16
+exe[at:at + 32] = hashlib.sha256(record).digest()
+open(os.path.join(folder, 'tlvpatch.exe'), 'wb').write(exe)
+PY
+}
+unix_of() { local path=${1#C:\\}; echo "$WINEPREFIX/drive_c/${path//\\//}"; }
+silent_run_ms() {  # tools folder, work folder (Windows paths)
+  local start code=0
+  "$wine" "$1\\apply_bench.exe" record "$2"
+  start=$(date +%s%N)
+  "$wine" "$2\\package\\tlvpatch.exe" /Silent >/dev/null 2>&1 || code=$?
+  [ "$code" -eq 0 ] || { echo "the applier in $2 exited with $code" >&2; exit 1; }
+  echo $((($(date +%s%N) - start) / 1000000))
+}
+measure_seal() {  # build, its tools folder, name, file count, size in KiB
+  local build=$1 tools_dir=$2 name=$3 count=$4 size=$5 plain sealed times_plain=() times_sealed=()
+  plain="C:\\bench-seal-$build-$name" sealed="C:\\bench-seal-$build-$name-sealed"
+  "$wine" "$tools_dir\\apply_bench.exe" lay-out "$plain" "$tools_dir\\tlvpatch.exe" "$count" "$size"
+  "$wine" "$tools_dir\\apply_bench.exe" lay-out "$sealed" "$tools_dir\\tlvpatch.exe" "$count" "$size"
+  seal_package "$(unix_of "$sealed")/package"
+  for _ in 1 2 3 4 5; do
+    times_plain+=("$(silent_run_ms "$tools_dir" "$plain")")
+    times_sealed+=("$(silent_run_ms "$tools_dir" "$sealed")")
+  done
+  result[$build:seal_${name}_plain]=$(printf '%s\n' "${times_plain[@]}" | median)
+  result[$build:seal_${name}_sealed]=$(printf '%s\n' "${times_sealed[@]}" | median)
+  result[$build:seal_${name}_ratio]=$(calc "%.2f" \
+    "(${result[$build:seal_${name}_sealed]} - $fixed_wait_ms) / (${result[$build:seal_${name}_plain]} - $fixed_wait_ms)")
+  rm -rf "$(unix_of "$plain")" "$(unix_of "$sealed")"
+}
+sealed_peak_rss_kib() {  # build, its tools folder, size in KiB
+  local work_dir="C:\\bench-seal-mem-$1-$3"
+  "$wine" "$2\\apply_bench.exe" lay-out "$work_dir" "$2\\tlvpatch.exe" 1 "$3"
+  seal_package "$(unix_of "$work_dir")/package"
+  "$wine" "$2\\apply_bench.exe" record "$work_dir"
+  /usr/bin/time -f '%M %x' "$wine" "$work_dir\\package\\tlvpatch.exe" /Silent 2>&1 >/dev/null | tail -n1 |
+    awk '$2 != 0 { print "the sealed applier exited with " $2 > "/dev/stderr"; exit 1 } { print $1 }'
+  rm -rf "$(unix_of "$work_dir")"
+}
+measure_sealing() {  # build
+  local build=$1 tools_dir="C:\\bench-$1"
+  echo "== $build: sealed against unsealed, 100 files of 64 KiB and one of 256 MiB (Wine)" >&2
+  measure_seal "$build" "$tools_dir" small 100 64
+  measure_seal "$build" "$tools_dir" large 1 262144
+  echo "== $build: peak memory of sealed runs, 1 MiB and 256 MiB file (Wine)" >&2
+  result[$build:seal_rss_small]=$(sealed_peak_rss_kib "$build" "$tools_dir" 1024)
+  result[$build:seal_rss_large]=$(sealed_peak_rss_kib "$build" "$tools_dir" 262144)
+  result[$build:seal_rss_difference]=$((${result[$build:seal_rss_large]} - ${result[$build:seal_rss_small]}))
+}
+# ------------------------------------------------------------------------------
+
 for build in "${builds[@]}"; do measure_build "$build"; done
+for build in "${builds[@]}"; do measure_sealing "$build"; done
 
 # One value of every build measured, side by side: "i686 | x86_64".
 both() {  # measure, printf format, unit
@@ -177,4 +257,10 @@ row "  our overhead (the rest)" "$(both overhead %.0f ms)" "< 300 ms" "$(verdict
 row "peak RSS, applying a 1 MiB file" "$(both rss_small %d KiB)" "" ""
 row "peak RSS, applying a 1 GiB file" "$(both rss_large %d KiB)" "" ""
 row "  difference" "$(both rss_difference %d KiB)" "<= 512 KiB" "$(verdict_of rss_difference "value <= 512")"
+row "silent run, 100 files of 64 KiB, unsealed / sealed" "$(both seal_small_plain %.0f) / $(both seal_small_sealed %.0f ms)" "" ""
+row "  sealed / unsealed, less the fixed wait" "$(both seal_small_ratio %.2f x)" "<= 1.5 x" "$(verdict_of seal_small_ratio "value <= 1.5")"
+row "silent run, one 256 MiB file, unsealed / sealed" "$(both seal_large_plain %.0f) / $(both seal_large_sealed %.0f ms)" "" ""
+row "  sealed / unsealed, less the fixed wait" "$(both seal_large_ratio %.2f x)" "<= 2 x" "$(verdict_of seal_large_ratio "value <= 2")"
+row "peak RSS, sealed run of a 1 MiB / 256 MiB file" "$(both seal_rss_small %d) / $(both seal_rss_large %d KiB)" "" ""
+row "  difference" "$(both seal_rss_difference %d KiB)" "<= 512 KiB" "$(verdict_of seal_rss_difference "value <= 512")"
 "$source_dir/scripts/bench-tlvkit.sh" "$native_dir"

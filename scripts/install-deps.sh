@@ -12,6 +12,8 @@ packages=(
   libbenchmark-dev time
   # tlvkit's command line (header-only)
   libcli11-dev
+  # SHA-256 of package seals: tlvkit on Linux and the test double use libcrypto
+  libssl-dev
   # Sanitizer and fuzzing builds: clang, its runtimes (libFuzzer, ASan, UBSan)
   # and llvm-symbolizer for readable reports.
   clang libclang-rt-14-dev llvm

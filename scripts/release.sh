@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds a release from the committed tree: the folder dist/tolva-patch-VERSION/
 # and the same folder as dist/tolva-patch-VERSION.zip, holding
-#   tlvpatch.exe            the shipped applier (i686)
+#   tlvpatch.exe            the shipped applier (i686), unsigned: packages are built
+#                           from it and their own copy signed afterwards
+#   tlvpatch-signed.exe     with --sign only: the same applier signed, for reference
 #   tlvkit.exe              the patch authoring kit for Windows (i686)
 #   tlvkit                  the patch authoring kit for Linux (x86_64)
 #   README.txt              for administrators and packaging engineers
@@ -21,7 +23,7 @@
 # unsigned files and archive: the executables carry no link time stamp and no
 # build folder, every file gets the commit's time (SOURCE_DATE_EPOCH), and the
 # archive lists the files in one order, without owners or extra time stamps.
-# With --sign, both Windows executables are Authenticode-signed with
+# With --sign, tlvkit.exe and a copy of the applier are Authenticode-signed with
 # osslsigncode using the PKCS#12 file PFX, whose password is the first line of
 # FILE; --timestamp adds a counter-signature from that RFC 3161 server.
 set -euo pipefail
@@ -115,8 +117,12 @@ crlf <"$work/src/LICENSE" >"$dist/LICENSE"
 } | under_100_columns | crlf >"$dist/MANIFEST-REFERENCE.txt"
 cp -r "$work/src/deploy" "$dist/deploy"
 
+# tlvpatch.exe stays unsigned: tlvkit build writes each package's seal into
+# the package's copy, and that copy is what gets signed (a signature made
+# before the seal is written would break). The signed copy is for reference.
 if [ -n "$pfx" ]; then
-  for exe in tlvpatch.exe tlvkit.exe; do
+  cp "$dist/tlvpatch.exe" "$dist/tlvpatch-signed.exe"
+  for exe in tlvpatch-signed.exe tlvkit.exe; do
     echo "== signing $exe"
     options=(-pkcs12 "$pfx" -readpass "$password_file" -h sha256 -n "Tolva patch applier $version")
     [ -z "$timestamp_url" ] || options+=(-ts "$timestamp_url")

@@ -9,7 +9,7 @@
 #     CR LF line ends and lines under 100 characters; README.txt holds no
 #     build or test detail and names exactly the files of deploy/ it ships;
 #     SHA256SUMS covers every other file;
-#   - the signatures of tlvpatch.exe and tlvkit.exe verify against that
+#   - the signatures of tlvpatch-signed.exe and tlvkit.exe verify against that
 #     certificate (osslsigncode verify), and SHA256SUMS matches the files;
 #   - the two releases, each built afresh, hold the same files byte for byte
 #     once the signatures are removed again (reproducible builds);
@@ -77,7 +77,8 @@ pass() { echo "ok    $*"; }
 
 (cd "$signed" && sha256sum --quiet -c SHA256SUMS) && pass "SHA256SUMS matches the signed release" ||
   fail "SHA256SUMS does not match the signed release"
-for exe in tlvpatch.exe tlvkit.exe; do
+for pair in tlvpatch-signed.exe:tlvpatch.exe tlvkit.exe:tlvkit.exe; do
+  exe=${pair%%:*} built=${pair#*:}
   if osslsigncode verify -CAfile "$work/cert.pem" -in "$signed/$exe" >"$work/verify-$exe.log" 2>&1; then
     pass "$exe: signature verifies against the test certificate"
   else
@@ -85,10 +86,11 @@ for exe in tlvpatch.exe tlvkit.exe; do
     fail "$exe: signature does not verify"
   fi
   osslsigncode remove-signature -in "$signed/$exe" -out "$work/stripped-$exe" >/dev/null
-  same_but_signature "$work/stripped-$exe" "$work/unsigned/$exe" && pass "$exe: without its signature, identical to the unsigned build" ||
+  same_but_signature "$work/stripped-$exe" "$work/unsigned/$built" && pass "$exe: without its signature, identical to the unsigned build" ||
     fail "$exe: without its signature, differs from the unsigned build"
 done
-for file in tlvkit README.txt MANIFEST-REFERENCE.txt CHANGES.txt LICENSE; do
+# Packages are built from the unsigned applier, whose seal resource build fills.
+for file in tlvpatch.exe tlvkit README.txt MANIFEST-REFERENCE.txt CHANGES.txt LICENSE; do
   cmp -s "$signed/$file" "$work/unsigned/$file" && pass "$file: identical in both releases" ||
     fail "$file: differs between the releases"
 done
@@ -155,7 +157,8 @@ fi
 
 echo "== the signed i686 executables pass the executable check"
 mkdir -p "$work/x86"
-cp "$signed/tlvpatch.exe" "$signed/tlvkit.exe" "$work/x86/"
+cp "$signed/tlvpatch-signed.exe" "$work/x86/tlvpatch.exe"
+cp "$signed/tlvkit.exe" "$work/x86/"
 scripts/check-windows-build.sh "$work/x86" "$windows_x64_dir" || fail "the signed executables fail the executable check"
 
 echo "== the signed x86_64 applier runs under Wine"

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "seal/seal_record.h"
+
 constexpr std::size_t PATH_FIELD = 260;    // paths and most values: 259 characters at most
 constexpr std::size_t SHORT_FIELD = 255;   // installedVersion and three registry fields
 constexpr std::size_t LONG_FIELD = 1024;   // registry sub-key and data
@@ -48,6 +50,7 @@ struct PatchContext {
     std::vector<FileEntry> files;
     std::int32_t registryCount;
     std::vector<RegistryEntry> registries;
+    PackageSeal seal;  // filled at start-up, before the description is read
 };
 
 // Both lists own their entries by value: an appended entry is a copy.

@@ -21,3 +21,5 @@ constexpr ResultCode RESULT_INVALID_COMMAND_LINE = 13;
 constexpr ResultCode RESULT_FILE_NOT_REPLACED = 20;
 constexpr ResultCode RESULT_REGISTRY_FAILED = 30;
 constexpr ResultCode RESULT_RECORD_NOT_WRITTEN = 40;
+// The package differs from what its executable's seal vouches for.
+constexpr ResultCode RESULT_PACKAGE_ALTERED = 50;

@@ -353,6 +353,11 @@ bool deleteFile(const char* path) {
 
 FileHandle openFileForReading(const char* path) { return host::openFile(path, "rb"); }
 
+FileHandle openFileSharingReads(const char* path) { return host::openFile(path, "rb"); }
+
+// tlvkit writes seals; it carries none.
+bool executableSeal(unsigned char (&/*digest*/)[SHA256_SIZE]) { return false; }
+
 FileHandle createFileForWriting(const char* path) {
     const std::uint32_t existing = fileAttributes(path);
     if (existing != INVALID_ATTRIBUTES && (existing & ATTRIBUTE_READONLY) != 0) return nullptr;

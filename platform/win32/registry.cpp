@@ -24,9 +24,12 @@ RegistryKey openRegistryKey(RegistryRoot root, const char* subKey) {
     const HKEY parent = rootKey(root);
     if (parent == nullptr) return nullptr;
     // The shipped program is 32-bit and so sees the 32-bit view; asking for it
-    // explicitly makes the 64-bit test build see the same keys.
+    // explicitly makes the 64-bit test build see the same keys. Reading and
+    // setting values is all the stage does: no right to delete the key, change
+    // its security or make sub-keys.
+    constexpr REGSAM ACCESS = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_32KEY;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(parent, subKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return nullptr;
+    if (RegOpenKeyExA(parent, subKey, 0, ACCESS, &key) != ERROR_SUCCESS) return nullptr;
     return key;
 }
 

@@ -22,6 +22,7 @@ protected:
         silent = 0;
         failedFile[0] = '\0';
         failedRegistryValue[0] = '\0';
+        alteredFile[0] = '\0';
         copyText(context.moduleName, "Patch 7");
         copyText(context.title, "Caption");
         copyText(context.productName, "HARBORSTONE");
@@ -42,6 +43,7 @@ struct RowCase {
 TEST_F(OutcomeTest, EveryRowHasItsExitCodeMessageAndArgumentOrder) {
     copyText(failedFile, "C:\\Tolva\\bin\\a.dll");
     copyText(failedRegistryValue, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva\\Path");
+    copyText(alteredFile, "SET\\x86\\bin\\a.dll");
     const RowCase rows[] = {
         {-1, 99, "Exception error has occurred.\nPatch 7 will terminate?"},
         {2, 5, "A failure occurred loading Patch 7 information."},
@@ -62,6 +64,8 @@ TEST_F(OutcomeTest, EveryRowHasItsExitCodeMessageAndArgumentOrder) {
                 "it exists and that you have access permissions."},
         {40, 7, "The files of HARBORSTONE have been updated, but its installation record (C:\\Windows\\Tolva.ini) "
                 "could not be updated.\nPlease check that it is not read-only and that you have access permissions."},
+        {50, 14, "This package has been altered since it was built: SET\\x86\\bin\\a.dll differs from its seal.\n"
+                 "Nothing has been changed. Please obtain the package again."},
     };
     for (const RowCase& row : rows) {
         SCOPED_TRACE(row.code);

@@ -74,7 +74,7 @@ struct RegistryValue {
 };
 
 struct RegistryKeyState {
-    bool denyAccess = false;  // opening with full access fails
+    bool denyAccess = false;  // opening it to read and set values fails
     bool denyWrite = false;   // opens, but setting a value fails
     std::map<std::string, RegistryValue> values;
 };
@@ -184,6 +184,11 @@ void holdMutexElsewhere(bool held);
 void failMutexCreation(bool fail);
 bool mutexAcquired();  // this process owns it
 const std::string& mutexName();  // of the last acquireNamedMutex ("" before one)
+
+// The seal the executable carries (none after reset()), and SHA-256 computations.
+void setExecutableSeal(const unsigned char (&digest)[platform::SHA256_SIZE]);
+void failHashing(bool fail);  // beginSha256 gives nullptr
+int openHashCount();
 
 // Everything recorded, in order.
 const std::vector<Call>& calls();

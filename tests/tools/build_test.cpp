@@ -73,9 +73,10 @@ TEST_F(Build, WritesAPackageThatTheAppliersLoaderReadsAsTheManifestSays) {
     EXPECT_STREQ(english->moduleName, "Test Patch 7");
     EXPECT_STREQ(english->title, "Test Patch Title");
 
-    // The files under SET\x86 (named in UTF-8 on this host), and the applier.
+    // The files under SET\x86 (named in UTF-8 on this host), and the applier,
+    // sealed (tests/tools/seal_test.cpp checks the seal).
     EXPECT_EQ(read("package/SET/x86/説明書.txt"), std::optional<std::string>("読んでください\r\n"));
-    EXPECT_EQ(read("package/tlvpatch.exe"), read("tlvpatch.exe"));
+    EXPECT_EQ(read("package/tlvpatch.exe")->size(), read("tlvpatch.exe")->size());
 }
 
 TEST_F(Build, StoresModeOneFilesRaisedByOneSoThatTheAppliersShiftCopyRestoresThem) {
@@ -99,7 +100,7 @@ TEST_F(Build, GivesByteIdenticalPackagesForTheSameManifest) {
     ASSERT_EQ(run({"build", "manifest.ini", "first"}).exitCode, 0);
     ASSERT_EQ(run({"build", "manifest.ini", "second"}).exitCode, 0);
     const auto first = tree("first");
-    EXPECT_EQ(first.size(), 4u);
+    EXPECT_EQ(first.size(), 5u);  // tlvIni.ini, tlvSeal.txt, tlvpatch.exe, two files under SET
     EXPECT_EQ(first, tree("second"));
 }
 
@@ -139,7 +140,7 @@ TEST_F(Build, ReplacesAnExistingPackageOnlyWhenAskedAndOnlyAPackage) {
         << replaced.out;
     EXPECT_EQ(replaced.out.find("Removed SET\\x86\\tolva.exe"), std::string::npos) << replaced.out;
     EXPECT_FALSE(fs::exists(path("package/SET/x86/stale.txt")));
-    EXPECT_EQ(tree("package").size(), 4u);
+    EXPECT_EQ(tree("package").size(), 5u);
 }
 
 // ---------------------------------------------------------------------------
@@ -235,7 +236,7 @@ TEST_F(Build, KeepsTheNewPackageWholeWhenRemovingTheFormerFailsPartWay) {
     EXPECT_NE(warning.find("the new package stands at " + path("out").string()), std::string::npos) << warning;
     EXPECT_EQ(read("out/tlvIni.ini"), std::optional<std::string>("[INSTALL]\r\n"));
     EXPECT_EQ(read("out/SET/x86/new.txt"), read("payload/説明書.txt"));
-    EXPECT_EQ(tree("out").size(), 3u);
+    EXPECT_EQ(tree("out").size(), 4u);  // with tlvSeal.txt
     EXPECT_EQ(tree("payload"), payload);
 
     // The next build clears what the failed removal left, and stands whole.

@@ -73,6 +73,7 @@ TEST_P(CheckForesees, WhatTheAppliersPlansRefuse) {
     writeSamplePackageSources(manifest);
     ASSERT_EQ(run({"build", "manifest.ini", "package"}).exitCode, 0);
     if (row.descriptionKey != nullptr) {
+        unsealPackage("package");  // a package changed by hand is no sealed one
         const std::string description = *read("package/tlvIni.ini");
         write("package/tlvIni.ini", withProfileValue(description, "INSTALL", row.descriptionKey,
                                                      tlvkit::encodeText(row.descriptionValue).c_str()));

@@ -94,7 +94,10 @@ TEST_P(Check, PredictsTheAppliersCodeExitCodeAndMessagesAndChangesNothing) {
         args.insert(args.end(), row.recordArgs.begin(), row.recordArgs.end());
         ASSERT_EQ(run(args).exitCode, 0);
     }
-    if (row.removedFromPackage != nullptr) fs::remove(path(row.removedFromPackage));
+    if (row.removedFromPackage != nullptr) {
+        unsealPackage("package");  // a package changed by hand is no sealed one
+        fs::remove(path(row.removedFromPackage));
+    }
     const auto packageBefore = tree("package");
     const auto windowsBefore = tree("windows");
 

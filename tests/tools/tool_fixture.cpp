@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/scope_exit.h"
+#include "resources/seal_marker.h"
 #include "tests/support/sample_package.h"
 #include "tools/tlvkit/tlvkit.h"
 
@@ -34,7 +35,7 @@ std::string applierStandIn(const std::string& originalName, const std::string& v
                                      {"FileVersion", version}}) {
         bytes += utf16(key) + std::string(2, '\0') + utf16(value);  // a unit of padding, as the resource may hold
     }
-    return bytes;
+    return bytes + SEAL_MARKER + std::string(32, '\0') + " end";
 }
 
 std::string replaceLine(const std::string& text, int number, const std::string& line) {
@@ -111,6 +112,11 @@ std::vector<std::pair<std::string, std::string>> ToolTest::tree(const std::strin
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+void ToolTest::unsealPackage(const std::string& relative) const {
+    write(relative + "/tlvpatch.exe", applierStandIn());
+    fs::remove(path(relative + "/tlvSeal.txt"));
 }
 
 std::string ToolTest::sampleManifest() {

@@ -29,7 +29,8 @@ std::string allByteValues(std::size_t size);
 // Replaces line `number` (from 1) of `text`; an empty replacement keeps an empty line.
 // An executable whose version resource's texts are those given (ASCII keys
 // and values, stored as UTF-16 as a StringFileInfo stores them); by default
-// this release's tlvpatch.exe.
+// this release's tlvpatch.exe. It carries the seal resource, unsealed, as the
+// real applier does.
 std::string applierStandIn(const std::string& originalName = "tlvpatch.exe",
                            const std::string& version = TOLVA_VERSION_TEXT);
 
@@ -60,6 +61,10 @@ protected:
     // it is (Japanese name, destination whose "表" ends in the byte 0x5C), one
     // registry value.
     static std::string sampleManifest();
+    // Makes a built package an unsealed one, as another tool would have made
+    // it: the applier stand-in without a seal, no tlvSeal.txt. For tests that
+    // change a package by hand to see what the applier makes of it.
+    void unsealPackage(const std::string& relative) const;
     void writeSamplePackageSources(const std::string& manifest = sampleManifest()) const;
     // Its installation record: version 65, patch 2, standard edition, in C:\Tolva.
     void writeSampleRecord(const std::string& relative = "windows/Tolva.ini");

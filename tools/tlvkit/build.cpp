@@ -16,6 +16,7 @@
 #include "tools/tlvkit/output_folder.h"
 #include "tools/tlvkit/package_plan.h"
 #include "tools/tlvkit/package_writer.h"
+#include "tools/tlvkit/seal_writer.h"
 #include "tools/tlvkit/tlvkit.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +98,10 @@ int runBuild(const BuildOptions& options, const Io& io) {
     }
     const std::string outProblem = outputFolderProblem(outDir, options.replace, authorFiles);
     if (!outProblem.empty()) errors.push_back(outProblem);
+    if (plan) {
+        const std::string sealProblem = sealResourceProblem(plan->applier);
+        if (!sealProblem.empty()) errors.push_back(sealProblem);
+    }
     if (plan && errors.empty()) {
         // A problem of one line starts with its number.
         for (const std::string& problem : roundTripProblems(*plan)) {
@@ -128,6 +133,10 @@ int runBuild(const BuildOptions& options, const Io& io) {
     for (const std::string& name : dropped) {
         io.out << "Removed " << name << " of the former package: the new one does not hold it\n";
     }
+    io.out << "Sealed: " << SEAL_RECORD_FILE_NAME << " holds the SHA-256 of " << DESCRIPTION_FILE_NAME
+           << " and of every file under SET, and " << APPLIER_FILE_NAME
+           << " the digest of that record. Sign the package's " << APPLIER_FILE_NAME
+           << " now (osslsigncode or signtool): the signature then covers the whole package.\n";
     return EXIT_OK;
 }
 
@@ -145,7 +154,19 @@ void addBuildCommand(CLI::App& app, const Io& io, int& exitCode) {
     command->footer(std::string("Every problem is reported, one line each, and nothing is written while there is "
                                 "one. The same manifest and files always give a byte-identical package. OUTDIR "
                                 "is written beside itself and renamed into place: it never holds the manifest or "
-                                "a source, and an existing package is kept until the new one stands.\n\n") +
+                                "a source, and an existing package is kept until the new one stands.\n\n"
+                                "Every package is sealed: tlvSeal.txt records the size and SHA-256 of tlvIni.ini "
+                                "and of every file under SET, and the digest of that record is written into the "
+                                "package's own tlvpatch.exe, which refuses (exit code 14) to change anything when "
+                                "the package differs. Sign that tlvpatch.exe afterwards, so that the elevation "
+                                "prompt vouches for the whole package:\n"
+                                "  osslsigncode sign -pkcs12 CERT.pfx -pass PASSWORD -h sha256 "
+                                "-ts http://timestamp.example -in OUTDIR/tlvpatch.exe -out signed.exe "
+                                "&& mv signed.exe OUTDIR/tlvpatch.exe\n"
+                                "  signtool sign /fd SHA256 /f CERT.pfx /p PASSWORD /tr http://timestamp.example "
+                                "/td SHA256 OUTDIR\\tlvpatch.exe\n"
+                                "Unsigned, the seal only shows what changed after the build (tlvkit verify): "
+                                "whoever can change the package can also replace tlvpatch.exe.\n\n") +
                     manifestReference());
     command->callback([options, io, &exitCode] { exitCode = runBuild(*options, io); });
 }

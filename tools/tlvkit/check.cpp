@@ -11,6 +11,7 @@
 #include "tools/tlvkit/json_text.h"
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/manifest.h"
+#include "tools/tlvkit/seal_check.h"
 #include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/tlvkit.h"
 
@@ -231,6 +232,21 @@ void printJson(const Io& io, const fs::path& package, const fs::path& record, co
            << jsonOutcome(other, chosen) << "]}\n";
 }
 
+// The applier's exit code 14: the package differs from its seal; it changes nothing.
+int reportAlteredPackage(const Io& io, const fs::path& package, const std::string& altered, bool json) {
+    constexpr int EXIT_PACKAGE_ALTERED = 14;
+    if (json) {
+        io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package))) << ",\"seal\":\"broken\",\"differs\":"
+               << jsonDisplay(altered) << ",\"exitCode\":" << EXIT_PACKAGE_ALTERED << "}\n";
+        return EXIT_PACKAGE_ALTERED;
+    }
+    io.out << "Package       " << textOf(fs::absolute(package)) << "\n";
+    io.out << "Seal          broken: " << displayText(altered)
+           << " differs from it; the applier changes nothing and says the package was altered\n";
+    io.out << "\nExit code " << EXIT_PACKAGE_ALTERED << ": the package was altered after it was built\n";
+    return EXIT_PACKAGE_ALTERED;
+}
+
 int runCheck(const CheckOptions& options, const Io& io) {
     const fs::path package = pathOf(options.package);
     const fs::path record = pathOf(options.record);
@@ -253,9 +269,15 @@ int runCheck(const CheckOptions& options, const Io& io) {
         }
     }
     const bool japanese = options.language == "ja";
+    // A sealed package is checked first, as the applier checks it.
+    const SealVerdict seal = verifySeal(packageFolderOf(package));
+    std::string altered = brokenBeforeLoading(seal);
     const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US,
                               drivesOf(options.drives));
     const PatchContext& context = *run.context;
+    const bool reachesFiles = run.stage == Stage::Files || run.stage == Stage::Registry || run.stage == Stage::Passed;
+    if (altered.empty() && reachesFiles) altered = brokenAtFiles(seal, context);
+    if (!altered.empty()) return reportAlteredPackage(io, package, altered, options.json);
     const LanguageOutcome& chosen = japanese ? run.japanese : run.english;
     const LanguageOutcome& other = japanese ? run.english : run.japanese;
     if (options.json) {
@@ -264,6 +286,11 @@ int runCheck(const CheckOptions& options, const Io& io) {
     }
 
     io.out << "Package       " << textOf(fs::absolute(package)) << "\n";
+    io.out << "Seal          "
+           << (!seal.sealed                ? "none (the applier checks nothing)"
+               : seal.differences.empty() ? "intact"
+                                          : "intact for what this run reads; other files differ (tlvkit verify)")
+           << "\n";
     io.out << "Record        " << textOf(fs::absolute(record)) << "\n";
     if (!run.recordNote.empty()) io.out << "              (" << run.recordNote << ")\n";
     if (run.stage == Stage::Loading) {
@@ -313,7 +340,8 @@ void addCheckCommand(CLI::App& app, const Io& io, int& exitCode) {
                     "PACKAGE would on a machine whose installation record is RECORD, and prints the verdict with "
                     "the message in English and Japanese. The exit code is the one the applier would end with "
                     "(0 applied, 1 other version, 2 a file it cannot replace, 4 not installed, 5 unreadable "
-                    "settings, 6 registry, 10 other edition, 12 up to date, 99 unexpected); a usage error, such as a "
+                    "settings, 6 registry, 10 other edition, 12 up to date, 14 a sealed package altered after it "
+                    "was built, 99 unexpected); a usage error, such as a "
                     "PACKAGE or RECORD that does not exist, exits with 64.");
     command->callback([options, io, &exitCode] { exitCode = runCheck(*options, io); });
 }

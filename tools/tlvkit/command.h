@@ -22,6 +22,7 @@ void addBuildCommand(CLI::App& app, const Io& io, int& exitCode);
 void addRecordCommand(CLI::App& app, const Io& io, int& exitCode);
 void addCheckCommand(CLI::App& app, const Io& io, int& exitCode);
 void addInitCommand(CLI::App& app, const Io& io, int& exitCode);
+void addVerifyCommand(CLI::App& app, const Io& io, int& exitCode);
 
 // A one-line error: "tlvkit COMMAND: message".
 void reportError(const Io& io, const std::string& command, const std::string& message);

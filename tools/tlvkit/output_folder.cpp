@@ -1,5 +1,7 @@
 #include "tools/tlvkit/output_folder.h"
 
+#include "seal/seal_record.h"
+
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/package_writer.h"
@@ -28,7 +30,7 @@ fs::path resolved(const fs::path& path) {
 }
 
 bool isPackageEntry(const fs::path& name) {
-    for (const char* own : {DESCRIPTION_FILE_NAME, APPLIER_FILE_NAME, "SET"}) {
+    for (const char* own : {DESCRIPTION_FILE_NAME, APPLIER_FILE_NAME, SEAL_RECORD_FILE_NAME, "SET"}) {
         if (sameName(textOf(name), own)) return true;
     }
     return false;
@@ -71,7 +73,8 @@ std::string outputFolderProblem(const fs::path& outDir, bool replace, const std:
     for (const fs::directory_entry& entry : fs::directory_iterator(outDir, error)) {
         if (!isPackageEntry(entry.path().filename())) {
             return shown + " holds " + textOf(entry.path().filename()) + ", which is not part of a package (" +
-                   DESCRIPTION_FILE_NAME + ", " + APPLIER_FILE_NAME + ", SET): move it out first";
+                   DESCRIPTION_FILE_NAME + ", " + APPLIER_FILE_NAME + ", " + SEAL_RECORD_FILE_NAME +
+                   ", SET): move it out first";
         }
     }
     if (error) return "cannot list " + shown + ": " + error.message();

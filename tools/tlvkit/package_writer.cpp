@@ -10,6 +10,7 @@
 #include "platform/scope_exit.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
+#include "tools/tlvkit/seal_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -20,6 +21,8 @@ namespace {
 // Files are copied through a buffer of this size, so that memory does not
 // grow with them.
 constexpr std::size_t COPY_BLOCK = 1 << 20;
+
+}  // namespace
 
 // "bin\tolva.exe" below SET\<platform>, as this host names it.
 fs::path packagePath(const fs::path& root, const PackageFile& file) {
@@ -33,6 +36,8 @@ fs::path packagePath(const fs::path& root, const PackageFile& file) {
         begin = separator + 1;
     }
 }
+
+namespace {
 
 void copyFile(const fs::path& source, const fs::path& target, ByteShift shift, std::vector<char>& block) {
     std::ifstream in(source, std::ios::binary);
@@ -60,6 +65,7 @@ void writeInto(const PackagePlan& plan, const fs::path& folder) {
         copyFile(file.source, target, storingShift(file.stored), block);
     }
     copyFile(plan.applier, folder / APPLIER_FILE_NAME, ByteShift::None, block);
+    sealPackage(plan, folder);
 }
 
 fs::path besideWithSuffix(const fs::path& outDir, const char* suffix) {

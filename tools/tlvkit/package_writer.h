@@ -11,6 +11,9 @@ namespace tlvkit {
 // Removes a folder and all it holds; throws std::filesystem::filesystem_error.
 using FolderRemover = std::function<void(const std::filesystem::path&)>;
 
+// Where `file` lies in the package folder `root`, as this host names it.
+std::filesystem::path packagePath(const std::filesystem::path& root, const PackageFile& file);
+
 // Where a package is written before it is renamed to `outDir`, and where the
 // former package waits while the new one is renamed in: both beside `outDir`,
 // never inside it.

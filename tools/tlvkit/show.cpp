@@ -15,6 +15,7 @@
 #include "tools/tlvkit/json_text.h"
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/manifest.h"
+#include "tools/tlvkit/seal_check.h"
 #include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/stored_value.h"
 #include "tools/tlvkit/tlvkit.h"
@@ -219,9 +220,11 @@ std::string jsonText(const std::string& key, const std::string& bytes) {
            jsonString(hex);
 }
 
-void printJson(const Io& io, const std::string& file, const std::string& kind, const std::vector<ShownEntry>& shown) {
-    io.out << "{\"file\":" << jsonString(validUtf8(file, nullptr)) << ",\"kind\":" << jsonString(kind)
-           << ",\"entries\":[";
+void printJson(const Io& io, const std::string& file, const std::string& kind, const std::vector<ShownEntry>& shown,
+               const std::string& sealLine) {
+    io.out << "{\"file\":" << jsonString(validUtf8(file, nullptr)) << ",\"kind\":" << jsonString(kind);
+    if (!sealLine.empty()) io.out << ",\"sealed\":" << (sealLine.rfind("sealed", 0) == 0 ? "true" : "false");
+    io.out << ",\"entries\":[";
     bool first = true;
     for (const ShownEntry& entry : shown) {
         // Whatever bytes a hand-edited file holds, the output stays JSON.
@@ -241,6 +244,19 @@ void printJson(const Io& io, const std::string& file, const std::string& kind, c
         first = false;
     }
     io.out << "\n]}\n";
+}
+
+// Of a package's description, whether the package is sealed ("sealed: ..."
+// or "not sealed: ..."); "" for any other file.
+std::string packageSealLine(const fs::path& file) {
+    std::error_code error;
+    const fs::path folder = fs::absolute(file).parent_path();
+    if (file.filename() != DESCRIPTION_FILE_NAME || !fs::exists(folder / APPLIER_FILE_NAME, error)) return "";
+    const SealVerdict verdict = verifySeal(folder);
+    if (!verdict.sealed) return "not sealed: its tlvpatch.exe checks nothing";
+    return "sealed: " + std::to_string(verdict.files) + " file(s) in tlvSeal.txt, " +
+           (verdict.differences.empty() ? std::string("all as built")
+                                        : std::to_string(verdict.differences.size()) + " differ (tlvkit verify)");
 }
 
 int runShow(const ShowOptions& options, const Io& io) {
@@ -268,10 +284,12 @@ int runShow(const ShowOptions& options, const Io& io) {
         anyUnreadable = anyUnreadable || shown.back().mark == MARK_UNREADABLE;
     }
     const std::string kind = fileKind(entries);
+    const std::string sealLine = packageSealLine(file);
     if (options.json) {
-        printJson(io, textOf(file), kind, shown);
+        printJson(io, textOf(file), kind, shown, sealLine);
     } else {
         printPlain(io, textOf(file), kind, shown);
+        if (!sealLine.empty()) io.out << "(package " << sealLine << ")\n";
     }
     return anyUnreadable ? EXIT_FAILED : EXIT_OK;
 }

@@ -93,6 +93,7 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     addRecordCommand(app, io, exitCode);
     addCheckCommand(app, io, exitCode);
     addInitCommand(app, io, exitCode);
+    addVerifyCommand(app, io, exitCode);
 
     // The parser would only say that a command is required.
     bool knownCommand = false;

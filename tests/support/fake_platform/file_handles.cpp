@@ -49,6 +49,16 @@ FileHandle openFileForReading(const char* path) {
     return addOpenFile(*key, false, std::ios::in);
 }
 
+// Others may read the file too, but none write, move or delete it (every
+// other open of the double is unshared, so inUse() keeps them out).
+FileHandle openFileSharingReads(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key || !isFile(*key) || !readableAlongside(*key)) return nullptr;
+    FileHandle handle = addOpenFile(*key, false, std::ios::in);
+    if (handle != nullptr) live().openFiles[handle]->sharesReads = true;
+    return handle;
+}
+
 FileHandle createFileForWriting(const char* path) {
     const std::optional<std::string> key = keyOf(path);
     if (!key || !folderExists(*key) || isDirectory(*key) || inUse(*key)) return nullptr;

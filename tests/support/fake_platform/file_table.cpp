@@ -15,6 +15,14 @@ bool openHere(const std::string& key) {
     return false;
 }
 
+// A host symbolic link stands for a junction or a Windows symbolic link:
+// Windows reports it as a reparse point, whatever it points at.
+std::uint32_t linkAttribute(const std::string& key) {
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(key, error)) ? platform::ATTRIBUTE_REPARSE_POINT
+                                                                                     : 0;
+}
+
 std::uint64_t tick() { return live().clock += CLOCK_STEP; }
 
 }  // namespace
@@ -23,6 +31,14 @@ namespace fake::internal {
 
 // Every open is unshared: one handle anywhere keeps everyone else out.
 bool inUse(const std::string& key) { return live().heldOpen.count(key) != 0 || openHere(key); }
+
+bool readableAlongside(const std::string& key) {
+    if (live().heldOpen.count(key) != 0) return false;
+    for (const auto& [handle, file] : live().openFiles) {
+        if (file->key == key && !file->sharesReads) return false;
+    }
+    return true;
+}
 
 std::uint32_t storedAttributes(const std::string& key) {
     const auto found = live().attributes.find(key);
@@ -36,10 +52,10 @@ bool hasAttribute(const std::string& key, std::uint32_t attribute) {
 std::uint32_t reportedAttributes(const std::string& key) {
     if (isDirectory(key)) {
         const auto found = live().attributes.find(key);
-        return platform::ATTRIBUTE_DIRECTORY | (found != live().attributes.end() ? found->second : 0);
+        return platform::ATTRIBUTE_DIRECTORY | linkAttribute(key) | (found != live().attributes.end() ? found->second : 0);
     }
     if (!isFile(key)) return platform::INVALID_ATTRIBUTES;
-    const std::uint32_t stored = storedAttributes(key);
+    const std::uint32_t stored = storedAttributes(key) | linkAttribute(key);
     return stored != 0 ? stored : platform::ATTRIBUTE_NORMAL;
 }
 

@@ -29,7 +29,7 @@ std::uint32_t readProfileString(const char* section, const char* key, const char
     }
     const std::optional<std::string> file = keyOf(profilePath(path));
     // A file that cannot be opened reads like a missing one.
-    const bool readable = file && isFile(*file) && !inUse(*file);
+    const bool readable = file && isFile(*file) && readableAlongside(*file);
     return copyProfileString(readable ? readWhole(*file) : std::string(), section, key, defaultValue, buffer, size);
 }
 

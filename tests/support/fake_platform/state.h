@@ -35,6 +35,7 @@ inline constexpr std::uint32_t DEFAULT_PROCESS_ID = 4242;
 struct OpenFile {
     std::string key;  // host path
     bool writing = false;
+    bool sharesReads = false;  // opened by openFileSharingReads
     std::fstream stream;
 };
 
@@ -88,6 +89,10 @@ struct State {
     std::uint32_t processId = DEFAULT_PROCESS_ID;
     std::set<std::uint32_t> otherProcesses;  // running besides this one
 
+    std::optional<std::vector<unsigned char>> executableSeal;  // none: the executable carries no seal
+    bool hashFails = false;
+    int hashesOpen = 0;
+
     std::vector<fake::Call> calls;
 };
 
@@ -123,6 +128,8 @@ bool writeWhole(const std::string& key, const std::string& bytes);
 
 // Every open is unshared: one handle anywhere keeps everyone else out.
 bool inUse(const std::string& key);
+// Only handles that share reads are open on it (or none): another read may open it.
+bool readableAlongside(const std::string& key);
 std::uint32_t storedAttributes(const std::string& key);
 bool hasAttribute(const std::string& key, std::uint32_t attribute);
 std::uint32_t reportedAttributes(const std::string& key);

@@ -1,0 +1,29 @@
+// The seal resource of the executable and the opens that verify a package.
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/win32/instance.h"
+#include "seal/seal_resource.h"
+
+namespace platform {
+
+bool executableSeal(unsigned char (&digest)[SHA256_SIZE]) {
+    // The image as loaded: the bytes that the signature vouched for.
+    const HINSTANCE module = win32::instanceHandle();
+    const HRSRC found = FindResourceA(module, SEAL_RESOURCE_NAME, MAKEINTRESOURCEA(10));  // RT_RCDATA
+    if (found == nullptr || SizeofResource(module, found) < SEAL_RESOURCE_SIZE) return false;
+    const HGLOBAL loaded = LoadResource(module, found);
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) return false;
+    return readSealResource(static_cast<const unsigned char*>(bytes), digest);
+}
+
+FileHandle openFileSharingReads(const char* path) {
+    const HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+}  // namespace platform

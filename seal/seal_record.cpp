@@ -1,0 +1,101 @@
+#include "seal/seal_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char LINE_END[] = "\r\n";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameNameIgnoringCase(const std::string& a, const char* b) {
+    const std::size_t length = std::strlen(b);
+    if (a.size() != length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// "<hex> <size> <name>"; the name is the rest of the line, blanks included.
+bool parseLine(const std::string& line, SealEntry* entry) {
+    const std::size_t hexLength = 2 * platform::SHA256_SIZE;
+    if (line.size() < hexLength + 4 || line[hexLength] != ' ') return false;
+    for (std::size_t i = 0; i < platform::SHA256_SIZE; ++i) {
+        const int high = hexValue(line[2 * i]);
+        const int low = hexValue(line[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        entry->digest[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    std::size_t at = hexLength + 1;
+    const std::size_t digitsStart = at;
+    std::uint64_t size = 0;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - digitsStart < 19) {
+        size = size * 10 + static_cast<std::uint64_t>(line[at++] - '0');
+    }
+    if (at == digitsStart || at >= line.size() || line[at] != ' ') return false;
+    entry->size = size;
+    entry->name = line.substr(at + 1);
+    return !entry->name.empty();
+}
+
+}  // namespace
+
+std::string digestHex(const unsigned char (&digest)[platform::SHA256_SIZE]) {
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : digest) {
+        text += DIGITS[byte >> 4];
+        text += DIGITS[byte & 0x0F];
+    }
+    return text;
+}
+
+bool sameDigest(const unsigned char (&a)[platform::SHA256_SIZE], const unsigned char (&b)[platform::SHA256_SIZE]) {
+    return std::memcmp(a, b, platform::SHA256_SIZE) == 0;
+}
+
+std::string formatSealRecord(std::vector<SealEntry> entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const SealEntry& a, const SealEntry& b) { return a.name < b.name; });
+    std::string text = std::string(SEAL_RECORD_FIRST_LINE) + LINE_END;
+    for (const SealEntry& entry : entries) {
+        text += digestHex(entry.digest) + " " + std::to_string(entry.size) + " " + entry.name + LINE_END;
+    }
+    return text;
+}
+
+bool parseSealRecord(const std::string& text, std::vector<SealEntry>* entries) {
+    entries->clear();
+    std::size_t at = 0;
+    bool first = true;
+    while (at < text.size()) {
+        const std::size_t end = text.find(LINE_END, at);
+        if (end == std::string::npos) return false;  // every line ends with CR LF
+        const std::string line = text.substr(at, end - at);
+        at = end + 2;
+        if (first) {
+            if (line != SEAL_RECORD_FIRST_LINE) return false;
+            first = false;
+            continue;
+        }
+        SealEntry entry;
+        if (!parseLine(line, &entry)) return false;
+        entries->push_back(std::move(entry));
+    }
+    return !first;
+}
+
+const SealEntry* findSealEntry(const std::vector<SealEntry>& entries, const char* name) {
+    for (const SealEntry& entry : entries) {
+        if (sameNameIgnoringCase(entry.name, name)) return &entry;
+    }
+    return nullptr;
+}

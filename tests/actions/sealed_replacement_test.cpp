@@ -1,0 +1,157 @@
+// File replacement from a sealed package: every source is copied aside and
+// checked before any destination changes, and one that differs changes nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "actions/failure_details.h"
+#include "actions/stages.h"
+#include "settings/bounded_text.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/seal_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string raised(std::string bytes) {
+    for (char& byte : bytes) byte = static_cast<char>(static_cast<unsigned char>(byte) + 1);
+    return bytes;
+}
+
+struct PackageFile {
+    std::string mode;
+    std::string sourceName;
+    std::string destination;
+    std::string content;  // as installed
+};
+
+class SealedReplacementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::reset();
+        failedFile[0] = '\0';
+        alteredFile[0] = '\0';
+        context = PatchContext{};
+        copyText(context.moduleDir, "C:\\package");
+        copyText(context.installDir, "C:\\Tolva");
+        copyText(context.platform, "x86");
+        fake::makeDirectory("C:\\Tolva\\bin");
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(fake::openFileCount(), 0);
+        EXPECT_EQ(fake::openHashCount(), 0);
+    }
+
+    // Three entries, two of them into one folder; the installation holds
+    // former versions of each.
+    void addPackage() {
+        files = {{"0", "a.dll", "C:\\Tolva\\bin\\a.dll", "new a"},
+                 {"1", "b.exe", "C:\\Tolva\\bin\\b.exe", std::string("new b \x00\xff", 8)},
+                 {"0", "doc\\c.txt", "C:\\Tolva\\c.txt", "new c"}};
+        std::vector<std::string> names;
+        for (const PackageFile& file : files) {
+            fake::writeFile("C:\\package\\SET\\x86\\" + file.sourceName, file.mode == "1" ? raised(file.content) : file.content);
+            fake::writeFile(file.destination, "former " + file.sourceName);
+            FileEntry entry{};
+            copyText(entry.mode, file.mode.c_str());
+            copyText(entry.sourceName, file.sourceName.c_str());
+            copyText(entry.destPath, file.destination.c_str());
+            appendFile(context, entry);
+            names.push_back("SET\\x86\\" + file.sourceName);
+        }
+        context.seal.sealed = true;
+        context.seal.entries = sealPackageInDouble(names);
+    }
+
+    void expectNothingChanged() {
+        for (const PackageFile& file : files) EXPECT_EQ(fake::readFile(file.destination), "former " + file.sourceName);
+        EXPECT_EQ(fake::countCalls(fake::CallKind::FileMove), 0);
+        EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), 0);
+        expectNoTemporaryFiles();
+    }
+
+    void expectNoTemporaryFiles() {
+        for (const auto& item : fs::recursive_directory_iterator(fake::hostPath("C:\\Tolva"))) {
+            EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+        }
+    }
+
+    PatchContext context{};
+    std::vector<PackageFile> files;
+};
+
+TEST_F(SealedReplacementTest, ASealedPackageIsCopiedAsideCheckedThenSwappedIn) {
+    addPackage();
+    ASSERT_EQ(replaceFiles(context), 0);
+    for (const PackageFile& file : files) EXPECT_EQ(fake::readFile(file.destination), file.content);
+    expectNoTemporaryFiles();
+    // Every copy is written and flushed before the first destination changes.
+    const auto& calls = fake::calls();
+    std::size_t lastWrite = 0, firstSwap = calls.size();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].kind == fake::CallKind::FileWrite || calls[i].kind == fake::CallKind::FileFlush) lastWrite = i;
+        if ((calls[i].kind == fake::CallKind::FileReplace || calls[i].kind == fake::CallKind::FileMove) && i < firstSwap) {
+            firstSwap = i;
+        }
+    }
+    EXPECT_LT(lastWrite, firstSwap);
+    EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), 3);
+}
+
+TEST_F(SealedReplacementTest, ASourceThatDiffersAtTheLastOfSeveralChangesNothing) {
+    const struct {
+        const char* why;
+        std::string stored;  // the last source's new bytes in the package
+    } cases[] = {
+        {"one byte changed", "new C"},
+        {"one byte more", "new c!"},
+        {"emptied", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        addPackage();
+        fake::writeFile("C:\\package\\SET\\x86\\doc\\c.txt", c.stored);
+        EXPECT_EQ(replaceFiles(context), RESULT_PACKAGE_ALTERED);
+        EXPECT_STREQ(alteredFile, "SET\\x86\\doc\\c.txt");
+        EXPECT_STREQ(failedFile, "");
+        expectNothingChanged();
+        TearDown();
+    }
+}
+
+TEST_F(SealedReplacementTest, ASourceTheRecordDoesNotNameChangesNothing) {
+    addPackage();
+    context.seal.entries.erase(context.seal.entries.begin());  // SET\x86\a.dll
+    EXPECT_EQ(replaceFiles(context), RESULT_PACKAGE_ALTERED);
+    EXPECT_STREQ(alteredFile, "SET\\x86\\a.dll");
+    expectNothingChanged();
+}
+
+TEST_F(SealedReplacementTest, ACopyThatFailsAtTheLastChangesNothing) {
+    addPackage();
+    fake::failWritesAfter("C:\\Tolva\\~tlvpatch.4242-3.tmp", 0);
+    EXPECT_EQ(replaceFiles(context), RESULT_FILE_NOT_REPLACED);
+    EXPECT_STREQ(failedFile, "C:\\Tolva\\c.txt");
+    expectNothingChanged();
+}
+
+TEST_F(SealedReplacementTest, AReadThatFailsAtTheLastChangesNothing) {
+    addPackage();
+    fake::failReadsAfter("C:\\package\\SET\\x86\\doc\\c.txt", 0);
+    EXPECT_EQ(replaceFiles(context), RESULT_FILE_NOT_REPLACED);
+    expectNothingChanged();
+}
+
+TEST_F(SealedReplacementTest, LeftoversOfEndedRunsGoButOurOwnCopiesStay) {
+    addPackage();
+    fake::writeFile("C:\\Tolva\\bin\\~tlvpatch.4242-2.tmp", "left by an ended run with our id");
+    fake::writeFile("C:\\Tolva\\bin\\~tlvpatch.77-1.tmp", "left by ended run 77");
+    ASSERT_EQ(replaceFiles(context), 0);
+    EXPECT_EQ(fake::readFile("C:\\Tolva\\bin\\b.exe"), files[1].content);
+    expectNoTemporaryFiles();
+}
+
+}  // namespace

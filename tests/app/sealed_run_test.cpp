@@ -1,0 +1,205 @@
+// Whole runs of a sealed package: it applies as built, and any change to it
+// after the build ends the run with exit code 14 and nothing changed, no
+// file, no registry value, no level; links out of the package or the
+// installation are not followed, sealed or not. Wine shows a Unix link as a
+// plain folder, so links are proven here, through the double.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/process_values.h"
+#include "app/run.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/package_fixture.h"
+#include "tests/support/seal_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char RECORD[] = "C:\\Windows\\Tolva.ini";
+constexpr char REGISTRY_KEY[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva";
+
+class SealedRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { layOut(true); }
+
+    // The package and the installation; the executable sealed or not.
+    static void layOut(bool sealed) {
+        fake::reset();
+        silent = 0;
+        IniEntries patch = with(samplePatch(), "FILES", "2");
+        patch = with(patch, "FILE1", "0,a.dll,bin\\a.dll");
+        patch = with(patch, "FILE2", "1,b.exe,b.exe");
+        patch = with(patch, "REGISTRIES", "1");
+        patch = with(patch, "REGISTRY1", "0,HKEY_LOCAL_MACHINE,SOFTWARE\\Tolva,Path,x");
+        writePatchDescription(patch);
+        writeInstallationRecord("Tolva.ini", sampleRecord());
+        fake::writeFile("C:\\package\\SET\\x86\\a.dll", "new a");
+        fake::writeFile("C:\\package\\SET\\x86\\b.exe", "oew!c");  // stored raised by one
+        fake::writeFile("C:\\package\\SET\\x64\\a.dll", "new a, 64-bit");
+        fake::writeFile("C:\\Tolva\\bin\\a.dll", "old a");
+        fake::writeFile("C:\\Tolva\\b.exe", "old b");
+        fake::registryKey(REGISTRY_KEY).values["Path"] = {platform::VALUE_SZ, std::string("C:\\x\0", 5)};
+        if (sealed) sealPackageInDouble({"tlvIni.ini", "SET\\x86\\a.dll", "SET\\x86\\b.exe", "SET\\x64\\a.dll"});
+    }
+
+    void TearDown() override { EXPECT_EQ(fake::openFileCount(), 0); }
+
+    static std::string recordedPatchLevel() { return readDecoded(RECORD, "LICENSE", "PTNO"); }
+
+    void expectNothingChanged() {
+        EXPECT_EQ(fake::readFile("C:\\Tolva\\bin\\a.dll"), "old a");
+        EXPECT_EQ(fake::readFile("C:\\Tolva\\b.exe"), "old b");
+        EXPECT_EQ(fake::registryKey(REGISTRY_KEY).values["Path"].bytes, std::string("C:\\x\0", 5));
+        EXPECT_EQ(fake::countCalls(fake::CallKind::RegistrySet), 0);
+        EXPECT_EQ(recordedPatchLevel(), "2");
+        for (const auto& item : fs::recursive_directory_iterator(fake::hostPath("C:\\Tolva"))) {
+            EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+        }
+    }
+};
+
+TEST_F(SealedRunTest, ASealedPackageAppliesAsBuilt) {
+    EXPECT_EQ(runApplier("/Silent"), 0);
+    EXPECT_EQ(fake::readFile("C:\\Tolva\\bin\\a.dll"), "new a");
+    EXPECT_EQ(fake::readFile("C:\\Tolva\\b.exe"), "ndv b");
+    EXPECT_EQ(fake::registryKey(REGISTRY_KEY).values["Path"].bytes, std::string("\"C:\\x\"\0", 7));
+    EXPECT_EQ(recordedPatchLevel(), "3");
+}
+
+TEST_F(SealedRunTest, AnyChangeAfterTheBuildEndsWith14AndChangesNothing) {
+    const struct {
+        const char* why;
+        std::function<void()> alter;
+        const char* named;
+    } cases[] = {
+        {"one byte of a SET file", [] { fake::writeFile("C:\\package\\SET\\x86\\a.dll", "new b"); }, "SET\\x86\\a.dll"},
+        {"a stored value of the description, to another valid one",
+         [] {
+             IniEntries patch = with(samplePatch(), "FILES", "2");
+             patch = with(patch, "FILE1", "0,a.dll,bin\\a.dll");
+             patch = with(patch, "FILE2", "1,b.exe,b.exe");
+             patch = with(patch, "REGISTRIES", "1");
+             patch = with(patch, "REGISTRY1", "0,HKEY_LOCAL_MACHINE,SOFTWARE\\Tolva,Other,x");
+             writePatchDescription(patch);
+         },
+         "tlvIni.ini"},
+        {"the platform folder replaced by one of same-named files",
+         [] {
+             fs::remove_all(fake::hostPath("C:\\package\\SET\\x86"));
+             fake::writeFile("C:\\package\\SET\\x86\\a.dll", "evil a");
+             fake::writeFile("C:\\package\\SET\\x86\\b.exe", "oew!c");
+         },
+         "SET\\x86\\a.dll"},
+        {"a file added to the record", [] { fake::writeFile("C:\\package\\tlvSeal.txt", fake::readFile("C:\\package\\tlvSeal.txt") + "x"); },
+         "tlvSeal.txt"},
+        {"the record removed", [] { fs::remove(fake::hostPath("C:\\package\\tlvSeal.txt")); }, "tlvSeal.txt"},
+        {"the description removed", [] { fs::remove(fake::hostPath("C:\\package\\tlvIni.ini")); }, "tlvIni.ini"},
+        {"a source removed", [] { fs::remove(fake::hostPath("C:\\package\\SET\\x86\\b.exe")); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        c.alter();
+        if (c.named == nullptr) {
+            EXPECT_EQ(runApplier(""), 2);  // a file that cannot be copied, before anything changed
+        } else {
+            EXPECT_EQ(runApplier(""), 14);
+            EXPECT_EQ(fake::shownBoxes().back().text,
+                      std::string("This package has been altered since it was built: ") + c.named +
+                          " differs from its seal.\nNothing has been changed. Please obtain the package again.");
+            EXPECT_EQ(fake::shownBoxes().back().flags, 0x50010u);
+        }
+        expectNothingChanged();
+        TearDown();
+    }
+}
+
+TEST_F(SealedRunTest, ASilentAlteredRunShowsNothingAndExits14) {
+    fake::writeFile("C:\\package\\SET\\x86\\b.exe", "oew!d");
+    EXPECT_EQ(runApplier("/Silent"), 14);
+    EXPECT_TRUE(fake::shownBoxes().empty());
+    expectNothingChanged();
+}
+
+TEST_F(SealedRunTest, AnUnsealedExecutableRunsAsBefore) {
+    fake::reset();
+    silent = 0;
+    IniEntries patch = with(samplePatch(), "FILES", "1");
+    patch = with(patch, "FILE1", "0,a.dll,a.dll");
+    writePatchDescription(patch);
+    writeInstallationRecord("Tolva.ini", sampleRecord());
+    fake::writeFile("C:\\package\\SET\\x86\\a.dll", "unsealed");
+    fake::writeFile("C:\\package\\tlvSeal.txt", "not a record at all");
+    EXPECT_EQ(runApplier("/Silent"), 0);
+    EXPECT_EQ(fake::readFile("C:\\Tolva\\a.dll"), "unsealed");
+}
+
+// Links, sealed or not: a folder below the package folder or the
+// installation folder that is a link, or a destination that is one, and the
+// entry is not replaced (20, exit 2) with nothing written through it.
+TEST_F(SealedRunTest, LinksOutOfThePackageOrTheInstallationAreNotFollowed) {
+    const struct {
+        const char* why;
+        std::function<void()> link;
+    } cases[] = {
+        {"the platform folder is a link",
+         [] {
+             fake::writeFile("C:\\Secrets\\a.dll", "new a");
+             fake::writeFile("C:\\Secrets\\b.exe", "oew!c");
+             fs::remove_all(fake::hostPath("C:\\package\\SET\\x86"));
+             fs::create_directory_symlink(fake::hostPath("C:\\Secrets"), fake::hostPath("C:\\package\\SET") / "x86");
+         }},
+        {"SET is a link",
+         [] {
+             fs::rename(fake::hostPath("C:\\package\\SET"), fake::hostPath("C:\\Elsewhere"));
+             fs::create_directory_symlink(fake::hostPath("C:\\Elsewhere"), fake::hostPath("C:\\package") / "SET");
+         }},
+        {"a destination folder is a link",
+         [] {
+             fake::writeFile("C:\\Windows\\System32\\a.dll", "system a");
+             fs::remove_all(fake::hostPath("C:\\Tolva\\bin"));
+             fs::create_directory_symlink(fake::hostPath("C:\\Windows\\System32"), fake::hostPath("C:\\Tolva") / "bin");
+         }},
+        {"a destination is itself a link",
+         [] {
+             fake::writeFile("C:\\Windows\\win.ini", "system file");
+             fs::remove(fake::hostPath("C:\\Tolva\\b.exe"));
+             fs::create_symlink(fake::hostPath("C:\\Windows\\win.ini"), fake::hostPath("C:\\Tolva") / "b.exe");
+         }},
+        {"a source is itself a link",
+         [] {
+             fake::writeFile("C:\\Windows\\secret.txt", "oew!c");
+             fs::remove(fake::hostPath("C:\\package\\SET\\x86\\b.exe"));
+             fs::create_symlink(fake::hostPath("C:\\Windows\\secret.txt"), fake::hostPath("C:\\package\\SET\\x86") / "b.exe");
+         }},
+    };
+    for (bool sealed : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.why) + (sealed ? ", sealed" : ", unsealed"));
+            layOut(false);
+            c.link();
+            // Sealed after the link is made, so that only the link is at fault.
+            if (sealed) sealPackageInDouble({"tlvIni.ini", "SET\\x86\\a.dll", "SET\\x86\\b.exe"});
+            EXPECT_EQ(runApplier("/Silent"), 2);
+            // Unsealed, the entries before the refused one are replaced, as
+            // after any other file that cannot be replaced.
+            if (sealed) {
+                EXPECT_NE(fake::readFile("C:\\Tolva\\bin\\a.dll"), "new a");
+            }
+            EXPECT_EQ(fake::countCalls(fake::CallKind::RegistrySet), 0);
+            EXPECT_EQ(recordedPatchLevel(), "2");
+            if (fs::exists(fake::hostPath("C:\\Windows\\win.ini"))) {
+                EXPECT_EQ(fake::readFile("C:\\Windows\\win.ini"), "system file");
+            }
+            if (fs::exists(fake::hostPath("C:\\Windows\\System32\\a.dll"))) {
+                EXPECT_EQ(fake::readFile("C:\\Windows\\System32\\a.dll"), "system a");
+            }
+            EXPECT_EQ(fake::openFileCount(), 0);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Sealed packages under Wine: a package sealed as tlvkit build seals it
+// applies; changed after sealing in any of the ways an attacker with write
+// access to the package folder would try, it ends with exit code 14 and
+// changes nothing (no file, no registry value, no level). Links cannot be
+// shown here (Wine presents a Unix link as a plain folder): the unit tests
+// prove them through the platform double.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/harness/applier_test.h"
+#include "tests/e2e/harness/expected_messages.h"
+#include "tests/e2e/harness/file_bytes.h"
+#include "tests/e2e/harness/package_seal.h"
+#include "tests/e2e/harness/sample_patch.h"
+#include "tests/e2e/harness/wine_registry.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int MESSAGE_PACKAGE_ALTERED = 23;
+const std::string COMMAND = "C:\\Tolva\\app.exe /run";
+
+class SealTest : public ApplierTest {
+protected:
+    void SetUp() override {
+        ApplierTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        installDir = makeInstallDir();
+        registrySubKey = "Software\\TolvaE2E\\" + asIdentifier(currentTestName());
+        registryKey = "HKEY_LOCAL_MACHINE\\" + registrySubKey;
+        writeInstallationRecord("Tolva.ini", with(sampleRecord(), "DIR", installDir));
+        setRegistryString(registryKey, "Command", COMMAND);
+        writeBytes(installed("a.dll"), "old a.dll");
+        writeBytes(installed("b.exe"), "old b.exe");
+        package.writeSource("x86", "a.dll", "new a.dll");
+        package.writeSource("x86", "b.exe", raisedByOne("new b.exe"));
+        package.writeSource("x64", "a.dll", "new a.dll for x64");
+        package.writeDescription(description("Command"));
+        sealPackageFolder(package.unixDir);
+    }
+
+    IniValues description(const std::string& valueName) const {
+        IniValues values = with(samplePatch(), "FILES", "2");
+        values = with(values, "FILE1", "0,a.dll,a.dll");
+        values = with(values, "FILE2", "1,b.exe,b.exe");
+        values = with(values, "REGISTRIES", "1");
+        return with(values, "REGISTRY1", "0,HKEY_LOCAL_MACHINE," + registrySubKey + "," + valueName + ",unused");
+    }
+
+    fs::path installed(const std::string& relative) const { return prefix().unixPath(installDir + "\\" + relative); }
+    std::string recordedLevel() const {
+        return readDecodedValue(windowsFile("Tolva.ini"), "LICENSE", "PTNO").value_or("<missing>");
+    }
+
+    void expectNothingChanged() {
+        EXPECT_EQ(readBytes(installed("a.dll")), std::optional<std::string>("old a.dll"));
+        EXPECT_EQ(readBytes(installed("b.exe")), std::optional<std::string>("old b.exe"));
+        EXPECT_EQ(registryString(registryKey, "Command"), std::optional<std::string>(COMMAND));
+        EXPECT_EQ(registryString(registryKey, "Other"), std::nullopt);
+        EXPECT_EQ(recordedLevel(), "2");
+        for (const auto& item : fs::directory_iterator(prefix().unixPath(installDir))) {
+            EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+        }
+    }
+
+    std::string installDir;
+    std::string registrySubKey;
+    std::string registryKey;
+};
+
+TEST_F(SealTest, ASealedPackageApplies) {
+    EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 0);
+    EXPECT_EQ(readBytes(installed("a.dll")), std::optional<std::string>("new a.dll"));
+    EXPECT_EQ(readBytes(installed("b.exe")), std::optional<std::string>("new b.exe"));
+    EXPECT_EQ(registryString(registryKey, "Command"), std::optional<std::string>("\"" + COMMAND + "\""));
+    EXPECT_EQ(recordedLevel(), "3");
+}
+
+struct AlterationCase {
+    std::string name;
+    std::function<void(const Package&)> alter;
+};
+
+TEST_F(SealTest, EveryAlterationEndsWith14AndChangesNothing) {
+    const AlterationCase cases[] = {
+        {"OneByteOfASetFile",
+         [](const Package& package) {
+             std::string bytes = readBytes(package.unixDir / "SET" / "x86" / "a.dll").value_or("");
+             bytes[0] = 'N';
+             writeBytes(package.unixDir / "SET" / "x86" / "a.dll", bytes);
+         }},
+        {"AStoredValueOfTheDescriptionChangedToAnotherValidOne",
+         [this](const Package& package) { package.writeDescription(description("Other")); }},
+        {"ThePlatformFolderReplacedByOneOfSameNamedFiles",
+         [](const Package& package) {
+             fs::rename(package.unixDir / "SET" / "x86", package.unixDir / "SET" / "x86.former");
+             package.writeSource("x86", "a.dll", "planted a.dll");
+             package.writeSource("x86", "b.exe", raisedByOne("planted b.exe"));
+         }},
+    };
+    for (const AlterationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Package altered = makePackage();
+        fs::copy(package.unixDir, altered.unixDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        c.alter(altered);
+        EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent", &altered), 14);
+        expectNothingChanged();
+    }
+}
+
+// The box, in both languages, names the file that differs.
+TEST_F(SealTest, TheBoxSaysThePackageWasAlteredAndNamesTheFile) {
+    package.writeDescription(description("Other"));
+    for (const UiLanguage& language : {ENGLISH_US, JAPANESE}) {
+        SCOPED_TRACE(language.name);
+        WindowsProcess applier = startApplier(language);
+        const BoxReport box = waitForBox(language, BoxButton::Ok);
+        ASSERT_TRUE(box.found);
+        EXPECT_EQ(box.text, expectedMessage(language, MESSAGE_PACKAGE_ALTERED, {"tlvIni.ini"})) << describe(box);
+        EXPECT_EQ(exitCodeOf(applier), 14);
+        expectNothingChanged();
+    }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,39 @@
+// The double's model of a file opened sharing reads (FILE_SHARE_READ only),
+// which a sealed run relies on between checking a file and copying it: others
+// may still read it, no one may write, move or delete it.
+#include <gtest/gtest.h>
+
+#include "platform/scoped_handles.h"
+#include "tests/support/fake_platform.h"
+
+TEST(SharedReadTest, OthersMayReadButNotChangeMoveOrDelete) {
+    fake::reset();
+    fake::writeFile("C:\\package\\tlvIni.ini", "[INSTALL]\r\nKEY=value\r\n");
+    fake::writeFile("C:\\package\\other.txt", "other");
+    platform::ScopedFile held(platform::openFileSharingReads("C:\\package\\tlvIni.ini"));
+    ASSERT_TRUE(held);
+
+    platform::ScopedFile reader(platform::openFileSharingReads("C:\\package\\tlvIni.ini"));
+    EXPECT_TRUE(reader);
+    char value[16] = {};
+    platform::readProfileString("INSTALL", "KEY", "", value, sizeof value, "C:\\package\\tlvIni.ini");
+    EXPECT_STREQ(value, "value");
+
+    EXPECT_EQ(platform::createFileForWriting("C:\\package\\tlvIni.ini"), nullptr);
+    EXPECT_FALSE(platform::writeProfileString("INSTALL", "KEY", "changed", "C:\\package\\tlvIni.ini"));
+    EXPECT_FALSE(platform::deleteFile("C:\\package\\tlvIni.ini"));
+    EXPECT_FALSE(platform::moveFileReplacing("C:\\package\\tlvIni.ini", "C:\\package\\moved.ini"));
+    EXPECT_FALSE(platform::moveFileReplacing("C:\\package\\other.txt", "C:\\package\\tlvIni.ini"));
+    EXPECT_EQ(platform::openFileForReading("C:\\package\\tlvIni.ini"), nullptr);  // an unshared open
+
+    reader.reset();
+    held.reset();
+    EXPECT_TRUE(platform::writeProfileString("INSTALL", "KEY", "changed", "C:\\package\\tlvIni.ini"));
+}
+
+TEST(SharedReadTest, AFileHeldUnsharedCannotBeOpenedSharingReads) {
+    fake::reset();
+    fake::writeFile("C:\\package\\a.dll", "a");
+    fake::holdOpen("C:\\package\\a.dll");
+    EXPECT_EQ(platform::openFileSharingReads("C:\\package\\a.dll"), nullptr);
+}

@@ -1,0 +1,72 @@
+// The seal record's text: what build writes the applier reads back, the same
+// package always gives the same record, and anything else is no record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "seal/seal_record.h"
+
+namespace {
+
+SealEntry entry(const std::string& name, std::uint64_t size, unsigned char fill) {
+    SealEntry result;
+    result.name = name;
+    result.size = size;
+    std::memset(result.digest, fill, sizeof result.digest);
+    return result;
+}
+
+const std::string HEX_AB(64, 'a');
+
+}  // namespace
+
+TEST(SealRecordTest, ReadsBackWhatItWritesSortedByName) {
+    const std::vector<SealEntry> written = {entry("tlvIni.ini", 812, 0x11), entry("SET\\x86\\b c.dll", 0, 0xAB),
+                                            entry("SET\\x64\\a.exe", 12345678901ULL, 0xFF)};
+    const std::string text = formatSealRecord(written);
+    EXPECT_EQ(text.substr(0, 22), "TOLVA PACKAGE SEAL 1\r\n");
+    EXPECT_EQ(formatSealRecord({written[2], written[0], written[1]}), text);
+
+    std::vector<SealEntry> read;
+    ASSERT_TRUE(parseSealRecord(text, &read));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].name, "SET\\x64\\a.exe");
+    EXPECT_EQ(read[0].size, 12345678901ULL);
+    EXPECT_EQ(read[1].name, "SET\\x86\\b c.dll");  // blanks belong to the name
+    EXPECT_EQ(read[2].name, "tlvIni.ini");
+    EXPECT_TRUE(sameDigest(read[2].digest, written[0].digest));
+}
+
+TEST(SealRecordTest, RefusesWhatIsNoRecord) {
+    const std::string line = HEX_AB + " 12 tlvIni.ini\r\n";
+    const struct {
+        const char* why;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"another first line", "TOLVA PACKAGE SEAL 2\r\n" + line},
+        {"a line without CR LF", "TOLVA PACKAGE SEAL 1\r\n" + HEX_AB + " 12 tlvIni.ini"},
+        {"bare LF", "TOLVA PACKAGE SEAL 1\n" + line},
+        {"upper-case hex", "TOLVA PACKAGE SEAL 1\r\n" + std::string(64, 'A') + " 12 tlvIni.ini\r\n"},
+        {"short digest", "TOLVA PACKAGE SEAL 1\r\n" + std::string(63, 'a') + " 12 tlvIni.ini\r\n"},
+        {"no size", "TOLVA PACKAGE SEAL 1\r\n" + HEX_AB + "  tlvIni.ini\r\n"},
+        {"signed size", "TOLVA PACKAGE SEAL 1\r\n" + HEX_AB + " -12 tlvIni.ini\r\n"},
+        {"no name", "TOLVA PACKAGE SEAL 1\r\n" + HEX_AB + " 12 \r\n"},
+        {"a blank line", "TOLVA PACKAGE SEAL 1\r\n\r\n" + line},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<SealEntry> read;
+        EXPECT_FALSE(parseSealRecord(c.text, &read));
+    }
+    std::vector<SealEntry> read;
+    EXPECT_TRUE(parseSealRecord("TOLVA PACKAGE SEAL 1\r\n" + line, &read));
+}
+
+TEST(SealRecordTest, FindsNamesWithoutAsciiCase) {
+    const std::vector<SealEntry> entries = {entry("SET\\x86\\Bin\\a.dll", 1, 1), entry("tlvIni.ini", 2, 2)};
+    ASSERT_NE(findSealEntry(entries, "set\\X86\\bin\\A.DLL"), nullptr);
+    EXPECT_EQ(findSealEntry(entries, "set\\X86\\bin\\A.DLL")->size, 1u);
+    EXPECT_EQ(findSealEntry(entries, "SET\\x86\\bin\\a.dl"), nullptr);
+    EXPECT_EQ(findSealEntry(entries, "SET\\x64\\bin\\a.dll"), nullptr);
+}

@@ -1,0 +1,62 @@
+// The executable's seal resource, as a test sets it, and SHA-256 from the
+// host's libcrypto (what Windows' CNG computes, checked against the same
+// published test vectors).
+#include "tests/support/fake_platform/state.h"
+
+#include <openssl/evp.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace fake::internal;
+
+namespace platform {
+
+HashHandle beginSha256() {
+    if (live().hashFails) return nullptr;
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(context);
+        return nullptr;
+    }
+    ++live().hashesOpen;
+    return context;
+}
+
+bool hashBytes(HashHandle hash, const void* data, std::uint32_t size) {
+    if (hash == nullptr) return false;
+    return EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(hash), data, size) == 1;
+}
+
+bool finishSha256(HashHandle hash, unsigned char (&digest)[SHA256_SIZE]) {
+    if (hash == nullptr) return false;
+    unsigned int length = 0;
+    return EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(hash), digest, &length) == 1 && length == SHA256_SIZE;
+}
+
+void endHash(HashHandle hash) {
+    if (hash == nullptr) return;
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(hash));
+    --live().hashesOpen;
+}
+
+bool executableSeal(unsigned char (&digest)[SHA256_SIZE]) {
+    if (!live().executableSeal) return false;
+    std::memcpy(digest, live().executableSeal->data(), SHA256_SIZE);
+    return true;
+}
+
+}  // namespace platform
+
+namespace fake {
+
+void setExecutableSeal(const unsigned char (&digest)[platform::SHA256_SIZE]) {
+    live().executableSeal = std::vector<unsigned char>(digest, digest + platform::SHA256_SIZE);
+}
+
+void failHashing(bool fail) { live().hashFails = fail; }
+
+int openHashCount() { return live().hashesOpen; }
+
+}  // namespace fake

@@ -1,0 +1,37 @@
+// Seals a package in the test double as `tlvkit build` would: a record of the
+// files given, written beside the executable, its digest set as the
+// executable's seal.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "seal/file_digest.h"
+#include "seal/seal_record.h"
+#include "tests/support/fake_platform.h"
+
+// The record entry of a package file, from its content as stored.
+inline SealEntry sealEntryOf(const std::string& name, const std::string& stored) {
+    SealEntry entry;
+    entry.name = name;
+    entry.size = stored.size();
+    digestOfBytes(stored.data(), stored.size(), entry.digest);
+    return entry;
+}
+
+// Writes C:\package\tlvSeal.txt for `names` (relative to C:\package, as the
+// record names them) from their present content, and seals the executable
+// with its digest. Returns the record's entries.
+inline std::vector<SealEntry> sealPackageInDouble(const std::vector<std::string>& names) {
+    std::vector<SealEntry> entries;
+    for (const std::string& name : names) entries.push_back(sealEntryOf(name, fake::readFile("C:\\package\\" + name)));
+    const std::string record = formatSealRecord(entries);
+    fake::writeFile("C:\\package\\tlvSeal.txt", record);
+    unsigned char digest[platform::SHA256_SIZE];
+    digestOfBytes(record.data(), record.size(), digest);
+    fake::setExecutableSeal(digest);
+    std::vector<SealEntry> parsed;
+    parseSealRecord(record, &parsed);
+    return parsed;
+}

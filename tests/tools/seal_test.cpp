@@ -1,0 +1,163 @@
+// Sealed packages from build: the record and the digest in the package's
+// tlvpatch.exe; verify names what changed after the build; check answers
+// with the applier's 14; show tells whether a package is sealed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "resources/seal_marker.h"
+#include "seal/file_digest.h"
+#include "seal/seal_record.h"
+#include "tests/support/cp932.h"
+#include "tests/tools/tool_fixture.h"
+#include "tools/tlvkit/seal_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace tools_test {
+namespace {
+
+class Seal : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        writeSamplePackageSources();
+        const CommandResult built = run({"build", "manifest.ini", "package"});
+        ASSERT_EQ(built.exitCode, 0) << built.err;
+        buildOutput = built.out;
+    }
+
+    // The digest the package's tlvpatch.exe carries, as hex.
+    std::string carriedDigest() const {
+        const std::string executable = *read("package/tlvpatch.exe");
+        const std::optional<std::size_t> offset = tlvkit::sealDigestOffset(executable);
+        if (!offset) return "";
+        unsigned char digest[platform::SHA256_SIZE];
+        std::memcpy(digest, executable.data() + *offset, sizeof digest);
+        return digestHex(digest);
+    }
+
+    std::string buildOutput;
+};
+
+TEST_F(Seal, BuildRecordsEveryFileAndWritesTheRecordsDigestIntoTheApplier) {
+    EXPECT_NE(buildOutput.find("Sealed"), std::string::npos) << buildOutput;
+    EXPECT_NE(buildOutput.find("osslsigncode"), std::string::npos) << buildOutput;
+    const std::string record = *read("package/tlvSeal.txt");
+    std::vector<SealEntry> entries;
+    ASSERT_TRUE(parseSealRecord(record, &entries)) << record;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "SET\\x86\\tolva.exe");
+    EXPECT_EQ(entries[0].size, 2500u);
+    EXPECT_EQ(entries[1].name, "SET\\x86\\" + toCp932("説明書.txt"));
+    EXPECT_EQ(entries[2].name, "tlvIni.ini");
+    const std::string description = *read("package/tlvIni.ini");
+    unsigned char digest[platform::SHA256_SIZE];
+    ASSERT_TRUE(digestOfBytes(description.data(), description.size(), digest));
+    EXPECT_TRUE(sameDigest(entries[2].digest, digest));
+    EXPECT_EQ(entries[2].size, description.size());
+
+    ASSERT_TRUE(digestOfBytes(record.data(), record.size(), digest));
+    EXPECT_EQ(carriedDigest(), digestHex(digest));
+    // Only the 32 bytes after the marker differ from the applier it was built from.
+    const std::string original = applierStandIn();
+    const std::string sealed = *read("package/tlvpatch.exe");
+    ASSERT_EQ(sealed.size(), original.size());
+    const std::size_t offset = original.find(SEAL_MARKER) + std::strlen(SEAL_MARKER);
+    EXPECT_EQ(sealed.substr(0, offset), original.substr(0, offset));
+    EXPECT_EQ(sealed.substr(offset + 32), original.substr(offset + 32));
+}
+
+TEST_F(Seal, TheSameManifestGivesTheSameSealedPackage) {
+    ASSERT_EQ(run({"build", "manifest.ini", "again"}).exitCode, 0);
+    EXPECT_EQ(tree("again"), tree("package"));
+}
+
+TEST_F(Seal, VerifyPassesAPackageAsBuilt) {
+    const CommandResult verified = run({"verify", "package"});
+    EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+    EXPECT_NE(verified.out.find("as built (3 file(s)"), std::string::npos) << verified.out;
+    EXPECT_EQ(run({"verify", "package/tlvpatch.exe"}).exitCode, 0);
+}
+
+TEST_F(Seal, VerifyNamesWhatChangedAfterTheBuild) {
+    const struct {
+        const char* why;
+        std::function<void()> alter;
+        const char* named;
+    } cases[] = {
+        {"one byte of a SET file",
+         [this] {
+             std::string bytes = *read("package/SET/x86/tolva.exe");
+             bytes[100] = static_cast<char>(bytes[100] ^ 1);
+             write("package/SET/x86/tolva.exe", bytes);
+         },
+         "SET\\x86\\tolva.exe"},
+        {"a file added under SET", [this] { write("package/SET/x86/extra.dll", "x"); }, "SET\\x86\\extra.dll"},
+        {"a file removed", [this] { fs::remove(path("package/SET/x86/tolva.exe")); }, "SET\\x86\\tolva.exe"},
+        {"the description", [this] { write("package/tlvIni.ini", *read("package/tlvIni.ini") + "\r\n"); },
+         "tlvIni.ini"},
+        {"the record", [this] { write("package/tlvSeal.txt", *read("package/tlvSeal.txt") + "\r\n"); },
+         "tlvSeal.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(path("package"));
+        ASSERT_EQ(run({"build", "manifest.ini", "package"}).exitCode, 0);
+        c.alter();
+        const CommandResult verified = run({"verify", "package"});
+        EXPECT_EQ(verified.exitCode, 1);
+        EXPECT_NE(verified.out.find(std::string(c.named) + " differs from the seal"), std::string::npos)
+            << verified.out;
+    }
+}
+
+TEST_F(Seal, VerifyCallsAnUnsealedPackageSoAndASlipAUsageError) {
+    write("loose/tlvpatch.exe", applierStandIn());
+    write("loose/tlvIni.ini", *read("package/tlvIni.ini"));
+    const CommandResult unsealed = run({"verify", "loose"});
+    EXPECT_EQ(unsealed.exitCode, 1);
+    EXPECT_NE(unsealed.out.find("not sealed"), std::string::npos) << unsealed.out;
+    EXPECT_EQ(run({"verify", "nowhere"}).exitCode, 64);
+    EXPECT_EQ(run({"verify"}).exitCode, 64);
+}
+
+TEST_F(Seal, BuildRefusesAnApplierWithoutTheSealResource) {
+    // This release's applier as it was before packages were sealed.
+    std::string old = applierStandIn();
+    old.resize(old.find(SEAL_MARKER));
+    write("old.exe", old);
+    const CommandResult built = run({"build", "manifest.ini", "other", "--applier", "old.exe"});
+    EXPECT_EQ(built.exitCode, 1);
+    EXPECT_NE(built.err.find("has no seal resource"), std::string::npos) << built.err;
+    EXPECT_FALSE(fs::exists(path("other")));
+}
+
+TEST_F(Seal, CheckAnswersAnAlteredPackageWithTheAppliers14) {
+    writeSampleRecord();
+    EXPECT_EQ(run({"check", "package", "windows/Tolva.ini"}).exitCode, 0);
+
+    std::string bytes = *read("package/SET/x86/tolva.exe");
+    bytes[0] = static_cast<char>(bytes[0] ^ 1);
+    write("package/SET/x86/tolva.exe", bytes);
+    const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
+    EXPECT_EQ(checked.exitCode, 14) << checked.out;
+    EXPECT_NE(checked.out.find("SET\\x86\\tolva.exe differs"), std::string::npos) << checked.out;
+    const CommandResult json = run({"check", "package", "windows/Tolva.ini", "--json"});
+    EXPECT_EQ(json.exitCode, 14);
+    EXPECT_EQ(readJson(json.out, "d['exitCode']"), "14");
+}
+
+TEST_F(Seal, ShowSaysWhetherAPackageIsSealed) {
+    const CommandResult shown = run({"show", "package"});
+    EXPECT_NE(shown.out.find("(package sealed: 3 file(s) in tlvSeal.txt, all as built)"), std::string::npos)
+        << shown.out;
+    EXPECT_EQ(readJson(run({"show", "package", "--json"}).out, "d['sealed']"), "true");
+    write("loose/tlvpatch.exe", applierStandIn());
+    write("loose/tlvIni.ini", *read("package/tlvIni.ini"));
+    EXPECT_NE(run({"show", "loose"}).out.find("(package not sealed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tools_test

@@ -1,0 +1,39 @@
+// Whether a package on this host is as `tlvkit build` sealed it, checked the
+// way the applier checks it: the record against the digest in tlvpatch.exe,
+// then every file the record names.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "settings/patch_context.h"
+
+namespace tlvkit {
+
+struct SealVerdict {
+    bool sealed = false;      // tlvpatch.exe carries a seal
+    bool recordBroken = false;  // tlvSeal.txt is missing or not the one sealed
+    std::size_t files = 0;    // entries of the record
+    // Names of the files that differ (code page 932, as the record names
+    // them), in the record's order; tlvSeal.txt first when it is broken.
+    // Files under SET that the record does not name count too.
+    std::vector<std::string> differences;
+    // Of those, the files the record names that are not there (the applier
+    // cannot open them: it reports them as files it cannot replace).
+    std::vector<std::string> missing;
+};
+
+// The package folder of PACKAGE (a folder, or the tlvpatch.exe in one).
+std::filesystem::path packageFolderOf(const std::filesystem::path& package);
+
+SealVerdict verifySeal(const std::filesystem::path& packageFolder);
+
+// The name the applier's box would give for a broken seal (it then ends with
+// exit code 14), or "": before it reads the package, the record or the
+// description; once it gets to the files, the first source of `context` that
+// differs, in the order of the FILE lines.
+std::string brokenBeforeLoading(const SealVerdict& verdict);
+std::string brokenAtFiles(const SealVerdict& verdict, const PatchContext& context);
+
+}  // namespace tlvkit

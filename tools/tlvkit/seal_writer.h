@@ -1,0 +1,35 @@
+// Sealing a package as `tlvkit build` writes it: the SHA-256 of tlvIni.ini
+// and of every file under SET\ go into the seal record (tlvSeal.txt), and the
+// digest of that record into the package's own tlvpatch.exe, in its seal
+// resource. Signing that executable afterwards then vouches for every byte of
+// the package; the applier checks them all before it changes anything.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "seal/file_digest.h"
+#include "seal/seal_record.h"
+#include "tools/tlvkit/package_plan.h"
+
+namespace tlvkit {
+
+// Why `applier` cannot carry a seal ("" when it can): it must hold the seal
+// resource exactly once.
+std::string sealResourceProblem(const std::filesystem::path& applier);
+
+// Seals the package being written in `folder`, whose files are all there:
+// writes its seal record and the record's digest into its tlvpatch.exe.
+// Throws std::runtime_error when it cannot.
+void sealPackage(const PackagePlan& plan, const std::filesystem::path& folder);
+
+// Size and SHA-256 of a file on this host; nothing when it cannot be read.
+std::optional<FileDigest> digestOfHostFile(const std::filesystem::path& path);
+
+// Where the seal resource's digest lies in the executable's bytes; nothing
+// unless the marker occurs exactly once, with room for the digest after it.
+std::optional<std::size_t> sealDigestOffset(const std::string& executable);
+
+}  // namespace tlvkit
