@@ -124,8 +124,9 @@ bool removeFileItself(const char* path);
 
 using FileHandle = void*;  // nullptr: none
 
-// Both open the file unshared: no other process may open it meanwhile.
+// Opened sharing reads only: other readers may open it meanwhile, no writer.
 FileHandle openFileForReading(const char* path);
+// Opened unshared: no other process may open it meanwhile.
 FileHandle createFileForWriting(const char* path);  // emptied when it exists
 // Creates the file only when nothing at all (file, folder, link) stands at
 // `path`: nothing there is opened or followed. Open for writing.

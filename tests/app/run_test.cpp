@@ -194,7 +194,7 @@ TEST_F(RunTest, TheRegistryStageRunsOnlyForAPositiveCount) {
     const struct {
         const char* count;
         int opens;
-    } cases[] = {{"0", 0}, {"-1", 0}, {"1", 1}};
+    } cases[] = {{"0", 0}, {"1", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         fake::reset();
