@@ -152,6 +152,14 @@ void failReadsAfter(const std::string& windowsPath, std::uint64_t afterBytes);
 void failWritesAfter(const std::string& windowsPath, std::uint64_t afterBytes);
 // Moves onto this destination fail (a volume or rename fault).
 void failMovesOnto(const std::string& windowsPath);
+
+// ReplaceFileA (with a backup name) of this destination fails once, as
+// Windows documents each error: RemoveReplaced (1175) and MoveReplacement
+// (1176) leave both files under their own names; MoveReplacementKept (1177)
+// leaves the replacement under its own name and the replaced file at the
+// backup name.
+enum class ReplaceFault { RemoveReplaced, MoveReplacement, MoveReplacementKept };
+void failReplace(const std::string& windowsPath, ReplaceFault fault);
 // Profile writes to this file fail.
 void failProfileWrites(const std::string& windowsPath);
 
@@ -165,6 +173,7 @@ int openFileCount();
 int openRegistryKeyCount();
 
 // Message boxes.
+void setWindowStationVisible(bool visible);  // true after reset()
 void queueBoxAnswer(int answer);  // 0 = the box fails to show
 const std::vector<ShownBox>& shownBoxes();
 
@@ -184,6 +193,19 @@ void holdMutexElsewhere(bool held);
 void failMutexCreation(bool fail);
 bool mutexAcquired();  // this process owns it
 const std::string& mutexName();  // of the last acquireNamedMutex ("" before one)
+// The machine-wide, administrators-only mutex (acquireAdministratorsMutex):
+// held elsewhere, or not; its "namespace\name" once asked.
+void holdAdministratorsMutexElsewhere(bool held);
+const std::string& administratorsMutexName();
+
+// Events written to the Application log, in order.
+struct Event {
+    std::string source;
+    platform::EventKind kind;
+    std::uint32_t id;
+    std::string text;
+};
+const std::vector<Event>& events();
 
 // Everything recorded, in order.
 const std::vector<Call>& calls();
