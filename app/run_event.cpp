@@ -29,7 +29,7 @@ void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const
     // A code without a message (a refused confirmation) says so.
     const char* message = outcome.text[0] != '\0' ? outcome.text : "(no message)";
     std::snprintf(text, sizeof text,
-                  "Package: %s (%s)\r\nProduct: %s\r\nPatch level: %s, service pack %ld, patch %ld\r\n"
+                  "Package: %s (%s)\r\nProduct: %s\r\nPatch level: version %s, service pack %ld, patch %ld\r\n"
                   "Outcome: %s\r\nExit code: %d%s%s",
                   context.moduleDir, context.moduleName, context.productName, context.version,
                   static_cast<long>(context.spNo), static_cast<long>(context.ptNo), message, outcome.exitCode,

@@ -17,4 +17,9 @@ std::uint32_t fileAttributesOf(const fs::path& path) {
     return writable ? platform::ATTRIBUTE_ARCHIVE : platform::ATTRIBUTE_ARCHIVE | platform::ATTRIBUTE_READONLY;
 }
 
+bool isLink(const fs::path& path) {
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(path, error));
+}
+
 }  // namespace host

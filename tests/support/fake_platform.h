@@ -81,7 +81,7 @@ struct RegistryKeyState {
 
 enum class CallKind {
     FindWindow, PostQuit, Sleep, MessageBox, RegistryOpen, RegistryQuery, RegistrySet, RegistryClose,
-    RestrictDllSearch, FileWrite, FileFlush, FileMove, FileReplace, FileRemove
+    RestrictDllSearch, FileWrite, FileFlush, FileMove, FileReplace, FileRemove, ReportEvent
 };
 
 // What each kind records:
@@ -99,6 +99,7 @@ enum class CallKind {
 //   FileMove       argument: host path of the destination moved onto
 //   FileReplace    argument: host path of the file replaced (its identity kept)
 //   FileRemove     argument: host path removed by removeFileItself
+//   ReportEvent    argument: the source; number: the event id
 struct Call {
     CallKind kind;
     std::string argument;  // window name, value name, sub-key...

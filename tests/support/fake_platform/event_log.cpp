@@ -6,6 +6,7 @@ using namespace fake::internal;
 namespace platform {
 
 void writeEvent(const char* source, EventKind kind, std::uint32_t id, const char* text) {
+    record(fake::CallKind::ReportEvent, orEmpty(source), id);
     live().events.push_back({orEmpty(source), kind, id, orEmpty(text)});
 }
 
