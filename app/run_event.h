@@ -17,8 +17,9 @@ constexpr std::size_t EVENT_TEXT_SIZE = 2048;
 std::uint32_t eventId(int exitCode);
 platform::EventKind eventKind(int exitCode);
 
-// The event's one string: package, product, patch level, outcome, exit code,
-// and the file or registry value that failed, when one did. Cut to the buffer.
+// The event's one string: the exit code, the file or registry value that
+// failed (when one did), the outcome's message, the package, the product and
+// the patch level. Cut to the buffer.
 void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const PatchContext& context);
 
 // Writes the event of `outcome`; written before any box is shown, so that a

@@ -29,34 +29,58 @@ platform::MutexResult takeMutex(SECURITY_ATTRIBUTES* security, const char* name)
 // Full access for the Administrators group, nothing for anyone else.
 constexpr char ADMINISTRATORS_ONLY[] = "D:P(A;;GA;;;BA)";
 
-using ConvertSecurityDescriptorFunction = BOOL(WINAPI*)(LPCSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG);
+// A function of a loaded system DLL, looked up by name; false when missing.
+template <typename Function>
+bool lookUp(HMODULE module, const char* name, Function& function) {
+    const FARPROC found = GetProcAddress(module, name);
+    static_assert(sizeof function == sizeof found, "function pointers of one size");
+    CopyMemory(&function, &found, sizeof function);
+    return found != nullptr;
+}
 
-// The descriptor of ADMINISTRATORS_ONLY, made with advapi32's own converter
-// (freed with LocalFree); nullptr when it cannot be made.
+// The descriptor of ADMINISTRATORS_ONLY (freed with LocalFree); nullptr when
+// it cannot be made.
 PSECURITY_DESCRIPTOR administratorsOnly() {
+    BOOL(WINAPI * convert)(LPCSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG) = nullptr;
     const HMODULE advapi = GetModuleHandleA("advapi32.dll");
-    const FARPROC found =
-        advapi != nullptr ? GetProcAddress(advapi, "ConvertStringSecurityDescriptorToSecurityDescriptorA") : nullptr;
-    if (found == nullptr) return nullptr;
-    ConvertSecurityDescriptorFunction convert;
-    static_assert(sizeof convert == sizeof found, "function pointers of one size");
-    CopyMemory(&convert, &found, sizeof convert);
+    if (advapi == nullptr || !lookUp(advapi, "ConvertStringSecurityDescriptorToSecurityDescriptorA", convert)) {
+        return nullptr;
+    }
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     constexpr DWORD SDDL_REVISION = 1;
     if (convert(ADMINISTRATORS_ONLY, SDDL_REVISION, &descriptor, nullptr) == FALSE) return nullptr;
     return descriptor;
 }
 
+// The private-namespace calls, looked up: a system that lacks them (Wine
+// lacks most of them) must still start the program.
+struct NamespaceCalls {
+    HANDLE(WINAPI* createBoundary)(LPCSTR, ULONG);
+    BOOL(WINAPI* addSid)(HANDLE*, PSID);
+    VOID(WINAPI* deleteBoundary)(HANDLE);
+    HANDLE(WINAPI* createNamespace)(LPSECURITY_ATTRIBUTES, LPVOID, LPCSTR);
+    HANDLE(WINAPI* openNamespace)(LPVOID, LPCSTR);
+};
+
+bool findNamespaceCalls(NamespaceCalls& calls) {
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    return kernel != nullptr && lookUp(kernel, "CreateBoundaryDescriptorA", calls.createBoundary) &&
+           lookUp(kernel, "AddSIDToBoundaryDescriptor", calls.addSid) &&
+           lookUp(kernel, "DeleteBoundaryDescriptor", calls.deleteBoundary) &&
+           lookUp(kernel, "CreatePrivateNamespaceA", calls.createNamespace) &&
+           lookUp(kernel, "OpenPrivateNamespaceA", calls.openNamespace);
+}
+
 // The boundary "only members of Administrators": whoever creates a namespace
 // within it must be one, so no ordinary user can make the name first.
-HANDLE administratorsBoundary(const char* namespaceName) {
+HANDLE administratorsBoundary(const NamespaceCalls& calls, const char* namespaceName) {
     BYTE sid[SECURITY_MAX_SID_SIZE];
     DWORD sidSize = sizeof sid;
     if (CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &sidSize) == FALSE) return nullptr;
-    HANDLE boundary = CreateBoundaryDescriptorA(namespaceName, 0);
+    HANDLE boundary = calls.createBoundary(namespaceName, 0);
     if (boundary == nullptr) return nullptr;
-    if (AddSIDToBoundaryDescriptor(&boundary, sid) == FALSE) {
-        DeleteBoundaryDescriptor(boundary);
+    if (calls.addSid(&boundary, sid) == FALSE) {
+        calls.deleteBoundary(boundary);
         return nullptr;
     }
     return boundary;
@@ -67,15 +91,17 @@ enum class NamespaceResult { Opened, Refused, Unavailable };
 // Creates the namespace, or opens the one another copy made. Its handle is
 // kept for the life of the process, as the mutex in it is.
 NamespaceResult enterNamespace(const char* namespaceName, SECURITY_ATTRIBUTES* security) {
-    HANDLE boundary = administratorsBoundary(namespaceName);
+    NamespaceCalls calls{};
+    if (!findNamespaceCalls(calls)) return NamespaceResult::Unavailable;
+    HANDLE boundary = administratorsBoundary(calls, namespaceName);
     if (boundary == nullptr) return NamespaceResult::Unavailable;
-    HANDLE space = CreatePrivateNamespaceA(security, boundary, namespaceName);
+    HANDLE space = calls.createNamespace(security, boundary, namespaceName);
     DWORD error = space == nullptr ? GetLastError() : ERROR_SUCCESS;
     if (space == nullptr && error == ERROR_ALREADY_EXISTS) {
-        space = OpenPrivateNamespaceA(boundary, namespaceName);
+        space = calls.openNamespace(boundary, namespaceName);
         error = space == nullptr ? GetLastError() : ERROR_SUCCESS;
     }
-    DeleteBoundaryDescriptor(boundary);
+    calls.deleteBoundary(boundary);
     if (space != nullptr) return NamespaceResult::Opened;
     // It exists and shuts us out: as good as another copy running.
     if (error == ERROR_ACCESS_DENIED || error == ERROR_ALREADY_EXISTS) return NamespaceResult::Refused;

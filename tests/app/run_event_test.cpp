@@ -45,7 +45,9 @@ protected:
 };
 
 TEST_F(RunEventTest, EachRunWritesOneEventBeforeItsBox) {
-    const std::string PREFIX = "Package: C:\\package (Test Patch 7)\r\nProduct: HARBORSTONE\r\nPatch level: version 65, service pack 1, patch 3\r\n";
+    const std::string DETAILS =
+        "\r\nPackage: C:\\package (Test Patch 7)\r\nProduct: HARBORSTONE\r\nPatch level: version 65, service pack 1, "
+        "patch 3";
     const struct {
         const char* label;
         IniEntries patch;
@@ -54,12 +56,11 @@ TEST_F(RunEventTest, EachRunWritesOneEventBeforeItsBox) {
         std::string text;
     } cases[] = {
         {"success", samplePatch(), false, 0,
-         PREFIX + "Outcome: Test Patch 7 has been successfully applied. Please start \nHARBORSTONE.\r\nExit code: 0"},
+         "Exit code: 0\r\nOutcome: Test Patch 7 has been successfully applied. Please start \nHARBORSTONE." + DETAILS},
         {"a file not replaced", with(with(samplePatch(), "FILES", "1"), "FILE1", "0,missing.dll,a.dll"), false, 2,
-         PREFIX + "Outcome: I failed to update the file (C:\\Tolva\\a.dll).\nPlease check to see if not read-only, or "
-                  "have access permissions.\r\nExit code: 2\r\nFile: C:\\Tolva\\a.dll"},
-        {"another copy", samplePatch(), true, 9,
-         PREFIX + "Outcome: Test Patch 7 is already started .\r\nExit code: 9"},
+         "Exit code: 2\r\nFile: C:\\Tolva\\a.dll\r\nOutcome: I failed to update the file (C:\\Tolva\\a.dll).\nPlease "
+         "check to see if not read-only, or have access permissions." + DETAILS},
+        {"another copy", samplePatch(), true, 9, "Exit code: 9\r\nOutcome: Test Patch 7 is already started ." + DETAILS},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

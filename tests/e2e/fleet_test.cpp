@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <cstdint>
 #include <string>
 
 #include "tests/e2e/harness/applier_test.h"
@@ -136,33 +137,60 @@ TEST_F(FleetTest, RefusedNamesAndANegativeCountEndWith5WithNothingTouched) {
     }
 }
 
-// Wine prints every reported event: the string under err:, warn: or trace:
-// of the eventlog channel by its level, the id in advapi's fixme line.
+// Wine prints every reported event: its string under err:, warn: or trace:
+// of the eventlog channel by its level (cut when long, so the test reads the
+// start), the id in advapi's fixme line of ReportEventW.
 TEST_F(FleetTest, TheEventsOfASuccessA2AndA9CarryTheirTextsAndIds) {
     prefix().setDebugChannels("-all,+eventlog,fixme+advapi");
     struct Restore {
         WinePrefix& prefix;
         ~Restore() { prefix.setDebugChannels("-all"); }
     } restore{prefix()};
-    const auto eventsOfOneRun = [this](int exitCode) {
+    const auto eventOfOneRun = [this](int exitCode) {
         const std::uintmax_t from = prefix().logSize();
         EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), exitCode);
         return prefix().logSince(from);
     };
-
+    // The string as Wine prints it: backslashes doubled, CR and LF escaped.
+    const auto printed = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) out += c == '\\' ? "\\\\" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+        return out;
+    };
+    const std::string details = "\r\nPackage: " + package.windowsDir + " (Test Patch 7)\r\nProduct: HARBORSTONE";
+    const struct {
+        const char* label;
+        std::string level;
+        const char* id;
+        std::string text;
+    } expected[] = {
+        {"success", "trace", "0x00000064",
+         "Exit code: 0\r\nOutcome: Test Patch 7 has been successfully applied. Please start \nHARBORSTONE." + details},
+        {"a file not replaced", "err", "0x00000066",
+         "Exit code: 2\r\nFile: " + installedPath("a.dll") + "\r\nOutcome: I failed to update the file (" +
+             installedPath("a.dll") + ")."},
+        {"another copy", "warn", "0x0000006d", "Exit code: 9\r\nOutcome: Test Patch 7 is already started ." + details},
+    };
+    std::string logs[3];
     package.writeDescription(samplePatch());
-    const std::string success = eventsOfOneRun(0);
-    std::printf("SUCCESS-LOG<<%s>>\n", success.c_str());
-
+    logs[0] = eventOfOneRun(0);
     writeInstallationRecord("Tolva.ini", with(sampleRecord(), "DIR", installDir));
     package.writeDescription(with(with(samplePatch(), "FILES", "1"), "FILE1", "0,missing.dll,a.dll"));
-    const std::string failed = eventsOfOneRun(2);
-    std::printf("FAILED-LOG<<%s>>\n", failed.c_str());
-
+    logs[1] = eventOfOneRun(2);
     package.writeDescription(samplePatch());
-    HeldFile squatter = HeldFile::squatMutex("TOLVA_PATCH");
-    const std::string another = eventsOfOneRun(9);
-    std::printf("ANOTHER-LOG<<%s>>\n", another.c_str());
+    {
+        HeldFile squatter = HeldFile::squatMutex("TOLVA_PATCH");
+        logs[2] = eventOfOneRun(9);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].label);
+        EXPECT_NE(logs[i].find(expected[i].level + ":eventlog:ReportEventW L\"" + printed(expected[i].text)),
+                  std::string::npos)
+            << logs[i];
+        // ReportEventW (handle, type, category, id, ...)
+        EXPECT_NE(logs[i].find(",0x0000," + std::string(expected[i].id) + ","), std::string::npos) << logs[i];
+        EXPECT_NE(logs[i].find("RegisterEventSourceA ((null),\"TolvaPatch\")"), std::string::npos) << logs[i];
+    }
 }
 
 }  // namespace
