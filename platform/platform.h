@@ -24,7 +24,9 @@ bool writeProfileString(const char* section, const char* key, const char* value,
 // ---- Process and system --------------------------------------------------
 
 // Lets DLLs load from the system folder only, never from the program's own
-// folder (a package folder others could write). Called first at entry.
+// folder (a package folder others could write). Called first at entry. Where
+// SetDefaultDllDirectories is missing, the fallback SetDllDirectoryA("") takes
+// only the current folder out: the program's own folder is still searched.
 void restrictDllSearch();
 
 // Id of the running process; names the run's own temporary files.
@@ -115,8 +117,8 @@ bool copyFile(const char* source, const char* destination);
 bool moveFileReplacing(const char* source, const char* destination);
 
 // Replaces the existing file `replaced` with the content of `replacement`,
-// which goes away; `replaced` keeps its identity: security descriptor, owner,
-// alternate streams. Both lie on the same volume. False when `replaced` does
+// which goes away; `replaced` keeps what ReplaceFileA documents keeping:
+// attributes, security descriptor, streams, creation time (not its owner). Both lie on the same volume. False when `replaced` does
 // not exist or cannot be replaced.
 bool replaceFile(const char* replaced, const char* replacement);
 

@@ -11,7 +11,11 @@
 // Windows' rules, also when the tests run as root:
 //   - every open is unshared: while a handle of the double, or a holdOpen()
 //     by "another process", has a file open, opening, copying, moving or
-//     deleting it fails (its attributes can still be read and set);
+//     deleting it fails (its attributes can still be read and set); the
+//     sharing of reads by openFileForReading is not modelled (the end-to-end
+//     tests show it under Wine); probeExclusiveWrite reports such a file InUse;
+//   - replaceFileWithBackup keeps the old content at the backup name, and
+//     failReplace() scripts one of ReplaceFileA's half-way failures on top;
 //   - createFileForWriting refuses a read-only, hidden or system file (and
 //     gives a new file ATTRIBUTE_ARCHIVE); copyFile refuses a read-only or
 //     hidden destination; moveFileReplacing and deleteFile a read-only one;
