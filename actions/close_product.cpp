@@ -60,7 +60,8 @@ ResultCode closeProductWindow(const char* windowName) {
 ResultCode closeProduct(const PatchContext& context) {
     try {
         const Product* product = findProduct(context.target[0]);
-        return product != nullptr ? closeAll(*product) : RESULT_OK;
+        const ResultCode closed = product != nullptr ? closeAll(*product) : RESULT_OK;
+        return closed != RESULT_OK ? closed : findFilesInUse(context);
     } catch (ResultCode code) {
         return code;
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "actions/link_guard.h"
 #include "actions/stream_copy.h"
 #include "actions/temporary_beside.h"
+#include "actions/whole_replace.h"
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"
 #include "seal/file_digest.h"
@@ -28,6 +29,7 @@ struct StagedCopy {
     platform::ScopedFile source;  // open, sharing reads only, until the copy is in
     bool created = false;
     bool swappedIn = false;
+    bool onlyCopy = false;  // nothing stands at the destination: the temporary file must stay
     bool haveTimes = false;
     platform::FileTimes times{};
 };
@@ -38,7 +40,7 @@ struct StagedCopies {
     ~StagedCopies() {
         for (const auto& copy : copies) {
             copy->source.reset();
-            if (copy->created && !copy->swappedIn) platform::deleteFile(copy->temporaryPath);
+            if (copy->created && !copy->swappedIn && !copy->onlyCopy) platform::deleteFile(copy->temporaryPath);
         }
     }
 };
@@ -105,13 +107,18 @@ ResultCode copyAndCheck(const PackageSeal& seal, StagedCopy& copy) {
     return RESULT_OK;
 }
 
-// An existing destination is replaced so that it keeps its security, owner
-// and streams; a new one is moved in. Then the source's times and attributes.
+// An existing destination is replaced so that it keeps its security
+// descriptor and streams, never losing the only whole copy; a new one is
+// moved in. Then the source's times and attributes.
 void swapIn(StagedCopy& copy) {
     const char* destination = copy.plan.destinationPath;
-    const bool exists = platform::fileAttributes(destination) != platform::INVALID_ATTRIBUTES;
-    copy.swappedIn = exists ? platform::replaceFile(destination, copy.temporaryPath)
-                            : platform::moveFileReplacing(copy.temporaryPath, destination);
+    if (platform::fileAttributes(destination) == platform::INVALID_ATTRIBUTES) {
+        copy.swappedIn = platform::moveFileReplacing(copy.temporaryPath, destination);
+    } else {
+        const WholeReplace result = replaceKeepingWhole(destination, copy.temporaryPath);
+        copy.swappedIn = result == WholeReplace::Replaced;
+        copy.onlyCopy = result == WholeReplace::TemporaryKept;
+    }
     if (!copy.swappedIn) notReplaced(*copy.entry);
     if (copy.haveTimes) platform::setFileTimesAt(destination, copy.times);
     const std::uint32_t attributes = platform::fileAttributes(copy.plan.sourcePath);

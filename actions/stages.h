@@ -7,8 +7,12 @@
 
 ResultCode checkPreconditions(const PatchContext& context);
 
+// Closes the product's windows, then finds its files still in use.
 ResultCode closeProduct(const PatchContext& context);
 ResultCode closeProductWindow(const char* windowName);
+// RESULT_PRODUCT_RUNNING, naming the file in failedFile, when an existing
+// destination is open in another process.
+ResultCode findFilesInUse(const PatchContext& context);
 
 ResultCode replaceFiles(const PatchContext& context);
 // Byte-shift copy: '+' raises every byte by one, any other direction lowers it.

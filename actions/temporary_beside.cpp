@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr char NAME_START[] = "~tlvpatch.";
 constexpr char NAME_END[] = "tmp";
+constexpr char BACKUP_END[] = "bak";
 constexpr char OLD_FIXED_NAME[] = "~tlvpatch.tmp";
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -64,9 +66,9 @@ bool numberedTemporaryPathBeside(const char* destinationPath, std::uint32_t proc
 namespace {
 
 // The process id in a temporary name ("~tlvpatch.<id>.tmp" or
-// "~tlvpatch.<id>-<number>.tmp"); 0 for the old
-// fixed name; -1 for any other name.
-long long temporaryNameOwner(const char* name) {
+// "~tlvpatch.<id>-<number>.tmp", or with `end` "bak" the backup's); 0 for the
+// old fixed name; -1 for any other name.
+long long temporaryNameOwner(const char* name, const char* end = NAME_END) {
     const char* rest = skipWord(name, NAME_START);
     if (rest == nullptr) return -1;
     long long id = 0;
@@ -81,7 +83,7 @@ long long temporaryNameOwner(const char* name) {
         if (*rest != '.') return -1;
         ++rest;
     }
-    rest = skipWord(rest, NAME_END);
+    rest = skipWord(rest, end);
     return rest != nullptr && *rest == '\0' ? id : -1;
 }
 
@@ -105,7 +107,16 @@ void removeIfLeftover(const char* name, void* context) {
 
 }  // namespace
 
-bool namedLikeTemporary(const char* path) { return temporaryNameOwner(lastName(path)) >= 0; }
+bool namedLikeTemporary(const char* path) {
+    return temporaryNameOwner(lastName(path)) >= 0 || temporaryNameOwner(lastName(path), BACKUP_END) > 0;
+}
+
+void backupPathFor(const char* temporaryPath, char (&backupPath)[PATH_FIELD]) {
+    copyText(backupPath, temporaryPath);
+    const std::size_t length = std::strlen(backupPath);
+    const std::size_t endLength = sizeof NAME_END - 1;
+    if (length >= endLength) std::memcpy(backupPath + length - endLength, BACKUP_END, endLength);
+}
 
 void removeLeftoversBeside(const char* temporaryPath, std::uint32_t processId) {
     const LeftoverSearch search{temporaryPath, lastName(temporaryPath), processId};

@@ -29,8 +29,15 @@ bool numberedTemporaryPathBeside(const char* destinationPath, std::uint32_t proc
                                  char (&temporaryPath)[PATH_FIELD]);
 
 // True when the last name of `path` is a temporary name of any run (the old
-// fixed one included), compared without case as Windows does.
+// fixed one included) or the name of a run's backup, compared without case
+// as Windows does.
 bool namedLikeTemporary(const char* path);
+
+// The backup name of the run whose temporary file is `temporaryPath`
+// ("~tlvpatch.<id>.bak" beside it), the same length: the replaced file waits
+// there while the new one takes its name. Never removed as a leftover: it
+// may be the only whole copy of a file.
+void backupPathFor(const char* temporaryPath, char (&backupPath)[PATH_FIELD]);
 
 // Removes the leftovers described above beside `temporaryPath` (the name of
 // run `processId`): links are removed themselves, folders are left.

@@ -1,9 +1,9 @@
 #include "app/apply_sequence.h"
 
 #include "actions/stages.h"
+#include "app/boxes_shown.h"
 #include "app/load_text.h"
 #include "app/message_format.h"
-#include "app/process_values.h"
 #include "app/stage_plan.h"
 #include "platform/platform.h"
 #include "settings/record_level.h"
@@ -37,7 +37,7 @@ ResultCode runStage(Stage stage, const PatchContext& context) {
 }  // namespace
 
 ResultCode applyPatch(const PatchContext& context) {
-    if (!silent) confirm(context);
+    if (boxesShown()) confirm(context);
     const StagePlan plan = planStages(context);
     for (std::size_t i = 0; i < plan.count; ++i) {
         const ResultCode result = runStage(plan.stages[i], context);

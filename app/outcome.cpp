@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "actions/failure_details.h"
+#include "app/boxes_shown.h"
 #include "app/load_text.h"
-#include "app/process_values.h"
 #include "platform/platform.h"
 #include "settings/fixed_texts.h"
 #include "settings/number_text.h"
@@ -174,7 +174,7 @@ Outcome describeUnexpectedFailure(const PatchContext& context) {
 }
 
 int reportOutcome(const Outcome& outcome, const PatchContext& context) {
-    if (!silent && outcome.hasBox) {
+    if (outcome.hasBox && boxesShown()) {
         if (outcome.pauseMs > 0) platform::sleepMilliseconds(outcome.pauseMs);
         platform::showMessageBox(outcome.text, context.title, outcome.boxFlags);
     }

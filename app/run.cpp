@@ -2,6 +2,7 @@
 
 #include "app/apply_sequence.h"
 #include "app/outcome.h"
+#include "app/run_event.h"
 #include "app/startup.h"
 #include "platform/platform.h"
 
@@ -19,9 +20,13 @@ int runApplier(const char* commandLine) {
         } catch (ResultCode raised) {
             code = raised;
         }
-        exitCode = reportOutcome(describeOutcome(code, context), context);
+        const Outcome outcome = describeOutcome(code, context);
+        recordRunEvent(outcome, context);
+        exitCode = reportOutcome(outcome, context);
     } catch (...) {
-        exitCode = reportOutcome(describeUnexpectedFailure(context), context);
+        const Outcome outcome = describeUnexpectedFailure(context);
+        recordRunEvent(outcome, context);
+        exitCode = reportOutcome(outcome, context);
     }
     releaseLists(context);
     return exitCode;

@@ -24,7 +24,9 @@ bool writeProfileString(const char* section, const char* key, const char* value,
 // ---- Process and system --------------------------------------------------
 
 // Lets DLLs load from the system folder only, never from the program's own
-// folder (a package folder others could write). Called first at entry.
+// folder (a package folder others could write). Called first at entry. Where
+// SetDefaultDllDirectories is missing, the fallback SetDllDirectoryA("") takes
+// only the current folder out: the program's own folder is still searched.
 void restrictDllSearch();
 
 // Id of the running process; names the run's own temporary files.
@@ -63,6 +65,11 @@ constexpr std::uint32_t BOX_TOPMOST = 0x00040000;
 constexpr int ANSWER_OK = 1;
 constexpr int ANSWER_CANCEL = 2;
 
+// False when the process's window station is not visible (session 0, where
+// services and deployment tools run): a box there is seen by no one and waits
+// forever. True when it is visible, or cannot be told.
+bool windowStationVisible();
+
 // Shows a message box without an owner window and returns the button pressed.
 int showMessageBox(const char* text, const char* caption, std::uint32_t flags);
 
@@ -74,6 +81,12 @@ enum class MutexResult { Acquired, HeldElsewhere, Failed };
 // keeps it until it ends; when another process holds it, our handle is given
 // up before returning.
 MutexResult acquireNamedMutex(const char* name);
+
+// Like acquireNamedMutex, for a mutex that is one on the whole machine and
+// that only administrators can create first: it lives in a private namespace
+// `namespaceName` bounded by the Administrators group. A mutex or namespace
+// that exists but may not be opened counts as held elsewhere.
+MutexResult acquireAdministratorsMutex(const char* namespaceName, const char* name);
 
 // ---- Top-level windows of other processes --------------------------------
 
@@ -106,10 +119,27 @@ bool copyFile(const char* source, const char* destination);
 bool moveFileReplacing(const char* source, const char* destination);
 
 // Replaces the existing file `replaced` with the content of `replacement`,
-// which goes away; `replaced` keeps its identity: security descriptor, owner,
-// alternate streams. Both lie on the same volume. False when `replaced` does
+// which goes away; `replaced` keeps what ReplaceFileA documents keeping:
+// attributes, security descriptor, streams, creation time (not its owner). Both lie on the same volume. False when `replaced` does
 // not exist or cannot be replaced.
 bool replaceFile(const char* replaced, const char* replacement);
+
+// ReplaceFileA with a backup name: `replaced` is first renamed to `backup`
+// (beside it), then `replacement` takes its name. The code says how far it
+// got; the core decides what to restore.
+enum class ReplaceResult {
+    Replaced,                 // the new content stands at `replaced`; `backup` holds the old
+    NothingMoved,             // 1175, and other failures: both files under their own names
+    ReplacementNotMoved,      // 1176: `replacement` under its own name; `replaced` may be at `backup`
+    ReplacementNotMovedKept,  // 1177: `replacement` under its own name, `replaced` under another
+};
+ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* backup);
+
+// Whether an existing file could be opened for writing with no sharing (then
+// closed again at once, unchanged): InUse while another process has it open
+// or mapped (a sharing violation), Refused for any other failure.
+enum class WriteProbe { Free, InUse, Refused };
+WriteProbe probeExclusiveWrite(const char* path);
 
 bool deleteFile(const char* path);
 
@@ -126,8 +156,9 @@ bool removeFileItself(const char* path);
 
 using FileHandle = void*;  // nullptr: none
 
-// Both open the file unshared: no other process may open it meanwhile.
+// Opened sharing reads only: other readers may open it meanwhile, no writer.
 FileHandle openFileForReading(const char* path);
+// Opened unshared: no other process may open it meanwhile.
 FileHandle createFileForWriting(const char* path);  // emptied when it exists
 // Creates the file only when nothing at all (file, folder, link) stands at
 // `path`: nothing there is opened or followed. Open for writing.
@@ -196,5 +227,15 @@ bool setRegistryValue(RegistryKey key, const char* valueName, std::uint32_t type
                       const unsigned char* data, std::uint32_t size);
 
 void closeRegistryKey(RegistryKey key);
+
+// ---- Event log -------------------------------------------------------------
+
+enum class EventKind { Information, Warning, Error };
+
+// Writes one event with `text` as its only string to the Application log
+// under `source`, registering the source first when it is not (as eventcreate
+// does, so that Event Viewer shows the text as it is for ids 1 to 1000).
+// Failures are ignored: the event is a record, never a reason to fail.
+void writeEvent(const char* source, EventKind kind, std::uint32_t id, const char* text);
 
 }  // namespace platform

@@ -3,7 +3,8 @@
 #   - a PE32 image (not PE32+) for the i386 machine, GUI subsystem;
 #   - no MinGW runtime DLL among its imports (it must run alone), and, in both
 #     builds, no DLL at all but the Windows system DLLs of ALLOWED_DLLS;
-#   - the manifest (resource 24/1) asks for requireAdministrator;
+#   - the manifest (resource 24/1) asks for requireAdministrator, and
+#     tlvkit.exe's (both builds) for asInvoker;
 #   - the English (0x0009) and Japanese (0x0411) string tables hold every
 #     message id of resources/message_texts.h;
 #   - its string tables are byte-identical to those of the x86_64 build, so
@@ -197,6 +198,14 @@ imports_no_mingw_runtime() {
   ! grep -qiE 'libstdc\+\+|libgcc|libwinpthread|mingw' <<<"$dlls"
 }
 
+# tlvkit.exe runs with the caller's rights: without a manifest Windows would
+# redirect its writes to protected folders into the VirtualStore.
+manifest_as_invoker() {
+  local manifest
+  manifest=$(resource_bytes "$1" 24 1 0 | tr -d '\0')
+  grep -qE 'requestedExecutionLevel[^>]*level="asInvoker"' <<<"$manifest"
+}
+
 manifest_requires_administrator() {
   local manifest
   manifest=$(resource_bytes "$1" 24 1 0 | tr -d '\0')
@@ -269,6 +278,7 @@ for exe in "$x86_exe" "$x64_exe"; do
     has_optional_magic "$program" $((0x020b)) && flags="$flags, high-entropy ASLR"
     check "$(basename "$program"): $flags" has_hardening_flags "$program"
   done
+  check "tlvkit.exe: manifest asks for asInvoker" manifest_as_invoker "$(dirname "$exe")/tlvkit.exe"
 done
 
 echo "check-windows-build: $passed passed, $failed failed"

@@ -30,3 +30,15 @@ std::int32_t readNumber(const char* text) {
     }
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
+
+bool readCountText(const char* text, std::int32_t* count) {
+    if (*text == '\0') return false;
+    long long value = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        value = value * 10 + (*text - '0');
+        if (value > std::numeric_limits<std::int32_t>::max()) return false;
+    }
+    *count = static_cast<std::int32_t>(value);
+    return true;
+}

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "actions/temporary_beside.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "settings/field_split.h"
@@ -26,12 +27,16 @@ void readText(const PatchContext& context, const char* key, char* output, std::s
     readSetting(SECTION, key, "", output, static_cast<std::int32_t>(capacity), context.descriptionPath);
 }
 
-// A count of a list: absent reads as 0; present but undecodable or too long
-// is a damaged package, never an empty list (that would record a patch as
-// applied without applying it).
+// A count of a list: absent reads as 0; present but undecodable, too long or
+// not a plain number from 0 up ("-1", "2x") is a damaged package, never an
+// empty list (that would record a patch as applied without applying it).
 std::int32_t readCount(const PatchContext& context, const keys::SettingKey& key) {
     char text[PATH_FIELD] = {};
-    if (readKey(key, context.descriptionPath, text) == 0) return readNumber(text);
+    if (readKey(key, context.descriptionPath, text) == 0) {
+        std::int32_t count = 0;
+        if (!readCountText(text, &count)) refuse();
+        return count;
+    }
     // A default no stored value can equal (the codec's alphabet has no control
     // characters) tells an absent key from a present one.
     constexpr char ABSENT[] = "\x01";
@@ -76,6 +81,9 @@ void readFileEntries(PatchContext& context) {
             checkRelativePath(entry.destPath) != RelativePathFault::None) {
             refuse();
         }
+        // Refused here rather than at its turn in the copy, after the files
+        // before it were replaced.
+        if (namedLikeTemporary(entry.destPath)) refuse();
         appendFile(context, entry);
     }
 }

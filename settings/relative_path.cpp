@@ -1,6 +1,7 @@
 #include "settings/relative_path.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -17,19 +18,24 @@ bool sameLetters(const char* name, const char* word, std::size_t length) {
     return true;
 }
 
-// Windows opens the device whatever extension follows its name: "nul.txt" is NUL.
-// `stem` is the name up to its first dot, all single-byte characters.
+// The digit of a COM or LPT port: 0 to 9, and the superscripts one, two and
+// three of code page 1252 (0xB9, 0xB2, 0xB3), which Windows takes for 1, 2, 3.
+bool isPortDigit(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (c >= '0' && c <= '9') || byte == 0xB9 || byte == 0xB2 || byte == 0xB3;
+}
+
+// Windows opens the device whatever extension follows its name ("nul.txt" is
+// NUL), and ignores the blanks before that extension ("NUL .txt" is NUL).
+// `stem` is the name up to its first dot.
 bool isDeviceStem(const char* stem, std::size_t length) {
-    static const char* const THREE_LETTER[] = {"CON", "PRN", "AUX", "NUL"};
-    if (length == 3) {
-        for (const char* word : THREE_LETTER) {
-            if (sameLetters(stem, word, 3)) return true;
-        }
-        return false;
+    while (length > 0 && stem[length - 1] == ' ') --length;
+    static const char* const WORDS[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* word : WORDS) {
+        const std::size_t wordLength = std::strlen(word);
+        if (length == wordLength && sameLetters(stem, word, wordLength)) return true;
     }
-    if (length == 4 && (sameLetters(stem, "COM", 3) || sameLetters(stem, "LPT", 3))) {
-        return stem[3] >= '1' && stem[3] <= '9';
-    }
+    if (length == 4 && (sameLetters(stem, "COM", 3) || sameLetters(stem, "LPT", 3))) return isPortDigit(stem[3]);
     return false;
 }
 

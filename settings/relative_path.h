@@ -10,7 +10,8 @@ enum class RelativePathFault {
     EmptyName,         // two separators together, or one at the end
     DotName,           // a name that is . or ..
     Colon,             // a drive or a stream
-    DeviceName,        // CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, with or without an extension
+    DeviceName,        // CON, PRN, AUX, NUL, COM0..COM9, LPT0..LPT9, COM/LPT with a superscript
+                       // 1, 2 or 3, CONIN$, CONOUT$: with or without an extension, blanks before it ignored
     TrailingDotOrBlank // a name ending in . or a blank
 };
 

@@ -6,8 +6,9 @@ rem
 rem   tolva-patch-startup.cmd \\fileserver\patches\HARBORSTONE-V65-Patch3
 rem
 rem A machine that already has the patch (tlvkit.exe check says 12) is skipped
-rem with exit code 0; otherwise it runs tlvpatch.exe /Silent, writes the exit
-rem code to the Application event log and ends with it. Group Policy ignores
+rem with exit code 0; otherwise it runs tlvpatch.exe /Silent and ends with its
+rem exit code (the applier writes each outcome to the Application event log
+rem itself). Group Policy ignores
 rem the exit code: after 3 or 9 the script simply runs again at the next
 rem start-up.
 setlocal
@@ -19,6 +20,4 @@ set "PACKAGE=%~1"
 "%PACKAGE%\..\tlvkit.exe" check "%PACKAGE%" "%WINDIR%" >nul 2>&1
 if %ERRORLEVEL%==12 exit /b 0
 start "" /wait "%PACKAGE%\tlvpatch.exe" /Silent
-set RESULT=%ERRORLEVEL%
-eventcreate /L APPLICATION /SO TolvaPatch /T INFORMATION /ID 100 /D "tlvpatch.exe /Silent ended with exit code %RESULT%" >nul 2>&1
-exit /b %RESULT%
+exit /b %ERRORLEVEL%

@@ -11,4 +11,9 @@ namespace host {
 
 std::uint32_t fileAttributesOf(const std::filesystem::path& path);
 
+// True when `path` itself is a link: a symbolic link, or on Windows any
+// reparse point (a junction included, which MinGW's std::filesystem takes
+// for a plain folder and walks into).
+bool isLink(const std::filesystem::path& path);
+
 }  // namespace host

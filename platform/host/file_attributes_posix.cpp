@@ -36,4 +36,9 @@ std::uint32_t fileAttributesOf(const fs::path& path) {
            storedDosAttributes(path);
 }
 
+bool isLink(const fs::path& path) {
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(path, error));
+}
+
 }  // namespace host

@@ -245,6 +245,8 @@ int loadString(std::uint32_t id, char* buffer, int capacity) {
     return windows_text::loadStringResult(text, buffer, capacity, host::japanese());
 }
 
+bool windowStationVisible() { return false; }  // the authoring tools show no box
+
 int showMessageBox(const char* /*text*/, const char* /*caption*/, std::uint32_t /*flags*/) { return 0; }
 
 void sleepMilliseconds(std::uint32_t /*milliseconds*/) {}
@@ -270,6 +272,12 @@ std::uint32_t processId() {
 }
 
 MutexResult acquireNamedMutex(const char* /*name*/) { return MutexResult::Acquired; }
+
+MutexResult acquireAdministratorsMutex(const char* /*namespaceName*/, const char* /*name*/) {
+    return MutexResult::Acquired;
+}
+
+void writeEvent(const char* /*source*/, EventKind /*kind*/, std::uint32_t /*id*/, const char* /*text*/) {}
 
 WindowRef findWindowByClass(const char* /*className*/) { return 0; }
 WindowRef findWindowByTitle(const char* /*title*/) { return 0; }
@@ -307,6 +315,14 @@ bool replaceFile(const char* replaced, const char* replacement) {
     // This host keeps no identity beyond the name: the content moves in.
     if (fileAttributes(replaced) == INVALID_ATTRIBUTES) return false;
     return moveFileReplacing(replacement, replaced);
+}
+
+ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* /*backup*/) {
+    return replaceFile(replaced, replacement) ? ReplaceResult::Replaced : ReplaceResult::NothingMoved;
+}
+
+WriteProbe probeExclusiveWrite(const char* path) {
+    return fileAttributes(path) == INVALID_ATTRIBUTES ? WriteProbe::Refused : WriteProbe::Free;
 }
 
 namespace {

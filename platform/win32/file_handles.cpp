@@ -31,7 +31,12 @@ FILETIME toFileTime(std::uint64_t ticks) {
 
 namespace platform {
 
-FileHandle openFileForReading(const char* path) { return openUnshared(path, GENERIC_READ, OPEN_EXISTING); }
+FileHandle openFileForReading(const char* path) {
+    // Readers are let in, writers kept out: machines applying from one share,
+    // or a scanner reading the file, must not make each other fail.
+    return fromWin32(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
+}
 
 FileHandle createFileForWriting(const char* path) { return openUnshared(path, GENERIC_WRITE, CREATE_ALWAYS); }
 

@@ -22,6 +22,26 @@ bool replaceFile(const char* replaced, const char* replacement) {
     return ReplaceFileA(replaced, replacement, nullptr, 0, nullptr, nullptr) != FALSE;
 }
 
+ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* backup) {
+    if (ReplaceFileA(replaced, replacement, backup, 0, nullptr, nullptr) != FALSE) return ReplaceResult::Replaced;
+    switch (GetLastError()) {
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT: return ReplaceResult::ReplacementNotMoved;
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: return ReplaceResult::ReplacementNotMovedKept;
+        default: return ReplaceResult::NothingMoved;
+    }
+}
+
+WriteProbe probeExclusiveWrite(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return WriteProbe::Free;
+    }
+    const DWORD error = GetLastError();
+    return (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) ? WriteProbe::InUse
+                                                                                : WriteProbe::Refused;
+}
+
 bool deleteFile(const char* path) { return DeleteFileA(path) != FALSE; }
 
 namespace {

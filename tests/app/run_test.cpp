@@ -101,6 +101,15 @@ TEST_F(RunTest, ASecondCopyLoadsItsSettingsThenGivesUp) {
     EXPECT_EQ(runApplier("/Silent"), 5);
 }
 
+// The plain name is per logon session: a run as SYSTEM would not meet an
+// administrator's. The machine-wide one keeps them apart.
+TEST_F(RunTest, ACopyElsewhereOnTheMachineEndsTheRunWithNine) {
+    fake::holdAdministratorsMutexElsewhere(true);
+    EXPECT_EQ(runApplier("/Silent"), 9);
+    EXPECT_EQ(fake::administratorsMutexName(), "TolvaPatch\\TOLVA_PATCH");
+    EXPECT_EQ(recordedPatchLevel(), "2");
+}
+
 TEST_F(RunTest, AMutexThatCannotBeCreatedIsAnUnexpectedFailure) {
     fake::failMutexCreation(true);
     EXPECT_EQ(runApplier(""), 99);
@@ -176,6 +185,46 @@ TEST_F(RunTest, AProductThatStaysUpStopsTheRunBeforeAnyFile) {
     EXPECT_EQ(recordedPatchLevel(), "2");
 }
 
+// From session 0 the product's window in a user's session is not found, yet
+// its files are open: a file in use is found before the first is replaced.
+TEST_F(RunTest, AFileInUseEndsTheRunAsARetryWithNothingReplaced) {
+    IniEntries patch = with(samplePatch(), "FILES", "2");
+    patch = with(patch, "FILE1", "0,a.dll,a.dll");
+    patch = with(with(patch, "FILE2", "0,b.dll,b.dll"), "PTNO", "3");
+    writePatchDescription(patch);
+    fake::writeFile("C:\\package\\SET\\x86\\a.dll", "new a");
+    fake::writeFile("C:\\package\\SET\\x86\\b.dll", "new b");
+    fake::writeFile("C:\\Tolva\\a.dll", "old a");
+    fake::writeFile("C:\\Tolva\\b.dll", "old b");
+    fake::holdOpen("C:\\Tolva\\b.dll");
+    EXPECT_EQ(runApplier("/Silent"), 3);
+    EXPECT_EQ(fake::readFile("C:\\Tolva\\a.dll"), "old a");
+    EXPECT_EQ(recordedPatchLevel(), "2");
+    ASSERT_EQ(fake::events().size(), 1u);
+    EXPECT_NE(fake::events()[0].text.find("File: C:\\Tolva\\b.dll"), std::string::npos);
+}
+
+// A box on a window station no one sees would wait until the deployment
+// tool gives up: none is shown, the invalid line's included; the exit codes
+// stay those of a visible run.
+TEST_F(RunTest, AnInvisibleWindowStationShowsNoBox) {
+    const struct {
+        const char* commandLine;
+        int exitCode;
+    } cases[] = {{"", 0}, {"/silent", 13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        fake::reset();
+        silent = 0;
+        writePatchDescription(samplePatch());
+        writeInstallationRecord("Tolva.ini", sampleRecord());
+        fake::setWindowStationVisible(false);
+        EXPECT_EQ(runApplier(c.commandLine), c.exitCode);
+        EXPECT_TRUE(fake::shownBoxes().empty());
+    }
+    EXPECT_EQ(recordedPatchLevel(), "2") << "the invalid line changed nothing";
+}
+
 TEST_F(RunTest, AFileThatCannotBeReplacedStopsTheRunBeforeTheRegistryAndTheRecord) {
     IniEntries patch = with(samplePatch(), "FILES", "1");
     patch = with(patch, "FILE1", "0,missing.dll,a.dll");
@@ -194,7 +243,7 @@ TEST_F(RunTest, TheRegistryStageRunsOnlyForAPositiveCount) {
     const struct {
         const char* count;
         int opens;
-    } cases[] = {{"0", 0}, {"-1", 0}, {"1", 1}};
+    } cases[] = {{"0", 0}, {"1", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         fake::reset();

@@ -5,8 +5,6 @@
 // tells an installed patch from one that is not. Wine has no PowerShell, so
 // detect.ps1 itself does not run here: its one decision, "tlvkit.exe check of
 // the kept description says 12", is run with the kept tlvkit.exe instead.
-// Wine also has no eventcreate.exe, so the start-up script's event is not
-// checked.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

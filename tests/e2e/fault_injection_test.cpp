@@ -189,7 +189,6 @@ std::vector<PackageFile> threeFiles(bool secondShifted, const std::string& secon
 // fault is gone, a second run finishes the patch.
 
 enum class FileFault {
-    DestinationHeldOpen,       // another program has the installed file open, unshared
     SourceMissing,             // the package lacks the file
     SourceHeldOpen,            // another program has the stored file open, unshared
     SourceNotReadable,         // the stored file may not be read by this user
@@ -207,8 +206,6 @@ void PrintTo(const FileFaultCase& row, std::ostream* out) { *out << row.name; }
 
 std::vector<FileFaultCase> fileFaultCases() {
     return {
-        {"DestinationHeldOpen_Mode0", FileFault::DestinationHeldOpen, false, JAPANESE},
-        {"DestinationHeldOpen_Mode1", FileFault::DestinationHeldOpen, true, ENGLISH_US},
         {"SourceMissing_Mode0", FileFault::SourceMissing, false, ENGLISH_US},
         {"SourceMissing_Mode1", FileFault::SourceMissing, true, JAPANESE},
         {"SourceHeldOpen_Mode0", FileFault::SourceHeldOpen, false, JAPANESE},
@@ -224,9 +221,6 @@ class FileFaultInjection : public FaultInjectionTest, public ::testing::WithPara
 protected:
     void inject(const PackageFile& failing) {
         switch (GetParam().fault) {
-            case FileFault::DestinationHeldOpen:
-                held.emplace(HeldFile::hold(installedPath(failing.destination), HoldAccess::ReadWrite));
-                break;
             case FileFault::SourceMissing:
                 fs::remove(stored(failing.source));
                 break;
@@ -243,7 +237,6 @@ protected:
 
     void remove(const PackageFile& failing) {
         switch (GetParam().fault) {
-            case FileFault::DestinationHeldOpen:
             case FileFault::SourceHeldOpen:
                 ASSERT_TRUE(held.has_value());
                 EXPECT_TRUE(held->release()) << "the file was not held for the whole run";

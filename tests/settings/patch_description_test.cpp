@@ -122,9 +122,10 @@ TEST_F(PatchDescriptionTest, UnreadableValuesReadAsTheirDefaults) {
         install("SPNO651", " 12abc"),
         install("PTNO", "-1"),
         install("FILES", "letters"),
-        install("REGISTRIES", "99999999999x"),
+        install("REGISTRIES", "1"),
     });
-    // REGISTRIES saturates to 2147483647 and REGISTRY1 is missing.
+    // The other values read as their defaults; the counts are no numbers to
+    // default: FILES fails the load, and REGISTRIES is never reached.
     EXPECT_EQ(load(), 2);
     EXPECT_EQ(context.moduleType, 0);
     EXPECT_STREQ(context.moduleName, "");
@@ -133,7 +134,7 @@ TEST_F(PatchDescriptionTest, UnreadableValuesReadAsTheirDefaults) {
     EXPECT_EQ(context.spNo, 12);
     EXPECT_EQ(context.ptNo, -1);
     EXPECT_EQ(context.fileCount, 0);
-    EXPECT_EQ(context.registryCount, 2147483647);
+    EXPECT_EQ(context.registryCount, 0);
 }
 
 TEST_F(PatchDescriptionTest, ADescriptionWithoutListsLoadsWithBothListsEmpty) {
@@ -155,9 +156,9 @@ TEST_F(PatchDescriptionTest, TheCountDecidesHowManyListKeysAreRead) {
         {"3", 0, 3},
         {"4", 2, 3},        // FILE4 is missing
         {"0", 0, 0},
-        {"-1", 0, 0},
-        {"-2147483648", 0, 0},
-        {"letters", 0, 0},  // reads as 0
+        {"-1", 2, 0},       // a count is a number from 0 up
+        {"-2147483648", 2, 0},
+        {"letters", 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("FILES " + c.files);

@@ -53,7 +53,9 @@ const NameCase NAME_CASES[] = {
     {"leading blank", " a.dll", RelativePathFault::None},
     {"dots inside a name", "a..b.dll", RelativePathFault::None},
     {"device-like but longer", "CONSOLE.dll", RelativePathFault::None},
-    {"COM0 is no device", "COM0.txt", RelativePathFault::None},
+    {"COM10 is no device", "COM10.txt", RelativePathFault::None},
+    {"CONIN without its dollar", "CONIN.txt", RelativePathFault::None},
+    {"a blank inside a longer name", "NUL X.txt", RelativePathFault::None},
     {"CP932 trail 0x5C ends a name", HYOU + "\\" + SO, RelativePathFault::None},
     {"CP932 trail 0x5C ends a folder", SO + "\\a.dll", RelativePathFault::None},
     {"CP932 trail 0x5C before a dot", HYOU + ".txt", RelativePathFault::None},
@@ -76,6 +78,15 @@ const NameCase NAME_CASES[] = {
     {"device as a folder", "prn\\a.dll", RelativePathFault::DeviceName},
     {"COM1 with an extension", "COM1.txt", RelativePathFault::DeviceName},
     {"lpt9", "lpt9", RelativePathFault::DeviceName},
+    {"COM0", "COM0.txt", RelativePathFault::DeviceName},
+    {"lpt0", "lpt0", RelativePathFault::DeviceName},
+    {"blank before the extension", "NUL .txt", RelativePathFault::DeviceName},
+    {"blanks before the extension", "bin\\CON  .log", RelativePathFault::DeviceName},
+    {"COM superscript one", "COM\xB9", RelativePathFault::DeviceName},
+    {"LPT superscript two", "LPT\xB2.txt", RelativePathFault::DeviceName},
+    {"COM superscript three", "com\xB3.dat", RelativePathFault::DeviceName},
+    {"console input", "CONIN$", RelativePathFault::DeviceName},
+    {"console output with an extension", "conout$.txt", RelativePathFault::DeviceName},
     {"trailing dot", "a.dll.", RelativePathFault::TrailingDotOrBlank},
     {"trailing blank", "a.dll ", RelativePathFault::TrailingDotOrBlank},
     {"folder with a trailing dot", "bin.\\a.dll", RelativePathFault::TrailingDotOrBlank},
@@ -131,6 +142,12 @@ TEST_F(RelativePathTest, AFaultyLineAfterGoodOnesKeepsOnlyThoseBeforeIt) {
     EXPECT_STREQ(context.files[0].destPath, "a.dll");
 }
 
+// Found at load, before any file is replaced, not at its turn in the copy.
+TEST_F(RelativePathTest, ADestinationNamedLikeTheTemporaryFileFailsTheLoad) {
+    EXPECT_EQ(load("0,a.dll,bin\\~tlvpatch.77.tmp"), 2);
+    EXPECT_TRUE(context.files.empty());
+}
+
 // A count that is present must be read; only an absent one means an empty list.
 TEST_F(RelativePathTest, ADamagedCountFailsTheLoad) {
     const struct {
@@ -147,7 +164,11 @@ TEST_F(RelativePathTest, ADamagedCountFailsTheLoad) {
         {"REGISTRIES fails its check", install("COMMENT", "x"),
          {"INSTALL", "REGISTRIES", encodeWithWrongCheck("1"), true}, 2},
         {"REGISTRIES does not fit", install("COMMENT", "x"), install("REGISTRIES", std::string(300, '0')), 2},
-        {"both read as 0", install("FILES", "letters"), install("REGISTRIES", "0"), 0},
+        {"both 0", install("FILES", "0"), install("REGISTRIES", "0"), 0},
+        {"FILES with a sign", install("FILES", "+1"), install("COMMENT", "x"), 2},
+        {"FILES with a blank", install("FILES", " 1"), install("COMMENT", "x"), 2},
+        {"FILES past 32 bits", install("FILES", "2147483648"), install("COMMENT", "x"), 2},
+        {"REGISTRIES -1", install("COMMENT", "x"), install("REGISTRIES", "-1"), 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

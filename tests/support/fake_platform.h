@@ -11,7 +11,11 @@
 // Windows' rules, also when the tests run as root:
 //   - every open is unshared: while a handle of the double, or a holdOpen()
 //     by "another process", has a file open, opening, copying, moving or
-//     deleting it fails (its attributes can still be read and set);
+//     deleting it fails (its attributes can still be read and set); the
+//     sharing of reads by openFileForReading is not modelled (the end-to-end
+//     tests show it under Wine); probeExclusiveWrite reports such a file InUse;
+//   - replaceFileWithBackup keeps the old content at the backup name, and
+//     failReplace() scripts one of ReplaceFileA's half-way failures on top;
 //   - createFileForWriting refuses a read-only, hidden or system file (and
 //     gives a new file ATTRIBUTE_ARCHIVE); copyFile refuses a read-only or
 //     hidden destination; moveFileReplacing and deleteFile a read-only one;
@@ -81,7 +85,7 @@ struct RegistryKeyState {
 
 enum class CallKind {
     FindWindow, PostQuit, Sleep, MessageBox, RegistryOpen, RegistryQuery, RegistrySet, RegistryClose,
-    RestrictDllSearch, FileWrite, FileFlush, FileMove, FileReplace, FileRemove
+    RestrictDllSearch, FileWrite, FileFlush, FileMove, FileReplace, FileRemove, ReportEvent
 };
 
 // What each kind records:
@@ -99,6 +103,7 @@ enum class CallKind {
 //   FileMove       argument: host path of the destination moved onto
 //   FileReplace    argument: host path of the file replaced (its identity kept)
 //   FileRemove     argument: host path removed by removeFileItself
+//   ReportEvent    argument: the source; number: the event id
 struct Call {
     CallKind kind;
     std::string argument;  // window name, value name, sub-key...
@@ -152,6 +157,14 @@ void failReadsAfter(const std::string& windowsPath, std::uint64_t afterBytes);
 void failWritesAfter(const std::string& windowsPath, std::uint64_t afterBytes);
 // Moves onto this destination fail (a volume or rename fault).
 void failMovesOnto(const std::string& windowsPath);
+
+// ReplaceFileA (with a backup name) of this destination fails once, as
+// Windows documents each error: RemoveReplaced (1175) and MoveReplacement
+// (1176) leave both files under their own names; MoveReplacementKept (1177)
+// leaves the replacement under its own name and the replaced file at the
+// backup name.
+enum class ReplaceFault { RemoveReplaced, MoveReplacement, MoveReplacementKept };
+void failReplace(const std::string& windowsPath, ReplaceFault fault);
 // Profile writes to this file fail.
 void failProfileWrites(const std::string& windowsPath);
 
@@ -165,6 +178,7 @@ int openFileCount();
 int openRegistryKeyCount();
 
 // Message boxes.
+void setWindowStationVisible(bool visible);  // true after reset()
 void queueBoxAnswer(int answer);  // 0 = the box fails to show
 const std::vector<ShownBox>& shownBoxes();
 
@@ -184,6 +198,19 @@ void holdMutexElsewhere(bool held);
 void failMutexCreation(bool fail);
 bool mutexAcquired();  // this process owns it
 const std::string& mutexName();  // of the last acquireNamedMutex ("" before one)
+// The machine-wide, administrators-only mutex (acquireAdministratorsMutex):
+// held elsewhere, or not; its "namespace\name" once asked.
+void holdAdministratorsMutexElsewhere(bool held);
+const std::string& administratorsMutexName();
+
+// Events written to the Application log, in order.
+struct Event {
+    std::string source;
+    platform::EventKind kind;
+    std::uint32_t id;
+    std::string text;
+};
+const std::vector<Event>& events();
 
 // The seal the executable carries (none after reset()), and SHA-256 computations.
 void setExecutableSeal(const unsigned char (&digest)[platform::SHA256_SIZE]);

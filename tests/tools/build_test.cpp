@@ -2,6 +2,7 @@
 // every malformed manifest refused before anything is written.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 
 #include "actions/stages.h"
@@ -243,6 +244,20 @@ TEST_F(Build, KeepsTheNewPackageWholeWhenRemovingTheFormerFailsPartWay) {
     ASSERT_EQ(run({"build", "--replace", "manifest.ini", "out"}).exitCode, 0);
     EXPECT_EQ(tree("out"), formerPackage);
     EXPECT_FALSE(fs::exists(tlvkit::setAsideFolder(outDir)));
+}
+
+// The former package is removed without going through a link inside it: the
+// folder a link points to keeps what it holds.
+TEST_F(Build, ReplacingAPackageRemovesALinkInsideItNotWhatItPointsAt) {
+    writeSamplePackageSources();
+    ASSERT_EQ(run({"build", "manifest.ini", "out"}).exitCode, 0);
+    fs::create_directories(path("elsewhere"));
+    std::ofstream(path("elsewhere/keep.txt")) << "kept";
+    fs::create_directory_symlink(path("elsewhere"), path("out/SET/link"));
+    ASSERT_EQ(run({"build", "--replace", "manifest.ini", "out"}).exitCode, 0);
+    EXPECT_EQ(read("elsewhere/keep.txt"), std::optional<std::string>("kept"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("out/SET/link"))));
+    EXPECT_FALSE(fs::exists(tlvkit::setAsideFolder(path("out"))));
 }
 
 TEST_F(Build, RefusesToBuildOverAFormerPackageThatAnInterruptedBuildLeftAside) {

@@ -36,12 +36,11 @@ std::vector<Foresight> cases() {
     return {
         {"SoundPackage", 0, "", nullptr, "", {}, nullptr, 0,
          "  1  mode 1  tolva.exe  present  -> C:\\Tolva\\bin\\tolva.exe\n"},
+        // Refused at load, before the applier replaces any file.
         {"DestinationNamedLikeAnEarlierBuildsTemporaryFile", 0, "", "FILE1", "1,tolva.exe,bin\\~tlvpatch.tmp", {},
-         nullptr, 2,
-         "-> C:\\Tolva\\bin\\~tlvpatch.tmp  (not replaced: the entry is named like the applier's temporary file)"},
+         nullptr, 5, "Loading       refused: FILE1 of"},
         {"DestinationNamedLikeARunsTemporaryFile", 0, "", "FILE1", "1,tolva.exe,bin\\~TLVPATCH.4242.TMP", {}, nullptr,
-         2,
-         "(not replaced: the entry is named like the applier's temporary file)"},
+         5, "or names a file the applier refuses"},
         {"UnknownModeInTheDescription", 0, "", "FILE1", "2,tolva.exe,bin\\tolva.exe", {}, nullptr, 2,
          "  1  mode 2  tolva.exe  present  -> C:\\Tolva\\bin\\tolva.exe  (not replaced: the entry has an unknown "
          "copy mode)"},
@@ -55,7 +54,7 @@ std::vector<Foresight> cases() {
         {"NoTemporaryNameFitsBesideTheDestination", 0, "", nullptr, "", {"--dir", deepFolder()}, nullptr, 0,
          "\\bin\\tolva.exe  (written in place: no temporary name fits beside it)"},
         // The precondition check runs first: its refusal is the run's, whatever the files hold.
-        {"PreconditionsBeforeFiles", 0, "", "FILE1", "1,tolva.exe,bin\\~tlvpatch.tmp", {"--version", "66"}, nullptr, 1,
+        {"PreconditionsBeforeFiles", 0, "", "FILE1", "2,tolva.exe,bin\\tolva.exe", {"--version", "66"}, nullptr, 1,
          "Preconditions refused"},
         {"UnknownRegistryRoot", 0, "", "REGISTRY1", "0,HKEY_local_machine,SOFTWARE\\Tolva,Command,-", {}, nullptr, 6,
          "HKEY_local_machine\\SOFTWARE\\Tolva"},

@@ -165,7 +165,7 @@ std::string whyLoadFailed(const PatchContext& context, ResultCode code) {
     }
     if (context.fileCount > 0 && context.files.size() < static_cast<std::size_t>(context.fileCount)) {
         return "FILE" + std::to_string(context.files.size() + 1) + " of " + description +
-               " is missing, does not decode or has fewer than 3 fields";
+               " is missing, does not decode, has fewer than 3 fields or names a file the applier refuses";
     }
     if (context.registryCount > 0 && context.registries.size() < static_cast<std::size_t>(context.registryCount)) {
         return "REGISTRY" + std::to_string(context.registries.size() + 1) + " of " + description +

@@ -85,12 +85,12 @@ std::string writePackage(const PackagePlan& plan, const fs::path& outDir, const 
     // Leftovers of an interrupted build: a half-written package is never the
     // only copy of anything; a former package set aside is, unless a whole
     // package stands at OUTDIR (the caller refuses the other case).
-    fs::remove_all(partial);
-    if (fs::exists(outDir, error)) fs::remove_all(aside);
+    removeTree(partial);
+    if (fs::exists(outDir, error)) removeTree(aside);
     // The half-written package goes on every way out until it is renamed in.
     platform::ScopeExit removePartial([&partial] {
         std::error_code ignored;
-        fs::remove_all(partial, ignored);
+        removeTree(partial, ignored);
     });
     writeInto(plan, partial);
     const bool former = fs::exists(outDir, error);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/tlvkit/package_plan.h"
+#include "tools/tlvkit/remove_tree.h"
 
 namespace tlvkit {
 
@@ -28,7 +29,7 @@ std::filesystem::path setAsideFolder(const std::filesystem::path& outDir);
 // removal of the former package failed.
 std::string writePackage(const PackagePlan& plan, const std::filesystem::path& outDir,
                          const FolderRemover& removeFormer = [](const std::filesystem::path& folder) {
-                             std::filesystem::remove_all(folder);
+                             removeTree(folder);
                          });
 
 }  // namespace tlvkit

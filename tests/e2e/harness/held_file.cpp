@@ -21,10 +21,15 @@ constexpr int HOLD_AT_MOST_MS = 600000;
 }  // namespace
 
 HeldFile HeldFile::hold(const std::string& windowsPath, HoldAccess access) {
-    return start({"--path", windowsPath, "--access", access == HoldAccess::Read ? "read" : "write"}, windowsPath);
+    const char* accessName = access == HoldAccess::Read ? "read" : access == HoldAccess::SharedRead ? "shared-read" : "write";
+    return start({"--path", windowsPath, "--access", accessName}, windowsPath);
 }
 
 HeldFile HeldFile::holdMutex(const std::string& name) { return start({"--mutex", name}, "the mutex " + name); }
+
+HeldFile HeldFile::squatMutex(const std::string& name) {
+    return start({"--mutex", name, "--dacl", "empty"}, "the mutex " + name + " with an empty DACL");
+}
 
 HeldFile HeldFile::start(const std::vector<std::string>& what, const std::string& description) {
     static int holdersStarted = 0;

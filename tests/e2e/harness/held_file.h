@@ -12,7 +12,8 @@
 
 namespace e2e {
 
-enum class HoldAccess { Read, ReadWrite };
+// Read and ReadWrite share nothing; SharedRead reads and lets other readers in.
+enum class HoldAccess { Read, ReadWrite, SharedRead };
 
 class HeldFile {
 public:
@@ -22,6 +23,8 @@ public:
     // Starts the holder and returns once it owns the mutex `name`. Throws
     // std::runtime_error when the name is taken.
     static HeldFile holdMutex(const std::string& name);
+    // Owns the mutex `name` created with an empty DACL: no one else may open it.
+    static HeldFile squatMutex(const std::string& name);
 
     HeldFile(HeldFile&& other) noexcept;
     HeldFile& operator=(HeldFile&&) = delete;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -80,7 +82,7 @@ LaunchOptions WinePrefix::wineLaunch(std::vector<std::string> args, const UiLang
                                 "LC_IDENTIFICATION", "WINEARCH"};
     options.setEnvironment = {
         {"WINEPREFIX", root_.string()},
-        {"WINEDEBUG", "-all"},
+        {"WINEDEBUG", debugChannels_},
         {"WINESERVER", e2eSetup().wineserver},
         // No Mono or Gecko: nothing here needs them, and their installers
         // would open dialogs.
@@ -159,6 +161,18 @@ ChildProcess WinePrefix::start(const std::string& windowsProgram, const std::vec
     options.workingDirectory = workingDirectory.string();
     options.captureStdout = captureStdout;
     return ChildProcess::start(options);
+}
+
+std::uintmax_t WinePrefix::logSize() const {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(stderrLog(root_), error);
+    return error ? 0 : size;
+}
+
+std::string WinePrefix::logSince(std::uintmax_t from) const {
+    std::ifstream log(stderrLog(root_), std::ios::binary);
+    log.seekg(static_cast<std::streamoff>(from));
+    return std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
 }
 
 std::pair<int, std::string> WinePrefix::runTool(const std::vector<std::string>& args, int timeoutMs) const {

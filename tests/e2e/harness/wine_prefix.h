@@ -4,6 +4,7 @@
 // it (C:\e2e-tools), so that every path a program sees lies on drive C.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +34,14 @@ public:
                        const UiLanguage& language, const std::filesystem::path& workingDirectory = {},
                        bool captureStdout = false) const;
 
+    // Wine's debug channels of the programs started from now on ("-all" until
+    // set), e.g. "-all,+eventlog,fixme+advapi" to see reported events.
+    void setDebugChannels(const std::string& channels) { debugChannels_ = channels; }
+    // Wine's messages of every program of the prefix: the log's size now, and
+    // its text from byte `from` on.
+    std::uintmax_t logSize() const;
+    std::string logSince(std::uintmax_t from) const;
+
     // Runs a Wine command-line tool to its end, e.g. {"reg", "add", ...}.
     // Throws when it runs longer than timeoutMs. Its exit code and output.
     std::pair<int, std::string> runTool(const std::vector<std::string>& args, int timeoutMs = 60000) const;
@@ -52,6 +61,7 @@ private:
     LaunchOptions wineLaunch(std::vector<std::string> args, const UiLanguage& language) const;
 
     std::filesystem::path root_;
+    std::string debugChannels_ = "-all";
 };
 
 }  // namespace e2e

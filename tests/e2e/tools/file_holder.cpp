@@ -2,11 +2,15 @@
 // has the file in use would, or owns a named mutex, as another copy of the
 // applier would, until it is told to let go.
 //
-//   file_holder.exe --path FILE --ready-file READY --stop-file STOP [--access read|write] [--timeout MS]
-//   file_holder.exe --mutex NAME --ready-file READY --stop-file STOP [--timeout MS]
+//   file_holder.exe --path FILE --ready-file READY --stop-file STOP [--access read|write|shared-read]
+//                   [--timeout MS]
+//   file_holder.exe --mutex NAME --ready-file READY --stop-file STOP [--dacl empty] [--timeout MS]
 //
 // Opens the existing FILE with share mode 0 (for reading, or for reading and
-// writing), or creates and owns the mutex NAME, then creates READY so that
+// writing), or for reading while sharing reads (a reader that lets other
+// readers in, as a virus scanner does), or creates and owns the mutex NAME
+// (with an empty DACL, as a squatter would: no one else may open it), then
+// creates READY so that
 // the caller knows it is held. Lets go and ends once STOP exists; after MS
 // milliseconds (default 300000) it gives up waiting, so that a test that died
 // leaves nothing behind.
@@ -27,6 +31,8 @@ struct Options {
     std::string readyFile;
     std::string stopFile;
     DWORD access = GENERIC_READ | GENERIC_WRITE;
+    DWORD share = 0;
+    bool emptyDacl = false;
     DWORD timeoutMs = 300000;
 };
 
@@ -45,7 +51,11 @@ bool parseOptions(int argc, char** argv, Options& options) {
         } else if (name == "--access") {
             if (value == "read") options.access = GENERIC_READ;
             else if (value == "write") options.access = GENERIC_READ | GENERIC_WRITE;
+            else if (value == "shared-read") options.access = GENERIC_READ, options.share = FILE_SHARE_READ;
             else return false;
+        } else if (name == "--dacl") {
+            if (value != "empty") return false;
+            options.emptyDacl = true;
         } else if (name == "--timeout") {
             options.timeoutMs = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
         } else {
@@ -71,13 +81,21 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: file_holder (--path FILE [--access read|write] | --mutex NAME) --ready-file READY "
+                     "usage: file_holder (--path FILE [--access read|write|shared-read] | --mutex NAME [--dacl empty]) "
+                     "--ready-file READY "
                      "--stop-file STOP [--timeout MS]\n");
         return 2;
     }
     HANDLE held = nullptr;
     if (!options.mutexName.empty()) {
-        held = CreateMutexA(nullptr, TRUE, options.mutexName.c_str());
+        // A descriptor whose DACL is present and empty grants no one anything.
+        SECURITY_DESCRIPTOR descriptor;
+        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+        ACL emptyAcl;
+        InitializeAcl(&emptyAcl, sizeof emptyAcl, ACL_REVISION);
+        SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyAcl, FALSE);
+        SECURITY_ATTRIBUTES security = {sizeof security, &descriptor, FALSE};
+        held = CreateMutexA(options.emptyDacl ? &security : nullptr, TRUE, options.mutexName.c_str());
         if (held != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
             CloseHandle(held);
             held = nullptr;
@@ -87,8 +105,8 @@ int main(int argc, char** argv) {
             return 3;
         }
     } else {
-        held = CreateFileA(options.path.c_str(), options.access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+        held = CreateFileA(options.path.c_str(), options.access, options.share, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (held == INVALID_HANDLE_VALUE) {
             std::fprintf(stderr, "cannot open %s: error %lu\n", options.path.c_str(), GetLastError());
             return 3;

@@ -98,6 +98,33 @@ bool replaceFile(const char* replaced, const char* replacement) {
     return true;
 }
 
+// ReplaceFileA with a backup name: the old content and its table entries wait
+// at `backup`, then replaceFile's rules apply. Faults come from the layer in
+// replace_faults.cpp, which acts first.
+ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* backup) {
+    const std::optional<std::string> to = keyOf(replaced);
+    const std::optional<std::string> saved = keyOf(backup);
+    if (!to || !saved || *to == *saved) return ReplaceResult::NothingMoved;
+    if (const std::optional<ReplaceResult> fault = injectedReplaceFault(*to, *saved)) return *fault;
+    if (!isFile(*to) || inUse(*to) || isDirectory(*saved) || inUse(*saved)) return ReplaceResult::NothingMoved;
+    std::error_code error;
+    fs::copy_file(*to, *saved, fs::copy_options::overwrite_existing, error);
+    if (error) return ReplaceResult::NothingMoved;
+    carryEntries(*to, *saved, true);
+    if (replaceFile(replaced, replacement)) return ReplaceResult::Replaced;
+    fs::remove(*saved, error);
+    forgetFile(*saved);
+    return ReplaceResult::NothingMoved;
+}
+
+WriteProbe probeExclusiveWrite(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key || !isFile(*key)) return WriteProbe::Refused;
+    if (inUse(*key)) return WriteProbe::InUse;
+    return hasAttribute(*key, ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN | ATTRIBUTE_SYSTEM) ? WriteProbe::Refused
+                                                                                        : WriteProbe::Free;
+}
+
 void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
     const std::string text = orEmpty(pattern);
     const std::size_t separator = text.find_last_of("\\/");

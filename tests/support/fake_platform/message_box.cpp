@@ -5,6 +5,8 @@ using namespace fake::internal;
 
 namespace platform {
 
+bool windowStationVisible() { return live().windowStationVisible; }
+
 int showMessageBox(const char* text, const char* caption, std::uint32_t flags) {
     State& state = live();
     record(fake::CallKind::MessageBox, orEmpty(text), flags);
@@ -18,6 +20,8 @@ int showMessageBox(const char* text, const char* caption, std::uint32_t flags) {
 }  // namespace platform
 
 namespace fake {
+
+void setWindowStationVisible(bool visible) { live().windowStationVisible = visible; }
 
 void queueBoxAnswer(int answer) { live().boxAnswers.push_back(answer); }
 

@@ -16,6 +16,12 @@ MutexResult acquireNamedMutex(const char* name) {
     return MutexResult::Acquired;
 }
 
+MutexResult acquireAdministratorsMutex(const char* namespaceName, const char* name) {
+    State& state = live();
+    state.administratorsMutexName = orEmpty(namespaceName) + "\\" + orEmpty(name);
+    return state.administratorsMutexHeldElsewhere ? MutexResult::HeldElsewhere : MutexResult::Acquired;
+}
+
 }  // namespace platform
 
 namespace fake {
@@ -27,5 +33,9 @@ void failMutexCreation(bool fail) { live().mutexCreationFails = fail; }
 bool mutexAcquired() { return live().mutexOwned; }
 
 const std::string& mutexName() { return live().mutexName; }
+
+void holdAdministratorsMutexElsewhere(bool held) { live().administratorsMutexHeldElsewhere = held; }
+
+const std::string& administratorsMutexName() { return live().administratorsMutexName; }
 
 }  // namespace fake

@@ -81,6 +81,14 @@ struct State {
     std::map<std::string, fake::RegistryKeyState> registry;  // keyed by folded name
     std::map<const void*, std::unique_ptr<OpenKey>> openKeys;
 
+    std::map<std::string, fake::ReplaceFault> replaceFaults;  // keyed by host path of the replaced file
+
+    bool windowStationVisible = true;
+    std::vector<fake::Event> events;
+
+    bool administratorsMutexHeldElsewhere = false;
+    std::string administratorsMutexName;
+
     bool mutexHeldElsewhere = false;
     bool mutexCreationFails = false;
     bool mutexOwned = false;
@@ -139,5 +147,12 @@ platform::FileTimes storedTimes(const std::string& key);
 void forgetFile(const std::string& key);
 void stampCreated(const std::string& key);
 void stampWritten(const std::string& key);
+
+// ---- The fault layer over replaceFileWithBackup (replace_faults.cpp)
+
+// The result of a fault scripted for `replacedKey`, with its effect on the
+// files already made; nothing when none is scripted.
+std::optional<platform::ReplaceResult> injectedReplaceFault(const std::string& replacedKey,
+                                                            const std::string& backupKey);
 
 }  // namespace fake::internal

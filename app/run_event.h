@@ -1,0 +1,27 @@
+// The record every run leaves in the Application log, source "TolvaPatch":
+// what a deployment tool's "exit 2" cannot say (which file, which value).
+// The id is 100 + the exit code, the level follows the exit code: information
+// for 0 and 12, warning for 3 and 9 (run again later), error for the rest.
+#pragma once
+
+#include <cstdint>
+
+#include "app/outcome.h"
+#include "platform/platform.h"
+#include "settings/patch_context.h"
+
+constexpr char EVENT_SOURCE[] = "TolvaPatch";
+constexpr std::uint32_t EVENT_ID_BASE = 100;
+constexpr std::size_t EVENT_TEXT_SIZE = 2048;
+
+std::uint32_t eventId(int exitCode);
+platform::EventKind eventKind(int exitCode);
+
+// The event's one string: the exit code, the file or registry value that
+// failed (when one did), the outcome's message, the package, the product and
+// the patch level. Cut to the buffer.
+void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const PatchContext& context);
+
+// Writes the event of `outcome`; written before any box is shown, so that a
+// run stopped while its box waits is recorded all the same.
+void recordRunEvent(const Outcome& outcome, const PatchContext& context);

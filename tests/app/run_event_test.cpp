@@ -1,0 +1,86 @@
+// The one event every run leaves in the Application log: its level and id
+// follow the exit code, its text names the package, the product, the level,
+// the outcome and what failed.
+#include "app/run_event.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "actions/failure_details.h"
+#include "app/process_values.h"
+#include "app/run.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/package_fixture.h"
+
+namespace {
+
+TEST(RunEventLevelTest, TheLevelAndTheIdFollowTheExitCode) {
+    const struct {
+        int exitCode;
+        platform::EventKind kind;
+        std::uint32_t id;
+    } cases[] = {
+        {0, platform::EventKind::Information, 100}, {12, platform::EventKind::Information, 112},
+        {3, platform::EventKind::Warning, 103},     {9, platform::EventKind::Warning, 109},
+        {2, platform::EventKind::Error, 102},       {5, platform::EventKind::Error, 105},
+        {13, platform::EventKind::Error, 113},      {99, platform::EventKind::Error, 199},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        EXPECT_EQ(eventKind(c.exitCode), c.kind);
+        EXPECT_EQ(eventId(c.exitCode), c.id);
+    }
+}
+
+class RunEventTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::reset();
+        silent = 0;
+        failedFile[0] = '\0';
+        failedRegistryValue[0] = '\0';
+        writeInstallationRecord("Tolva.ini", sampleRecord());
+    }
+};
+
+TEST_F(RunEventTest, EachRunWritesOneEventBeforeItsBox) {
+    const std::string DETAILS =
+        "\r\nPackage: C:\\package (Test Patch 7)\r\nProduct: HARBORSTONE\r\nPatch level: version 65, service pack 1, "
+        "patch 3";
+    const struct {
+        const char* label;
+        IniEntries patch;
+        bool heldElsewhere;
+        int exitCode;
+        std::string text;
+    } cases[] = {
+        {"success", samplePatch(), false, 0,
+         "Exit code: 0\r\nOutcome: Test Patch 7 has been successfully applied. Please start \nHARBORSTONE." + DETAILS},
+        {"a file not replaced", with(with(samplePatch(), "FILES", "1"), "FILE1", "0,missing.dll,a.dll"), false, 2,
+         "Exit code: 2\r\nFile: C:\\Tolva\\a.dll\r\nOutcome: I failed to update the file (C:\\Tolva\\a.dll).\nPlease "
+         "check to see if not read-only, or have access permissions." + DETAILS},
+        {"another copy", samplePatch(), true, 9, "Exit code: 9\r\nOutcome: Test Patch 7 is already started ." + DETAILS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        writePatchDescription(c.patch);
+        fake::holdMutexElsewhere(c.heldElsewhere);
+        EXPECT_EQ(runApplier(""), c.exitCode);
+        ASSERT_EQ(fake::events().size(), 1u);
+        const fake::Event& event = fake::events()[0];
+        EXPECT_EQ(event.source, "TolvaPatch");
+        EXPECT_EQ(event.id, eventId(c.exitCode));
+        EXPECT_EQ(event.text, c.text);
+        // Written before the outcome's box, which may wait for no one.
+        std::size_t eventAt = 0, boxAt = 0;
+        for (std::size_t i = 0; i < fake::calls().size(); ++i) {
+            if (fake::calls()[i].kind == fake::CallKind::ReportEvent) eventAt = i;
+            if (fake::calls()[i].kind == fake::CallKind::MessageBox) boxAt = i;
+        }
+        EXPECT_LT(eventAt, boxAt);
+    }
+}
+
+}  // namespace
