@@ -6,6 +6,7 @@
 #include "platform/host/host_machine.h"
 #include "settings/load_settings.h"
 #include "tools/tlvkit/key_rules.h"
+#include "tools/tlvkit/load_words.h"
 #include "tools/tlvkit/stored_text.h"
 
 namespace tlvkit {
@@ -88,8 +89,9 @@ std::vector<std::string> roundTripProblems(const PackagePlan& plan) {
         auto context = std::make_unique<PatchContext>();
         try {
             loadPatchDescription(*context);
-        } catch (ResultCode code) {
-            problems.push_back("the applier's loader refuses the description (code " + std::to_string(code) + ")");
+        } catch (const LoadFault& fault) {
+            problems.push_back("the applier's loader refuses the description (code " +
+                               std::to_string(resultOf(fault)) + "): " + describeLoadFault(fault, *context));
             continue;
         }
         compare(*context, plan.expected, language == host::LANGUAGE_JAPANESE, problems);

@@ -13,10 +13,10 @@
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "settings/load_settings.h"
-#include "settings/products.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
+#include "tools/tlvkit/load_words.h"
 #include "tools/tlvkit/stored_text.h"
 
 namespace fs = std::filesystem;
@@ -126,34 +126,10 @@ std::pair<Stage, ResultCode> firstFailingStage(const PatchContext& context, Resu
     return {Stage::Passed, RESULT_OK};
 }
 
-// What the loader could not read, from what it left in the context.
-std::string whyLoadFailed(const PatchContext& context, ResultCode code) {
-    const std::string description = displayText(context.descriptionPath);
-    if (code == RESULT_NOT_INSTALLED) return "no installation record " + displayText(context.productIniPath);
-    if (code != RESULT_SETTINGS_UNREADABLE) return "";
-    if (platform::fileAttributes(context.descriptionPath) == platform::INVALID_ATTRIBUTES) {
-        return "no patch description " + description;
-    }
-    if (context.fileCount > 0 && context.files.size() < static_cast<std::size_t>(context.fileCount)) {
-        return "FILE" + std::to_string(context.files.size() + 1) + " of " + description +
-               " is missing, does not decode or has fewer than 3 fields";
-    }
-    if (context.registryCount > 0 && context.registries.size() < static_cast<std::size_t>(context.registryCount)) {
-        return "REGISTRY" + std::to_string(context.registries.size() + 1) + " of " + description +
-               " is missing, does not decode, has fewer than 5 fields or a field too long";
-    }
-    if (findProduct(context.target[0]) == nullptr) {
-        return "TARGET of " + description + " is \"" + displayText(context.target) + "\", not " + targetChoices();
-    }
-    const std::string record = displayText(context.productIniPath);
-    if (context.installedVersion[0] == '\0') return "VERSION of " + record + " is missing or does not decode";
-    if (context.installDir[0] == '\0') return "DIR of " + record + " is missing or does not decode";
-    return "a completed destination (DIR, a backslash and the file's destination) is longer than 259 characters";
-}
-
 struct LanguageRun {
     Stage stage = Stage::Loading;
     ResultCode code = RESULT_OK;
+    LoadFault loadFault;
     std::unique_ptr<PatchContext> context = std::make_unique<PatchContext>();
     std::vector<FileVerdict> files;
     std::vector<RegistryVerdict> registries;
@@ -166,7 +142,7 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
     copyText(failedFile, "");
     copyText(failedRegistryValue, "");
     PatchContext& context = *run.context;
-    run.code = loadSettings(context);
+    run.code = loadSettings(context, &run.loadFault);
     if (run.code == RESULT_OK) {
         // Every file and value is judged, also those after the first failure;
         // the stages' order decides which failure is the run's.
@@ -195,7 +171,7 @@ DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t lan
     result.stage = chosen.stage;
     result.code = chosen.code;
     result.exitCode = chosen.outcome.exitCode;
-    if (result.stage == Stage::Loading) result.why = whyLoadFailed(*chosen.context, chosen.code);
+    if (result.stage == Stage::Loading) result.why = describeLoadFault(chosen.loadFault, *chosen.context);
     result.recordFile = textOf(fs::u8path(host::hostPath(chosen.context->productIniPath)));
     std::error_code error;
     if (!fs::is_directory(record, error) && chosen.context->productIniPath[0] != '\0') {
