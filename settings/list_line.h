@@ -7,7 +7,8 @@
 
 // The entry a FILE line gives, or why the loader refuses the line: too few
 // fields, a field too long for its entry field, or a source or destination
-// that names no path below its folder. The fault names no key or index.
+// that names no path below its folder. A fault names the FILE key; the
+// loader adds the line's number.
 LoadFault readFileLine(const char* line, FileEntry& entry);
 
 // The entry a REGISTRY line gives, or why the loader refuses it (too few

@@ -56,10 +56,9 @@ void readListLine(const PatchContext& context, const keys::ListKey& list, std::i
     }
 }
 
-// A line's own fault, told of the line it came from.
-void refuseLine(LoadFault fault, const keys::ListKey& list, std::int32_t n) {
+// A line's own fault, told of the line's number.
+void refuseLine(LoadFault fault, std::int32_t n) {
     if (fault.reason == LoadReason::None) return;
-    fault.key = list.line;
     fault.index = n;
     throw fault;
 }
@@ -71,7 +70,7 @@ void readFileEntries(PatchContext& context) {
         char text[keys::description::FILE.width] = {};
         readListLine(context, keys::FILE_LIST, n, text);
         FileEntry entry{};
-        refuseLine(readFileLine(text, entry), keys::FILE_LIST, n);
+        refuseLine(readFileLine(text, entry), n);
         appendFile(context, entry);
     }
 }
@@ -82,7 +81,7 @@ void readRegistryEntries(PatchContext& context) {
         char text[keys::description::REGISTRY.width] = {};
         readListLine(context, keys::REGISTRY_LIST, n, text);
         RegistryEntry entry{};
-        refuseLine(readRegistryLine(text, entry), keys::REGISTRY_LIST, n);
+        refuseLine(readRegistryLine(text, entry), n);
         appendRegistry(context, entry);
     }
 }

@@ -9,11 +9,6 @@ namespace tlvkit {
 
 namespace {
 
-std::string ordinal(std::size_t n) {
-    static const char* const NAMES[] = {"first", "second", "third", "fourth", "fifth"};
-    return n >= 1 && n <= 5 ? NAMES[n - 1] : std::to_string(n) + "th";
-}
-
 bool isList(const keys::SettingKey& key) {
     return key.kind == ValueKind::FileLine || key.kind == ValueKind::RegistryLine;
 }
@@ -33,6 +28,11 @@ std::string decodeWords(const LoadFault& fault) {
 }
 
 }  // namespace
+
+std::string ordinal(std::size_t n) {
+    static const char* const NAMES[] = {"first", "second", "third", "fourth", "fifth"};
+    return n >= 1 && n <= 5 ? NAMES[n - 1] : std::to_string(n) + "th";
+}
 
 std::string faultKeyName(const LoadFault& fault) {
     if (fault.key == nullptr) return "";

@@ -9,6 +9,9 @@
 
 namespace tlvkit {
 
+// "first", "second", ..., "fifth", "6th": a field of a list line.
+std::string ordinal(std::size_t n);
+
 // "FILE2", "DIR": the key the fault names, with its line number; "" for none.
 std::string faultKeyName(const LoadFault& fault);
 
