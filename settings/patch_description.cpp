@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr std::uint16_t LANGUAGE_JAPANESE = 1041;
-constexpr std::uint16_t LANGUAGE_ENGLISH_US = 1033;
-
 [[noreturn]] void refuse(LoadReason reason, const keys::SettingKey* key = nullptr, std::int32_t index = 0) {
     LoadFault fault;
     fault.reason = reason;
@@ -102,10 +99,10 @@ void loadPatchDescription(PatchContext& context) {
     context.moduleType = readNumberKey(keys::description::MODULE_TYPE, context.descriptionPath);
 
     const std::uint16_t language = platform::userInterfaceLanguage();
-    if (language == LANGUAGE_JAPANESE) {
+    if (language == platform::LANGUAGE_JAPANESE) {
         readKey(keys::description::MODULE_NM, context.descriptionPath, context.moduleName);
         readKey(keys::description::TITLE_NM, context.descriptionPath, context.title);
-    } else if (language == LANGUAGE_ENGLISH_US) {
+    } else if (language == platform::LANGUAGE_ENGLISH_US) {
         readKey(keys::description::MODULE_NM_E, context.descriptionPath, context.moduleName);
         readKey(keys::description::TITLE_NM_E, context.descriptionPath, context.title);
     }
