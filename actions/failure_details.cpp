@@ -1,4 +1,4 @@
 #include "actions/failure_details.h"
 
-char failedFile[260];
+char failedFile[FAILED_FILE_SIZE];
 char failedRegistryValue[FAILED_REGISTRY_VALUE_SIZE];
