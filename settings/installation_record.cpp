@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "app/load_text.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "settings/load_settings.h"
@@ -48,6 +47,16 @@ void completeDestinations(PatchContext& context) {
     }
 }
 
+// The name a message shows for the product: its own, or the text of its
+// message in the interface language (empty when there is none).
+void copyProductName(const Product& product, char (&name)[PATH_FIELD]) {
+    if (product.displayName != nullptr) {
+        copyText(name, product.displayName);
+    } else if (platform::loadString(product.nameMessage, name, PATH_FIELD) <= 0) {
+        name[0] = '\0';
+    }
+}
+
 }  // namespace
 
 void loadInstallationRecord(PatchContext& context) {
@@ -67,8 +76,7 @@ void loadInstallationRecord(PatchContext& context) {
 
     char recordPath[PATH_FIELD];
     const bool recordPathFits = copyText(recordPath, recordFolder) && appendText(recordPath, product->recordFile);
-    copyText(context.productName,
-             product->displayName != nullptr ? product->displayName : loadText(product->nameMessage));
+    copyProductName(*product, context.productName);
     if (!recordPathFits) refuse(LoadReason::RecordPathTooLong);
     copyText(context.productIniPath, recordPath);
 
