@@ -122,7 +122,7 @@ void requireTerminatedFields(const PatchContext& context) {
 }
 
 void requireLoadedContext(const PatchContext& context) {
-    require(context.target[0] >= '0' && context.target[0] <= '3', "target is not 0 to 3");
+    require(findProduct(context.target[0]) != nullptr, "the target names no product");
     require(context.installedVersion[0] != '\0', "installedVersion is empty");
     require(context.installDir[0] != '\0', "installDir is empty");
     require(context.files.size() == static_cast<std::size_t>(std::max(context.fileCount, 0)),
