@@ -55,18 +55,18 @@ struct Row {
 
 constexpr Row ROWS[] = {
     {RESULT_UNEXPECTED, EXIT_UNEXPECTED, MESSAGE_EXCEPTION, Argument::ModuleName, Argument::None},
-    {RESULT_SETTINGS_UNREADABLE, 5, MESSAGE_LOAD_FAILED, Argument::ModuleNameOrDefault, Argument::None},
-    {RESULT_PRODUCT_RUNNING, 3, MESSAGE_PRODUCT_RUNNING, Argument::ProductName, Argument::ProductName},
-    {RESULT_VERSION_MISMATCH, 1, MESSAGE_VERSION_ONLY, Argument::ProductName, Argument::VersionDisp},
-    {RESULT_NOT_INSTALLED, 4, MESSAGE_NOT_INSTALLED, Argument::ProductName, Argument::VersionDisp},
-    {RESULT_ALREADY_RUNNING, 9, MESSAGE_ALREADY_STARTED, Argument::ModuleName, Argument::None},
-    {RESULT_STANDARD_ONLY, 10, MESSAGE_STANDARD_ONLY, Argument::StandardPair, Argument::EditionWord},
-    {RESULT_ENHANCED_ONLY, 10, MESSAGE_ENHANCED_ONLY, Argument::EditionWord, Argument::StandardPair},
-    {RESULT_UP_TO_DATE, 12, MESSAGE_UP_TO_DATE, Argument::LevelWord, Argument::None},
-    {RESULT_INVALID_COMMAND_LINE, 13, MESSAGE_INVALID_PARAMETER, Argument::None, Argument::None},
-    {RESULT_FILE_NOT_REPLACED, 2, MESSAGE_FILE_FAILED, Argument::FailedFile, Argument::None},
-    {RESULT_REGISTRY_FAILED, 6, MESSAGE_REGISTRY_FAILED, Argument::FailedRegistryValue, Argument::None},
-    {RESULT_RECORD_NOT_WRITTEN, 7, MESSAGE_RECORD_NOT_WRITTEN, Argument::ProductName, Argument::ProductIniPath},
+    {RESULT_SETTINGS_UNREADABLE, EXIT_SETTINGS_UNREADABLE, MESSAGE_LOAD_FAILED, Argument::ModuleNameOrDefault, Argument::None},
+    {RESULT_PRODUCT_RUNNING, EXIT_PRODUCT_RUNNING, MESSAGE_PRODUCT_RUNNING, Argument::ProductName, Argument::ProductName},
+    {RESULT_VERSION_MISMATCH, EXIT_VERSION_MISMATCH, MESSAGE_VERSION_ONLY, Argument::ProductName, Argument::VersionDisp},
+    {RESULT_NOT_INSTALLED, EXIT_NOT_INSTALLED, MESSAGE_NOT_INSTALLED, Argument::ProductName, Argument::VersionDisp},
+    {RESULT_ALREADY_RUNNING, EXIT_ALREADY_RUNNING, MESSAGE_ALREADY_STARTED, Argument::ModuleName, Argument::None},
+    {RESULT_STANDARD_ONLY, EXIT_OTHER_EDITION, MESSAGE_STANDARD_ONLY, Argument::StandardPair, Argument::EditionWord},
+    {RESULT_ENHANCED_ONLY, EXIT_OTHER_EDITION, MESSAGE_ENHANCED_ONLY, Argument::EditionWord, Argument::StandardPair},
+    {RESULT_UP_TO_DATE, EXIT_UP_TO_DATE, MESSAGE_UP_TO_DATE, Argument::LevelWord, Argument::None},
+    {RESULT_INVALID_COMMAND_LINE, EXIT_INVALID_COMMAND_LINE, MESSAGE_INVALID_PARAMETER, Argument::None, Argument::None},
+    {RESULT_FILE_NOT_REPLACED, EXIT_FILE_NOT_REPLACED, MESSAGE_FILE_FAILED, Argument::FailedFile, Argument::None},
+    {RESULT_REGISTRY_FAILED, EXIT_REGISTRY_FAILED, MESSAGE_REGISTRY_FAILED, Argument::FailedRegistryValue, Argument::None},
+    {RESULT_RECORD_NOT_WRITTEN, EXIT_RECORD_NOT_WRITTEN, MESSAGE_RECORD_NOT_WRITTEN, Argument::ProductName, Argument::ProductIniPath},
 };
 
 const Row* findRow(ResultCode code) {

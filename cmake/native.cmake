@@ -21,6 +21,8 @@ add_executable(unit_tests ${UNIT_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/platform/pr
   ${PROJECT_SOURCE_DIR}/platform/windows_text_rules.cpp)
 target_link_libraries(unit_tests PRIVATE tolva_core GTest::gtest GTest::gtest_main)
 target_include_directories(unit_tests PRIVATE ${PROJECT_SOURCE_DIR})
+# The exit-code test reads README.md and the Ansible role from the sources.
+target_compile_definitions(unit_tests PRIVATE TOLVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/e2e/CMakeLists.txt)

@@ -2,6 +2,7 @@
 // that installation, and the exit code it would end with; changes nothing.
 #include <memory>
 
+#include "app/exit_codes.h"
 #include "platform/host/host_machine.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/command.h"
@@ -110,9 +111,11 @@ const char* interfaceWords(const LanguageOutcome& outcome) {
 // What a packaging engineer can do about the outcome in this language.
 std::string adviceFor(const LanguageOutcome& outcome, const LanguageOutcome& other) {
     if (outcome.stage == Stage::Passed) {
-        return "A dry run cannot see whether the product is running (exit code 3), whether a destination is held "
-               "open or its folder refuses writing (2), whether the registry values exist (6) or whether the record "
-               "can be written (7).";
+        return "A dry run cannot see whether the product is running (exit code " +
+               std::to_string(EXIT_PRODUCT_RUNNING) + "), whether a destination is held open or its folder refuses "
+               "writing (" + std::to_string(EXIT_FILE_NOT_REPLACED) + "), whether the registry values exist (" +
+               std::to_string(EXIT_REGISTRY_FAILED) + ") or whether the record can be written (" +
+               std::to_string(EXIT_RECORD_NOT_WRITTEN) + ").";
     }
     if (!isJapanese(outcome) && other.stage == Stage::Passed && outcome.stage == Stage::Files) {
         return "Names stored in code page 932 are other names in code page 1252: give the files ASCII names if "
