@@ -42,10 +42,7 @@ const CopyMode PLAIN_COPY{"Plain", PLAIN, plainCopyFile, [](std::string content)
 const CopyMode SHIFT_COPY{"Shift", SHIFT, [](const char* source, const char* destination) {
                               return shiftCopyFile('-', source, destination);
                           },
-                          [](std::string content) {
-                              for (char& byte : content) byte = static_cast<char>(static_cast<unsigned char>(byte) + 1);
-                              return content;
-                          }};
+                          raisedByOne};
 
 void PrintTo(const CopyMode& mode, std::ostream* out) { *out << mode.name; }
 
