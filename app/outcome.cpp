@@ -7,6 +7,7 @@
 #include "app/process_values.h"
 #include "platform/platform.h"
 #include "settings/fixed_texts.h"
+#include "settings/level_rules.h"
 #include "settings/number_text.h"
 
 namespace {
@@ -104,7 +105,7 @@ void prepareWorkTexts(WorkTexts& work, const Row& row, const PatchContext& conte
         formatEditionWord(work.editionWord, context);
     }
     if (row.code == RESULT_UP_TO_DATE) {
-        unsigned word = context.moduleType != 0 ? WORD_SERVICE_PACK : WORD_PATCH;
+        unsigned word = recordsServicePack(context) ? WORD_SERVICE_PACK : WORD_PATCH;
         formatMessage(work.levelWord, WORK_TEXT_SIZE, "%s", {loadText(word)});
     }
 }

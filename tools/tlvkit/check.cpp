@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/exit_codes.h"
+#include "settings/level_rules.h"
 #include "platform/host/host_machine.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/command.h"
@@ -49,7 +50,7 @@ void printMessage(const Io& io, const char* languageName, const LanguageOutcome&
 }
 
 void printPatch(const Io& io, const PatchContext& context) {
-    const bool servicePack = context.moduleType != 0;
+    const bool servicePack = recordsServicePack(context);
     io.out << "Patch         " << quoted(context.moduleName) << ": "
            << (servicePack ? "service pack " + std::to_string(context.spNo) + " (SPNO651)"
                            : "patch " + std::to_string(context.ptNo) + " (PTNO)")
@@ -155,8 +156,8 @@ void printJson(const Io& io, const fs::path& package, const fs::path& record, co
         io.out << ",\"whyNotLoaded\":" << jsonString(run.why);
     } else {
         io.out << ",\"patch\":{\"moduleName\":" << jsonDisplay(context.moduleName)
-               << ",\"servicePack\":" << (context.moduleType != 0 ? "true" : "false")
-               << ",\"level\":" << (context.moduleType != 0 ? context.spNo : context.ptNo)
+               << ",\"servicePack\":" << (recordsServicePack(context) ? "true" : "false")
+               << ",\"level\":" << (recordsServicePack(context) ? context.spNo : context.ptNo)
                << ",\"version\":" << jsonDisplay(context.version) << ",\"target\":" << jsonDisplay(context.target)
                << "},\"installation\":{\"version\":" << jsonDisplay(context.installedVersion)
                << ",\"platform\":" << jsonDisplay(context.platform) << ",\"servicePack\":" << context.installedSpNo
@@ -223,7 +224,7 @@ int runCheck(const CheckOptions& options, const Io& io) {
         printRegistries(io, run);
         if (run.stage == Stage::Passed) {
             io.out << "Level         "
-                   << (context.moduleType != 0 ? "SPNO651 := " + std::to_string(context.spNo)
+                   << (recordsServicePack(context) ? "SPNO651 := " + std::to_string(context.spNo)
                                                : "PTNO := " + std::to_string(context.ptNo))
                    << " in " << run.recordFile << "\n";
         }
