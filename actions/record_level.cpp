@@ -1,4 +1,4 @@
-#include "settings/record_level.h"
+#include "actions/record_level.h"
 
 #include <cstdio>
 
