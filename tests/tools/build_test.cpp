@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "actions/stages.h"
 #include "platform/host/host_machine.h"
 #include "settings/load_settings.h"
+#include "tests/support/copy_as.h"
 #include "tests/support/cp932.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/tlvkit/output_folder.h"
@@ -86,7 +86,7 @@ TEST_F(Build, StoresModeOneFilesRaisedByOneSoThatTheAppliersShiftCopyRestoresThe
 
     host::setMachine({});
     fs::create_directories(path("installed"));
-    ASSERT_EQ(shiftCopyFile('-', path("package/SET/x86/tolva.exe").c_str(), path("installed/tolva.exe").c_str()), 0);
+    ASSERT_EQ(copyAs("1", path("package/SET/x86/tolva.exe").c_str(), path("installed/tolva.exe").c_str()), 0);
     EXPECT_EQ(read("installed/tolva.exe"), std::optional<std::string>(original));
 }
 
