@@ -9,6 +9,7 @@
 #include "settings/fixed_texts.h"
 #include "settings/level_rules.h"
 #include "settings/number_text.h"
+#include "settings/products.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ enum MessageId : unsigned {
     MESSAGE_ENHANCED_ONLY = 15,
     WORD_SERVICE_PACK = 16,
     WORD_PATCH = 17,
-    WORD_ENHANCED_EDITION = 19,
     MESSAGE_REGISTRY_FAILED = 21,
     MESSAGE_RECORD_NOT_WRITTEN = 22,
 };
@@ -87,22 +87,23 @@ struct WorkTexts {
     char levelWord[WORK_TEXT_SIZE];
 };
 
-// The second character of the patch's VERSION, read as a digit: up to 4 the
-// security-enhanced edition's word, from 5 "Enterprise".
-void formatEditionWord(char* output, const PatchContext& context) {
+// The target product's edition words; the enhanced edition's is chosen by
+// the second character of the patch's VERSION, read as a digit.
+void formatEditionWords(WorkTexts& work, const PatchContext& context) {
+    const Product* product = findProduct(context.target[0]);
+    if (product == nullptr || product->editionWords == nullptr) return;
+    const EditionWords& words = *product->editionWords;
+    formatMessage(work.standardPair, WORK_TEXT_SIZE, "%s", {words.standard});
     char digit[2] = {};
     if (context.version[0] != '\0') digit[0] = context.version[1];
-    if (readNumber(digit) <= 4) {
-        formatMessage(output, WORK_TEXT_SIZE, "%s", {loadText(WORD_ENHANCED_EDITION)});
-    } else {
-        formatMessage(output, WORK_TEXT_SIZE, "%s", {"Enterprise"});
-    }
+    const bool enhancedWord = readNumber(digit) <= words.lastEnhancedDigit;
+    formatMessage(work.editionWord, WORK_TEXT_SIZE, "%s",
+                  {enhancedWord ? loadText(words.enhancedMessage) : words.laterEnhanced});
 }
 
 void prepareWorkTexts(WorkTexts& work, const Row& row, const PatchContext& context) {
     if (row.code == RESULT_STANDARD_ONLY || row.code == RESULT_ENHANCED_ONLY) {
-        formatMessage(work.standardPair, WORK_TEXT_SIZE, "%s / %s", {"Standard", "Professional"});
-        formatEditionWord(work.editionWord, context);
+        formatEditionWords(work, context);
     }
     if (row.code == RESULT_UP_TO_DATE) {
         unsigned word = recordsServicePack(context) ? WORD_SERVICE_PACK : WORD_PATCH;

@@ -40,6 +40,14 @@ TEST(ProductsTest, OtherProductsKeepRecordsOfTheirOwn) {
     }
 }
 
+// A patch for one edition is refused on the other with both editions named:
+// every product that has editions carries their words.
+TEST(ProductsTest, AProductWithEditionsNamesThem) {
+    for (const Product& product : PRODUCTS) {
+        EXPECT_EQ(product.editionWords != nullptr, product.edition != Edition::Any) << product.target;
+    }
+}
+
 // A window is searched as its row says: a title of one product that equals
 // the class of another would otherwise be looked for the wrong way.
 TEST(ProductsTest, EveryWindowIsSearchedAsItsRowSays) {
