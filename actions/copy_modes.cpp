@@ -7,9 +7,9 @@
 namespace {
 
 const CopyMode COPY_MODES[] = {
-    {"0", StoredBytes::Plain,
+    {"0", "copied as it is", StoredBytes::Plain,
      platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_SYSTEM, copyPlain},
-    {"1", StoredBytes::RaisedByOne,
+    {"1", "stored with every byte raised by one", StoredBytes::RaisedByOne,
      platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_SYSTEM, copyLowered},
 };
 

@@ -13,6 +13,7 @@ enum class StoredBytes { Plain, RaisedByOne };
 
 struct CopyMode {
     const char* text;  // the whole mode field
+    const char* words; // what the mode does to a file, for tools: "copied as it is"
     StoredBytes stored;
     // Attributes of an existing destination that the mode's own call refuses
     // with access denied: mode "1" writes with CreateFileA (CREATE_ALWAYS,

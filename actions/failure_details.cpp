@@ -1,5 +1,5 @@
 #include "actions/failure_details.h"
 
-char failedFile[260];
+char failedFile[FAILED_FILE_SIZE];
 char failedRegistryValue[FAILED_REGISTRY_VALUE_SIZE];
 char alteredFile[260];

@@ -4,8 +4,12 @@
 
 #include <cstddef>
 
+#include "settings/patch_context.h"
+
+// A completed destination: the path field it was completed in.
+constexpr std::size_t FAILED_FILE_SIZE = sizeof FileEntry{}.destPath;
 constexpr std::size_t FAILED_REGISTRY_VALUE_SIZE = 1024;
 
-extern char failedFile[260];  // destination path of the file not replaced
+extern char failedFile[FAILED_FILE_SIZE];  // destination path of the file not replaced
 extern char failedRegistryValue[FAILED_REGISTRY_VALUE_SIZE];  // root\subKey\valueName
 extern char alteredFile[260];  // the first package file that differs from its seal, as the record names it

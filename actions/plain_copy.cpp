@@ -16,7 +16,3 @@ int copyPlain(const FilePlan& plan) {
     if (destinationRefused(plan)) return -1;
     return platform::copyFile(plan.sourcePath, plan.destinationPath) ? 0 : -1;
 }
-
-int plainCopyFile(const char* sourcePath, const char* destinationPath) {
-    return copyPlain(planCopy(findCopyMode("0", 2), sourcePath, destinationPath, platform::processId()));
-}

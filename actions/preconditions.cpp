@@ -3,12 +3,10 @@
 #include <cstring>
 
 #include "settings/fixed_texts.h"
+#include "settings/level_rules.h"
 #include "settings/products.h"
 
 namespace {
-
-constexpr std::int32_t SERVICE_PACK = 1;
-constexpr std::int32_t PATCH = 0;
 
 // Whole texts, byte for byte: no case folding, no trimming, no locale. Each
 // side is bounded by its field so that a field without a NUL cannot be
@@ -38,10 +36,10 @@ void checkEdition(const PatchContext& context) {
 
 void checkLevel(const PatchContext& context) {
     bool below = false;
-    if (context.moduleType == SERVICE_PACK) {
-        below = context.installedSpNo < context.spNo;
-    } else if (context.moduleType == PATCH) {
-        below = context.installedPtNo < context.ptNo;
+    switch (comparedLevel(context)) {
+        case ComparedLevel::ServicePack: below = context.installedSpNo < context.spNo; break;
+        case ComparedLevel::Patch: below = context.installedPtNo < context.ptNo; break;
+        case ComparedLevel::Neither: break;
     }
     if (!below) throw ResultCode{RESULT_UP_TO_DATE};
 }

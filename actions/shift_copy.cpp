@@ -7,8 +7,3 @@
 #include "platform/platform.h"
 
 int copyLowered(const FilePlan& plan) { return streamCopy(plan, ByteShift::Lower); }
-
-int shiftCopyFile(char direction, const char* sourcePath, const char* destinationPath) {
-    const FilePlan plan = planCopy(findCopyMode("1", 2), sourcePath, destinationPath, platform::processId());
-    return streamCopy(plan, direction == '+' ? ByteShift::Raise : ByteShift::Lower);
-}

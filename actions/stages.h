@@ -15,9 +15,5 @@ ResultCode closeProductWindow(const char* windowName);
 ResultCode findFilesInUse(const PatchContext& context);
 
 ResultCode replaceFiles(const PatchContext& context);
-// Byte-shift copy: '+' raises every byte by one, any other direction lowers it.
-int shiftCopyFile(char direction, const char* sourcePath, const char* destinationPath);
-// Plain copy over the destination, in one step once complete: 0, or -1.
-int plainCopyFile(const char* sourcePath, const char* destinationPath);
 
 ResultCode quoteRegistryValues(const PatchContext& context);

@@ -9,10 +9,11 @@
 
 namespace {
 
+// "~tlvpatch.<id>.tmp"; earlier builds used the fixed "~tlvpatch.tmp", the
+// same two parts without an id between them.
 constexpr char NAME_START[] = "~tlvpatch.";
 constexpr char NAME_END[] = "tmp";
 constexpr char BACKUP_END[] = "bak";
-constexpr char OLD_FIXED_NAME[] = "~tlvpatch.tmp";
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -120,7 +121,9 @@ void backupPathFor(const char* temporaryPath, char (&backupPath)[PATH_FIELD]) {
 
 void removeLeftoversBeside(const char* temporaryPath, std::uint32_t processId) {
     const LeftoverSearch search{temporaryPath, lastName(temporaryPath), processId};
+    char wildcard[sizeof NAME_START + 1];
+    std::snprintf(wildcard, sizeof wildcard, "%s*", NAME_START);
     char pattern[PATH_FIELD];
-    if (!join(search.folderStart, search.folderEnd, "~tlvpatch.*", pattern)) return;
+    if (!join(search.folderStart, search.folderEnd, wildcard, pattern)) return;
     platform::listMatchingNames(pattern, removeIfLeftover, const_cast<LeftoverSearch*>(&search));
 }

@@ -6,7 +6,7 @@
 #include "app/message_format.h"
 #include "app/stage_plan.h"
 #include "platform/platform.h"
-#include "settings/record_level.h"
+#include "actions/record_level.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include "app/load_text.h"
 #include "platform/platform.h"
 #include "settings/fixed_texts.h"
+#include "settings/level_rules.h"
 #include "settings/number_text.h"
+#include "settings/products.h"
 
 namespace {
 
@@ -26,7 +28,6 @@ enum MessageId : unsigned {
     MESSAGE_ENHANCED_ONLY = 15,
     WORD_SERVICE_PACK = 16,
     WORD_PATCH = 17,
-    WORD_ENHANCED_EDITION = 19,
     MESSAGE_REGISTRY_FAILED = 21,
     MESSAGE_RECORD_NOT_WRITTEN = 22,
     MESSAGE_PACKAGE_ALTERED = 23,
@@ -57,19 +58,19 @@ struct Row {
 
 constexpr Row ROWS[] = {
     {RESULT_UNEXPECTED, EXIT_UNEXPECTED, MESSAGE_EXCEPTION, Argument::ModuleName, Argument::None},
-    {RESULT_SETTINGS_UNREADABLE, 5, MESSAGE_LOAD_FAILED, Argument::ModuleNameOrDefault, Argument::None},
-    {RESULT_PRODUCT_RUNNING, 3, MESSAGE_PRODUCT_RUNNING, Argument::ProductName, Argument::ProductName},
-    {RESULT_VERSION_MISMATCH, 1, MESSAGE_VERSION_ONLY, Argument::ProductName, Argument::VersionDisp},
-    {RESULT_NOT_INSTALLED, 4, MESSAGE_NOT_INSTALLED, Argument::ProductName, Argument::VersionDisp},
-    {RESULT_ALREADY_RUNNING, 9, MESSAGE_ALREADY_STARTED, Argument::ModuleName, Argument::None},
-    {RESULT_STANDARD_ONLY, 10, MESSAGE_STANDARD_ONLY, Argument::StandardPair, Argument::EditionWord},
-    {RESULT_ENHANCED_ONLY, 10, MESSAGE_ENHANCED_ONLY, Argument::EditionWord, Argument::StandardPair},
-    {RESULT_UP_TO_DATE, 12, MESSAGE_UP_TO_DATE, Argument::LevelWord, Argument::None},
-    {RESULT_INVALID_COMMAND_LINE, 13, MESSAGE_INVALID_PARAMETER, Argument::None, Argument::None},
-    {RESULT_FILE_NOT_REPLACED, 2, MESSAGE_FILE_FAILED, Argument::FailedFile, Argument::None},
-    {RESULT_REGISTRY_FAILED, 6, MESSAGE_REGISTRY_FAILED, Argument::FailedRegistryValue, Argument::None},
-    {RESULT_RECORD_NOT_WRITTEN, 7, MESSAGE_RECORD_NOT_WRITTEN, Argument::ProductName, Argument::ProductIniPath},
-    {RESULT_PACKAGE_ALTERED, 14, MESSAGE_PACKAGE_ALTERED, Argument::AlteredFile, Argument::None},
+    {RESULT_SETTINGS_UNREADABLE, EXIT_SETTINGS_UNREADABLE, MESSAGE_LOAD_FAILED, Argument::ModuleNameOrDefault, Argument::None},
+    {RESULT_PRODUCT_RUNNING, EXIT_PRODUCT_RUNNING, MESSAGE_PRODUCT_RUNNING, Argument::ProductName, Argument::ProductName},
+    {RESULT_VERSION_MISMATCH, EXIT_VERSION_MISMATCH, MESSAGE_VERSION_ONLY, Argument::ProductName, Argument::VersionDisp},
+    {RESULT_NOT_INSTALLED, EXIT_NOT_INSTALLED, MESSAGE_NOT_INSTALLED, Argument::ProductName, Argument::VersionDisp},
+    {RESULT_ALREADY_RUNNING, EXIT_ALREADY_RUNNING, MESSAGE_ALREADY_STARTED, Argument::ModuleName, Argument::None},
+    {RESULT_STANDARD_ONLY, EXIT_OTHER_EDITION, MESSAGE_STANDARD_ONLY, Argument::StandardPair, Argument::EditionWord},
+    {RESULT_ENHANCED_ONLY, EXIT_OTHER_EDITION, MESSAGE_ENHANCED_ONLY, Argument::EditionWord, Argument::StandardPair},
+    {RESULT_UP_TO_DATE, EXIT_UP_TO_DATE, MESSAGE_UP_TO_DATE, Argument::LevelWord, Argument::None},
+    {RESULT_INVALID_COMMAND_LINE, EXIT_INVALID_COMMAND_LINE, MESSAGE_INVALID_PARAMETER, Argument::None, Argument::None},
+    {RESULT_FILE_NOT_REPLACED, EXIT_FILE_NOT_REPLACED, MESSAGE_FILE_FAILED, Argument::FailedFile, Argument::None},
+    {RESULT_REGISTRY_FAILED, EXIT_REGISTRY_FAILED, MESSAGE_REGISTRY_FAILED, Argument::FailedRegistryValue, Argument::None},
+    {RESULT_RECORD_NOT_WRITTEN, EXIT_RECORD_NOT_WRITTEN, MESSAGE_RECORD_NOT_WRITTEN, Argument::ProductName, Argument::ProductIniPath},
+    {RESULT_PACKAGE_ALTERED, EXIT_PACKAGE_ALTERED, MESSAGE_PACKAGE_ALTERED, Argument::AlteredFile, Argument::None},
 };
 
 const Row* findRow(ResultCode code) {
@@ -89,25 +90,26 @@ struct WorkTexts {
     char levelWord[WORK_TEXT_SIZE];
 };
 
-// The second character of the patch's VERSION, read as a digit: up to 4 the
-// security-enhanced edition's word, from 5 "Enterprise".
-void formatEditionWord(char* output, const PatchContext& context) {
+// The target product's edition words; the enhanced edition's is chosen by
+// the second character of the patch's VERSION, read as a digit.
+void formatEditionWords(WorkTexts& work, const PatchContext& context) {
+    const Product* product = findProduct(context.target[0]);
+    if (product == nullptr || product->editionWords == nullptr) return;
+    const EditionWords& words = *product->editionWords;
+    formatMessage(work.standardPair, WORK_TEXT_SIZE, "%s", {words.standard});
     char digit[2] = {};
     if (context.version[0] != '\0') digit[0] = context.version[1];
-    if (readNumber(digit) <= 4) {
-        formatMessage(output, WORK_TEXT_SIZE, "%s", {loadText(WORD_ENHANCED_EDITION)});
-    } else {
-        formatMessage(output, WORK_TEXT_SIZE, "%s", {"Enterprise"});
-    }
+    const bool enhancedWord = readNumber(digit) <= words.lastEnhancedDigit;
+    formatMessage(work.editionWord, WORK_TEXT_SIZE, "%s",
+                  {enhancedWord ? loadText(words.enhancedMessage) : words.laterEnhanced});
 }
 
 void prepareWorkTexts(WorkTexts& work, const Row& row, const PatchContext& context) {
     if (row.code == RESULT_STANDARD_ONLY || row.code == RESULT_ENHANCED_ONLY) {
-        formatMessage(work.standardPair, WORK_TEXT_SIZE, "%s / %s", {"Standard", "Professional"});
-        formatEditionWord(work.editionWord, context);
+        formatEditionWords(work, context);
     }
     if (row.code == RESULT_UP_TO_DATE) {
-        unsigned word = context.moduleType != 0 ? WORD_SERVICE_PACK : WORD_PATCH;
+        unsigned word = recordsServicePack(context) ? WORD_SERVICE_PACK : WORD_PATCH;
         formatMessage(work.levelWord, WORK_TEXT_SIZE, "%s", {loadText(word)});
     }
 }

@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "app/exit_codes.h"
 #include "app/message_format.h"
 #include "settings/patch_context.h"
 #include "settings/result_code.h"
-
-constexpr int EXIT_UNEXPECTED = 99;
 
 constexpr std::uint32_t SUCCESS_PAUSE_MS = 1000;
 constexpr std::uint32_t SUCCESS_BOX_FLAGS = 0x50000;     // OK, topmost, foreground, no icon

@@ -14,8 +14,8 @@
 // 3 for the standard edition) applies once more.
 //
 // time-runs: lays out, then ROUNDS times (default 5) and in this order:
-// copies the package's files the way the applier does (plainCopyFile,
-// shiftCopyFile) into WORK\scratch; runs a copy of the applier with /Silent
+// copies the package's files the way the applier does (each mode's own
+// copy) into WORK\scratch; runs a copy of the applier with /Silent
 // in WORK\bare, a folder without a patch description, where it ends at once
 // with exit code 5: what starting and ending the program costs; writes the
 // record afresh and runs the packaged applier with /Silent. Prints
@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/stages.h"
+#include "tests/support/copy_as.h"
 #include "bench/win_bench_support.h"
 #include "settings/fixed_texts.h"
 #include "settings/value_codec.h"
@@ -143,8 +143,7 @@ double timeCopying(const Layout& layout) {
     for (int i = 0; i < layout.count; ++i) {
         const std::string source = layout.set + "\\" + fileName(i);
         const std::string destination = layout.scratch + "\\" + fileName(i);
-        const int result = shifted(i) ? shiftCopyFile('-', source.c_str(), destination.c_str())
-                                      : plainCopyFile(source.c_str(), destination.c_str());
+        const int result = copyAs(shifted(i) ? "1" : "0", source.c_str(), destination.c_str());
         if (result != 0) throw std::runtime_error("cannot copy " + source);
     }
     return (bench::now() - start) * 1000;

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/stages.h"
+#include "tests/support/copy_as.h"
 #include "bench/win_bench_support.h"
 #include "platform/scope_exit.h"
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         {"bare_loop", [](const std::string& s, const std::string& d) { return bareLoop(s, d, false); }},
         {"bare_loop_flushed", [](const std::string& s, const std::string& d) { return bareLoop(s, d, true); }},
         {"shift_copy",
-         [](const std::string& s, const std::string& d) { return shiftCopyFile('-', s.c_str(), d.c_str()) == 0; }},
+         [](const std::string& s, const std::string& d) { return copyAs("1", s.c_str(), d.c_str()) == 0; }},
         {"copy_file_a",
          [](const std::string& s, const std::string& d) { return CopyFileA(s.c_str(), d.c_str(), FALSE) != FALSE; }},
     };

@@ -24,6 +24,8 @@ add_executable(unit_tests ${UNIT_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/platform/pr
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_link_libraries(unit_tests PRIVATE tolva_core GTest::gtest GTest::gtest_main OpenSSL::Crypto)
 target_include_directories(unit_tests PRIVATE ${PROJECT_SOURCE_DIR})
+# The exit-code test reads README.md and the Ansible role from the sources.
+target_compile_definitions(unit_tests PRIVATE TOLVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/e2e/CMakeLists.txt)

@@ -121,8 +121,24 @@ void requireTerminatedFields(const PatchContext& context) {
     }
 }
 
+// The fault behind the code: the same code, and a list line it names is one
+// the count reaches, the first not yet in its list.
+void requireFaultMatches(const LoadFault& fault, ResultCode result, const PatchContext& context) {
+    require(resultOf(fault) == result, "the fault implies another code than the load gave");
+    if (fault.key == &keys::description::FILE && fault.reason != LoadReason::DestinationTooLong) {
+        require(fault.index >= 1 && fault.index <= context.fileCount &&
+                    static_cast<std::size_t>(fault.index) == context.files.size() + 1,
+                "a FILE fault names a line that is not the next one read");
+    }
+    if (fault.key == &keys::description::REGISTRY) {
+        require(fault.index >= 1 && fault.index <= context.registryCount &&
+                    static_cast<std::size_t>(fault.index) == context.registries.size() + 1,
+                "a REGISTRY fault names a line that is not the next one read");
+    }
+}
+
 void requireLoadedContext(const PatchContext& context) {
-    require(context.target[0] >= '0' && context.target[0] <= '3', "target is not 0 to 3");
+    require(findProduct(context.target[0]) != nullptr, "the target names no product");
     require(context.installedVersion[0] != '\0', "installedVersion is empty");
     require(context.installDir[0] != '\0', "installDir is empty");
     require(context.files.size() == static_cast<std::size_t>(std::max(context.fileCount, 0)),
@@ -177,9 +193,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     PatchContext context{};
-    const ResultCode result = loadSettings(context);
+    LoadFault fault;
+    const ResultCode result = loadSettings(context, &fault);
     require(result == RESULT_OK || result == RESULT_SETTINGS_UNREADABLE || result == RESULT_NOT_INSTALLED,
             "the load ended with a code it never gives");
+    requireFaultMatches(fault, result, context);
     requireTerminatedFields(context);
     if (result == RESULT_OK) requireLoadedContext(context);
     return 0;

@@ -42,7 +42,12 @@ std::uint32_t moduleFileName(char* buffer, std::uint32_t size);
 // Path of the Windows directory; the result of the call is not needed by callers.
 std::uint32_t windowsDirectory(char* buffer, std::uint32_t size);
 
-// Language id of the user interface (1041 Japanese, 1033 English US, ...).
+// The interface languages the applier tells apart: the description's name
+// keys, the code page and the message texts follow them.
+constexpr std::uint16_t LANGUAGE_JAPANESE = 1041;
+constexpr std::uint16_t LANGUAGE_ENGLISH_US = 1033;
+
+// Language id of the user interface (LANGUAGE_JAPANESE, LANGUAGE_ENGLISH_US, ...).
 std::uint16_t userInterfaceLanguage();
 
 // The character after `text`'s first one, stepping over double-byte characters

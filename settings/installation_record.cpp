@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "app/load_text.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "settings/load_settings.h"
@@ -10,7 +9,21 @@
 
 namespace {
 
-[[noreturn]] void refuse(ResultCode code) { throw code; }
+[[noreturn]] void refuse(LoadReason reason, const keys::SettingKey* key = nullptr, std::int32_t index = 0) {
+    LoadFault fault;
+    fault.reason = reason;
+    fault.key = key;
+    fault.index = index;
+    throw fault;
+}
+
+// Reads a key the record must hold; refuses it when missing, undecodable or empty.
+template <std::size_t N>
+void readRequired(const keys::SettingKey& key, const char* iniPath, char (&output)[N]) {
+    LoadFault fault = readKeyFault(key, iniPath, output);
+    if (fault.reason == LoadReason::None && output[0] == '\0') fault.reason = LoadReason::Empty;
+    if (fault.reason != LoadReason::None) throw fault;
+}
 
 // installDir, a backslash and the destination the FILE line gave; false when
 // the whole path does not fit in a path field.
@@ -22,15 +35,25 @@ void completeDestinations(PatchContext& context) {
     // Every destination is checked before any is changed, so a refused load
     // leaves each one as its line gave it.
     char completed[PATH_FIELD];
-    for (const FileEntry& entry : context.files) {
-        if (!completeDestination(context.installDir, entry.destPath, completed)) {
-            refuse(RESULT_SETTINGS_UNREADABLE);
+    for (std::size_t i = 0; i < context.files.size(); ++i) {
+        if (!completeDestination(context.installDir, context.files[i].destPath, completed)) {
+            refuse(LoadReason::DestinationTooLong, &keys::description::FILE, static_cast<std::int32_t>(i + 1));
         }
     }
     for (FileEntry& entry : context.files) {
         char relative[PATH_FIELD];
         std::memcpy(relative, entry.destPath, sizeof relative);
         completeDestination(context.installDir, relative, entry.destPath);
+    }
+}
+
+// The name a message shows for the product: its own, or the text of its
+// message in the interface language (empty when there is none).
+void copyProductName(const Product& product, char (&name)[PATH_FIELD]) {
+    if (product.displayName != nullptr) {
+        copyText(name, product.displayName);
+    } else if (platform::loadString(product.nameMessage, name, PATH_FIELD) <= 0) {
+        name[0] = '\0';
     }
 }
 
@@ -44,30 +67,27 @@ void loadInstallationRecord(PatchContext& context) {
     char recordFolder[PATH_FIELD];
     if (windowsDirLength >= PATH_FIELD || !copyText(recordFolder, windowsDir) ||
         !appendText(recordFolder, "\\")) {
-        refuse(RESULT_SETTINGS_UNREADABLE);
+        refuse(LoadReason::WindowsDirectoryTooLong);
     }
     copyText(context.productIniPath, recordFolder);
 
     const Product* product = findProduct(context.target[0]);
-    if (product == nullptr) refuse(RESULT_SETTINGS_UNREADABLE);
+    if (product == nullptr) refuse(LoadReason::UnknownTarget, &keys::description::TARGET);
 
     char recordPath[PATH_FIELD];
     const bool recordPathFits = copyText(recordPath, recordFolder) && appendText(recordPath, product->recordFile);
-    copyText(context.productName,
-             product->displayName != nullptr ? product->displayName : loadText(product->nameMessage));
-    if (!recordPathFits) refuse(RESULT_SETTINGS_UNREADABLE);
+    copyProductName(*product, context.productName);
+    if (!recordPathFits) refuse(LoadReason::RecordPathTooLong);
     copyText(context.productIniPath, recordPath);
 
-    if (!fileExists(context.productIniPath)) refuse(RESULT_NOT_INSTALLED);
+    if (!fileExists(context.productIniPath)) refuse(LoadReason::NotInstalled);
 
-    readKey(keys::record::VERSION, context.productIniPath, context.installedVersion);
-    if (context.installedVersion[0] == '\0') refuse(RESULT_SETTINGS_UNREADABLE);
+    readRequired(keys::record::VERSION, context.productIniPath, context.installedVersion);
     readKey(keys::record::PLATFORM, context.productIniPath, context.platform);
     context.installedSpNo = readNumberKey(keys::record::SPNO651, context.productIniPath);
     context.installedPtNo = readNumberKey(keys::record::PTNO, context.productIniPath);
     readKey(keys::record::VORN_INST, context.productIniPath, context.editionMarker);
-    readKey(keys::record::DIR, context.productIniPath, context.installDir);
-    if (context.installDir[0] == '\0') refuse(RESULT_SETTINGS_UNREADABLE);
+    readRequired(keys::record::DIR, context.productIniPath, context.installDir);
 
     completeDestinations(context);
 }

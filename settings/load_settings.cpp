@@ -1,14 +1,16 @@
 #include "settings/load_settings.h"
 
-ResultCode loadSettings(PatchContext& context) {
+ResultCode loadSettings(PatchContext& context, LoadFault* why) {
+    LoadFault fault;
     try {
         loadPatchDescription(context);
         loadInstallationRecord(context);
-    } catch (ResultCode code) {
-        return code;
+    } catch (const LoadFault& refused) {
+        fault = refused;
     } catch (...) {
         // A list that cannot grow, or anything else unforeseen.
-        return RESULT_UNEXPECTED;
+        fault.reason = LoadReason::Unexpected;
     }
-    return RESULT_OK;
+    if (why != nullptr) *why = fault;
+    return resultOf(fault);
 }

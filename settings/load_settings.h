@@ -1,13 +1,15 @@
 #pragma once
 
+#include "settings/load_fault.h"
 #include "settings/patch_context.h"
 #include "settings/result_code.h"
 
 // Fills the context from the patch description beside the executable, then
 // from the target product's installation record. Returns 0, 2 or 8 (the
-// loaders' codes), or -1 for any other failure.
-ResultCode loadSettings(PatchContext& context);
+// loaders' codes), or -1 for any other failure; `why`, when given, receives
+// the fault behind the code (reason None on success).
+ResultCode loadSettings(PatchContext& context, LoadFault* why = nullptr);
 
-// The two halves; each raises its ResultCode as an integer exception.
+// The two halves; each raises a LoadFault when it refuses its file.
 void loadPatchDescription(PatchContext& context);
 void loadInstallationRecord(PatchContext& context);

@@ -14,7 +14,7 @@ constexpr std::size_t SHORT_FIELD = 255;   // installedVersion and three registr
 constexpr std::size_t LONG_FIELD = 1024;   // registry sub-key and data
 
 struct FileEntry {
-    char mode[PATH_FIELD];        // "0" plain copy, "1" byte-shift decoding copy
+    char mode[PATH_FIELD];        // the text of a copy mode (actions/copy_modes.h)
     char sourceName[PATH_FIELD];  // below SET\<platform> in the package
     char destPath[PATH_FIELD];    // relative at first, then completed with installDir
 };

@@ -1,30 +1,23 @@
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "actions/temporary_beside.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
-#include "settings/field_split.h"
+#include "settings/list_line.h"
 #include "settings/load_settings.h"
 #include "settings/number_text.h"
 #include "settings/read_setting.h"
-#include "settings/relative_path.h"
 #include "settings/setting_keys.h"
 
 namespace {
 
-constexpr char SECTION[] = "INSTALL";
-constexpr std::uint16_t LANGUAGE_JAPANESE = 1041;
-constexpr std::uint16_t LANGUAGE_ENGLISH_US = 1033;
-constexpr std::size_t FILE_FIELDS = 3;
-constexpr std::size_t REGISTRY_FIELDS = 5;
-constexpr std::int32_t REGISTRY_LINE_SIZE = 4096;
-
-[[noreturn]] void refuse() { throw ResultCode{RESULT_SETTINGS_UNREADABLE}; }
-
-void readText(const PatchContext& context, const char* key, char* output, std::size_t capacity) {
-    readSetting(SECTION, key, "", output, static_cast<std::int32_t>(capacity), context.descriptionPath);
+[[noreturn]] void refuse(LoadReason reason, const keys::SettingKey* key = nullptr, std::int32_t index = 0) {
+    LoadFault fault;
+    fault.reason = reason;
+    fault.key = key;
+    fault.index = index;
+    throw fault;
 }
 
 // A count of a list: absent reads as 0; present but undecodable, too long or
@@ -32,9 +25,10 @@ void readText(const PatchContext& context, const char* key, char* output, std::s
 // empty list (that would record a patch as applied without applying it).
 std::int32_t readCount(const PatchContext& context, const keys::SettingKey& key) {
     char text[PATH_FIELD] = {};
-    if (readKey(key, context.descriptionPath, text) == 0) {
+    const LoadFault fault = readKeyFault(key, context.descriptionPath, text);
+    if (fault.reason == LoadReason::None) {
         std::int32_t count = 0;
-        if (!readCountText(text, &count)) refuse();
+        if (!readCountText(text, &count)) refuse(LoadReason::NotACount, &key);
         return count;
     }
     // A default no stored value can equal (the codec's alphabet has no control
@@ -42,68 +36,63 @@ std::int32_t readCount(const PatchContext& context, const keys::SettingKey& key)
     constexpr char ABSENT[] = "\x01";
     char stored[sizeof ABSENT + 1] = {};
     platform::readProfileString(key.section, key.name, ABSENT, stored, sizeof stored, context.descriptionPath);
-    if (std::strcmp(stored, ABSENT) != 0) refuse();
+    if (std::strcmp(stored, ABSENT) != 0) throw fault;
     return 0;
 }
 
-// The key of the n-th list line: FILE1, FILE2, ..., REGISTRY10, ...
-void formListKey(char (&key)[32], const char* name, long long n) {
-    std::snprintf(key, sizeof key, "%s%lld", name, n);
+// Reads the n-th line of a list (FILE1, FILE2, ..., REGISTRY10, ...) into
+// `line`; refuses one that is missing, does not decode or is empty.
+template <std::size_t N>
+void readListLine(const PatchContext& context, const keys::ListKey& list, std::int32_t n, char (&line)[N]) {
+    static_assert(N >= 1);
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%ld", list.line->name, static_cast<long>(n));
+    const std::size_t width = list.line->width < N ? list.line->width : N;
+    LoadFault fault = readValue(list.line->section, name, list.line->defaultValue, line,
+                                static_cast<std::int32_t>(width), context.descriptionPath);
+    if (fault.reason == LoadReason::None && line[0] == '\0') fault.reason = LoadReason::Empty;
+    if (fault.reason != LoadReason::None) {
+        fault.key = list.line;
+        fault.index = n;
+        throw fault;
+    }
 }
 
-// Copies one field of a line into an entry's field; false when it does not fit.
-template <std::size_t N>
-bool copyField(char (&destination)[N], std::string_view field) {
-    if (field.size() >= N) return false;
-    std::memcpy(destination, field.data(), field.size());
-    destination[field.size()] = '\0';
-    return true;
+// A line's own fault, told of the line's number.
+void refuseLine(LoadFault fault, std::int32_t n) {
+    if (fault.reason == LoadReason::None) return;
+    fault.index = n;
+    throw fault;
 }
 
 void readFileEntries(PatchContext& context) {
-    for (long long n = 1; n <= context.fileCount; ++n) {
-        char key[32];
-        formListKey(key, "FILE", n);
+    // Counted past the 32-bit range, so that the last line's number cannot wrap.
+    for (long long line = 1; line <= context.fileCount; ++line) {
+        const auto n = static_cast<std::int32_t>(line);
+        char text[keys::description::FILE.width] = {};
+        readListLine(context, keys::FILE_LIST, n, text);
         FileEntry entry{};
-        char line[PATH_FIELD] = {};
-        readText(context, key, line, sizeof line);
-        if (line[0] == '\0') refuse();
-
-        std::string_view fields[FILE_FIELDS];
-        if (splitFields(line, fields, FILE_FIELDS) < FILE_FIELDS) refuse();
-        if (!copyField(entry.mode, fields[0]) || !copyField(entry.sourceName, fields[1]) ||
-            !copyField(entry.destPath, fields[2])) {
-            refuse();
-        }
-        // Both are joined to a folder later: anything but names below it
-        // (a drive, "..", a device, a stream) would reach outside it.
-        if (checkRelativePath(entry.sourceName) != RelativePathFault::None ||
-            checkRelativePath(entry.destPath) != RelativePathFault::None) {
-            refuse();
-        }
+        refuseLine(readFileLine(text, entry), n);
         // Refused here rather than at its turn in the copy, after the files
         // before it were replaced.
-        if (namedLikeTemporary(entry.destPath)) refuse();
+        if (namedLikeTemporary(entry.destPath)) {
+            LoadFault fault;
+            fault.key = keys::FILE_LIST.line;
+            fault.reason = LoadReason::NamedLikeTemporary;
+            fault.field = 3;
+            refuseLine(fault, n);
+        }
         appendFile(context, entry);
     }
 }
 
 void readRegistryEntries(PatchContext& context) {
-    for (long long n = 1; n <= context.registryCount; ++n) {
-        char key[32];
-        formListKey(key, "REGISTRY", n);
+    for (long long line = 1; line <= context.registryCount; ++line) {
+        const auto n = static_cast<std::int32_t>(line);
+        char text[keys::description::REGISTRY.width] = {};
+        readListLine(context, keys::REGISTRY_LIST, n, text);
         RegistryEntry entry{};
-        char line[REGISTRY_LINE_SIZE] = {};
-        readText(context, key, line, sizeof line);
-        if (line[0] == '\0') refuse();
-
-        std::string_view fields[REGISTRY_FIELDS];
-        if (splitFields(line, fields, REGISTRY_FIELDS) < REGISTRY_FIELDS) refuse();
-        if (!copyField(entry.action, fields[0]) || !copyField(entry.rootName, fields[1]) ||
-            !copyField(entry.subKey, fields[2]) || !copyField(entry.valueName, fields[3]) ||
-            !copyField(entry.data, fields[4])) {
-            refuse();
-        }
+        refuseLine(readRegistryLine(text, entry), n);
         appendRegistry(context, entry);
     }
 }
@@ -115,19 +104,19 @@ void loadPatchDescription(PatchContext& context) {
     const bool pathFits = copyText(context.descriptionPath, context.moduleDir) &&
                           appendText(context.descriptionPath, "\\") &&
                           appendText(context.descriptionPath, keys::DESCRIPTION_FILE_NAME);
-    if (moduleDirResult != 0) refuse();
+    if (moduleDirResult != 0) refuse(LoadReason::NoModuleDirectory);
     // A cut path would name another file: refuse it rather than read that.
-    if (!pathFits) refuse();
-    if (!fileExists(context.descriptionPath)) refuse();
+    if (!pathFits) refuse(LoadReason::DescriptionPathTooLong);
+    if (!fileExists(context.descriptionPath)) refuse(LoadReason::NoDescription);
 
     readKey(keys::description::TARGET, context.descriptionPath, context.target);
     context.moduleType = readNumberKey(keys::description::MODULE_TYPE, context.descriptionPath);
 
     const std::uint16_t language = platform::userInterfaceLanguage();
-    if (language == LANGUAGE_JAPANESE) {
+    if (language == platform::LANGUAGE_JAPANESE) {
         readKey(keys::description::MODULE_NM, context.descriptionPath, context.moduleName);
         readKey(keys::description::TITLE_NM, context.descriptionPath, context.title);
-    } else if (language == LANGUAGE_ENGLISH_US) {
+    } else if (language == platform::LANGUAGE_ENGLISH_US) {
         readKey(keys::description::MODULE_NM_E, context.descriptionPath, context.moduleName);
         readKey(keys::description::TITLE_NM_E, context.descriptionPath, context.title);
     }
@@ -137,9 +126,9 @@ void loadPatchDescription(PatchContext& context) {
     readKey(keys::description::VERSION_DISP, context.descriptionPath, context.versionDisp);
     context.spNo = readNumberKey(keys::description::SPNO651, context.descriptionPath);
     context.ptNo = readNumberKey(keys::description::PTNO, context.descriptionPath);
-    context.fileCount = readCount(context, keys::description::FILES);
+    context.fileCount = readCount(context, *keys::FILE_LIST.count);
     readFileEntries(context);
 
-    context.registryCount = readCount(context, keys::description::REGISTRIES);
+    context.registryCount = readCount(context, *keys::REGISTRY_LIST.count);
     readRegistryEntries(context);
 }

@@ -11,14 +11,26 @@ namespace {
 constexpr std::uint32_t STORED_VALUE_SIZE = 1024;
 }  // namespace
 
-std::int32_t readSetting(const char* section, const char* key, const char* defaultValue,
-                         char* output, std::int32_t capacity, const char* iniPath) {
+LoadFault readValue(const char* section, const char* key, const char* defaultValue, char* output,
+                    std::int32_t capacity, const char* iniPath) {
     char stored[STORED_VALUE_SIZE] = {};
     platform::readProfileString(section, key, "", stored, STORED_VALUE_SIZE, iniPath);
-    if (stored[0] != '\0' && codeValue('-', stored, output, capacity) == 0) return 0;
+    LoadFault fault;
+    if (stored[0] == '\0') {
+        fault.reason = LoadReason::Empty;
+    } else {
+        fault.decode = decodeValue(stored, output, capacity);
+        if (fault.decode != DecodeFault::None) fault.reason = LoadReason::Undecodable;
+    }
+    if (fault.reason != LoadReason::None && capacity > 0) {
+        copyText(output, static_cast<std::size_t>(capacity), defaultValue);
+    }
+    return fault;
+}
 
-    if (capacity > 0) copyText(output, static_cast<std::size_t>(capacity), defaultValue);
-    return -1;
+std::int32_t readSetting(const char* section, const char* key, const char* defaultValue,
+                         char* output, std::int32_t capacity, const char* iniPath) {
+    return readValue(section, key, defaultValue, output, capacity, iniPath).reason == LoadReason::None ? 0 : -1;
 }
 
 bool fileExists(const char* path) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/load_fault.h"
 #include "settings/setting_keys.h"
 
 // Reads one encoded value from an INI file, decodes it into `output`
@@ -12,13 +13,27 @@
 std::int32_t readSetting(const char* section, const char* key, const char* defaultValue,
                          char* output, std::int32_t capacity, const char* iniPath);
 
+// As readSetting, and says why the value fell back to `defaultValue`: reason
+// None, Empty (missing or empty) or Undecodable (with the codec's fault, NoRoom
+// when it does not fit). The fault names no key: the caller knows it.
+LoadFault readValue(const char* section, const char* key, const char* defaultValue, char* output,
+                    std::int32_t capacity, const char* iniPath);
+
 // One key of the keys table from the INI file at `iniPath`, with the key's
 // default, into a field of the key's width; the field bounds the write
 // whatever the table says.
 template <std::size_t N>
-std::int32_t readKey(const keys::SettingKey& key, const char* iniPath, char (&output)[N]) {
+LoadFault readKeyFault(const keys::SettingKey& key, const char* iniPath, char (&output)[N]) {
     const std::size_t width = key.width < N ? key.width : N;
-    return readSetting(key.section, key.name, key.defaultValue, output, static_cast<std::int32_t>(width), iniPath);
+    LoadFault fault =
+        readValue(key.section, key.name, key.defaultValue, output, static_cast<std::int32_t>(width), iniPath);
+    fault.key = &key;
+    return fault;
+}
+
+template <std::size_t N>
+std::int32_t readKey(const keys::SettingKey& key, const char* iniPath, char (&output)[N]) {
+    return readKeyFault(key, iniPath, output).reason == LoadReason::None ? 0 : -1;
 }
 
 // A number key, read through a 260-byte text as every number is.

@@ -55,6 +55,31 @@ inline constexpr SettingKey VORN_INST{RECORD_SECTION, "VORN_INST", PATH_FIELD, "
 inline constexpr SettingKey DIR{RECORD_SECTION, "DIR", PATH_FIELD, "", ValueKind::Text, true};
 }  // namespace record
 
+// A list line's fields, split at commas, each into an entry field of this
+// width (NUL counted): a FILE line gives mode, source and destination; a
+// REGISTRY line action, root, sub-key, value name and data.
+inline constexpr std::size_t FILE_FIELD_WIDTHS[] = {sizeof FileEntry{}.mode, sizeof FileEntry{}.sourceName,
+                                                    sizeof FileEntry{}.destPath};
+inline constexpr std::size_t REGISTRY_FIELD_WIDTHS[] = {
+    sizeof RegistryEntry{}.action, sizeof RegistryEntry{}.rootName, sizeof RegistryEntry{}.subKey,
+    sizeof RegistryEntry{}.valueName, sizeof RegistryEntry{}.data};
+
+// One list of the patch description: its lines FILE1..FILE<count> (or
+// REGISTRY...) and the key that counts them.
+struct ListKey {
+    const SettingKey* line;
+    const SettingKey* count;
+    const std::size_t* fieldWidths;
+    std::size_t fields;
+};
+inline constexpr ListKey FILE_LIST{&description::FILE, &description::FILES, FILE_FIELD_WIDTHS,
+                                   sizeof FILE_FIELD_WIDTHS / sizeof FILE_FIELD_WIDTHS[0]};
+inline constexpr ListKey REGISTRY_LIST{&description::REGISTRY, &description::REGISTRIES, REGISTRY_FIELD_WIDTHS,
+                                       sizeof REGISTRY_FIELD_WIDTHS / sizeof REGISTRY_FIELD_WIDTHS[0]};
+
+// The list whose lines are of `kind` (FileLine or RegistryLine).
+constexpr const ListKey& listOf(ValueKind kind) { return kind == ValueKind::RegistryLine ? REGISTRY_LIST : FILE_LIST; }
+
 // Every key above, the patch description's first, for tools that list them.
 inline constexpr const SettingKey* ALL[] = {
     &description::TARGET,     &description::MODULE_TYPE, &description::MODULE_NM, &description::TITLE_NM,

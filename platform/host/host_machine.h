@@ -25,10 +25,12 @@
 #include <map>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace host {
 
-constexpr std::uint16_t LANGUAGE_JAPANESE = 1041;
-constexpr std::uint16_t LANGUAGE_ENGLISH_US = 1033;
+using platform::LANGUAGE_ENGLISH_US;
+using platform::LANGUAGE_JAPANESE;
 
 struct HostMachine {
     std::string modulePath;        // host path (UTF-8) of the modelled executable

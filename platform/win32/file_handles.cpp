@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/owned_handle.h"
 
 namespace {
 
@@ -85,12 +86,11 @@ bool setFileTimes(FileHandle file, const FileTimes& times) {
 }
 
 bool setFileTimesAt(const char* path, const FileTimes& times) {
-    HANDLE file = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool set = setFileTimes(file, times);
-    CloseHandle(file);
-    return set;
+    const KernelHandle file(CreateFileA(path, FILE_WRITE_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    return setFileTimes(fromWin32(file.get()), times);
 }
 
 void closeFile(FileHandle file) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/owned_handle.h"
 
 namespace platform {
 
@@ -51,34 +52,31 @@ namespace {
 bool removeThroughHandle(const char* path) {
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link, not its target; a folder
     // does not open without FILE_FLAG_BACKUP_SEMANTICS.
-    HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const KernelHandle file(CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) return false;
     BY_HANDLE_FILE_INFORMATION information;
-    bool removed = false;
-    if (GetFileInformationByHandle(file, &information) != FALSE &&
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        FILE_BASIC_INFO basic = {};
-        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;  // times of 0 stay as they are
-        SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
-        FILE_DISPOSITION_INFO disposition = {};
-        disposition.DeleteFile = TRUE;
-        removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+    if (GetFileInformationByHandle(file.get(), &information) == FALSE ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
     }
-    CloseHandle(file);
-    return removed;
+    FILE_BASIC_INFO basic = {};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;  // times of 0 stay as they are
+    SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
 }  // namespace
 
 void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    const FindHandle search(FindFirstFileA(pattern, &found));
+    if (!search) return;
     do {
         visit(found.cFileName, context);
-    } while (FindNextFileA(search, &found) != FALSE);
-    FindClose(search);
+    } while (FindNextFileA(search.get(), &found) != FALSE);
 }
 
 bool removeFileItself(const char* path) {

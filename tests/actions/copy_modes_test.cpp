@@ -1,15 +1,16 @@
-// What both copy modes share: the plain copy of mode "0" and the byte-shift
+// What every copy mode of the table shares: the plain copy of mode "0" and the byte-shift
 // copy of mode "1" each write a temporary file of the run's own beside the
 // destination and swap it in in one step, so a copy that cannot finish leaves
 // the former file as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <ostream>
 #include <string>
 
-#include "actions/stages.h"
+#include "actions/byte_shift.h"
+#include "actions/copy_modes.h"
 #include "platform/platform.h"
+#include "tests/support/copy_as.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/fake_platform.h"
 
@@ -28,30 +29,19 @@ std::string pattern(std::size_t size) {
     return bytes;
 }
 
-enum Modes { PLAIN = 1, SHIFT = 2, BOTH = PLAIN | SHIFT };
+// The bytes a package stores for a file of `content` under `mode`: as
+// tlvkit's writer makes them, which the mode's copy must undo.
+std::string storedFor(const CopyMode& mode, std::string content) {
+    shiftBytes(reinterpret_cast<unsigned char*>(content.data()), content.size(), storingShift(mode.stored));
+    return content;
+}
 
-struct CopyMode {
-    const char* name;
-    Modes mode;
-    int (*copy)(const char* source, const char* destination);
-    // The bytes that the package stores for a file of `content`.
-    std::string (*stored)(std::string content);
-};
-
-const CopyMode PLAIN_COPY{"Plain", PLAIN, plainCopyFile, [](std::string content) { return content; }};
-const CopyMode SHIFT_COPY{"Shift", SHIFT, [](const char* source, const char* destination) {
-                              return shiftCopyFile('-', source, destination);
-                          },
-                          [](std::string content) {
-                              for (char& byte : content) byte = static_cast<char>(static_cast<unsigned char>(byte) + 1);
-                              return content;
-                          }};
-
-void PrintTo(const CopyMode& mode, std::ostream* out) { *out << mode.name; }
-
-class CopyModeTest : public InstallFolderTest, public ::testing::WithParamInterface<CopyMode> {
+// Every mode of the table, by its index.
+class CopyModeTest : public InstallFolderTest, public ::testing::WithParamInterface<std::size_t> {
 protected:
-    int copy(const char* destination = DESTINATION) const { return GetParam().copy(SOURCE, destination); }
+    static const CopyMode& mode() { return copyModeAt(GetParam()); }
+    int copy(const char* destination = DESTINATION) const { return copyWith(mode(), SOURCE, destination); }
+    static std::string stored(std::string content) { return storedFor(mode(), std::move(content)); }
 };
 
 // Every way either copy can fail: the former
@@ -62,32 +52,30 @@ TEST_P(CopyModeTest, AFailedCopyLeavesTheFormerDestinationAsItWas) {
     const platform::FileTimes formerTimes{7, 8, 9};
     const struct {
         const char* name;
-        Modes modes;
         void (*arrange)();
     } cases[] = {
-        {"read-only destination", BOTH, [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_READONLY); }},
-        {"hidden destination", BOTH, [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_HIDDEN); }},
-        {"system destination", BOTH, [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_SYSTEM); }},
-        {"read-only hidden destination", BOTH,
+        {"read-only destination",  [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_READONLY); }},
+        {"hidden destination",  [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_HIDDEN); }},
+        {"system destination",  [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_SYSTEM); }},
+        {"read-only hidden destination", 
          [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN); }},
-        {"destination held open by another process", BOTH, [] { fake::holdOpen(DESTINATION); }},
-        {"read fails part-way", BOTH, [] { fake::failReadsAfter(SOURCE, 1500); }},
-        {"first read fails", BOTH, [] { fake::failReadsAfter(SOURCE, 0); }},
-        {"write fails part-way", BOTH, [] { fake::failWritesAfter(TEMPORARY, 1024); }},
-        {"first write fails", BOTH, [] { fake::failWritesAfter(TEMPORARY, 0); }},
+        {"destination held open by another process",  [] { fake::holdOpen(DESTINATION); }},
+        {"read fails part-way",  [] { fake::failReadsAfter(SOURCE, 1500); }},
+        {"first read fails",  [] { fake::failReadsAfter(SOURCE, 0); }},
+        {"write fails part-way",  [] { fake::failWritesAfter(TEMPORARY, 1024); }},
+        {"first write fails",  [] { fake::failWritesAfter(TEMPORARY, 0); }},
         // Only a copy that goes through the temporary file can be stopped here:
         // a copy straight onto the destination would already have replaced it.
-        {"the final move fails", BOTH, [] { fake::failMovesOnto(DESTINATION); }},
-        {"the final move fails after a read-only source made the copy read-only", BOTH,
+        {"the final move fails",  [] { fake::failMovesOnto(DESTINATION); }},
+        {"the final move fails after a read-only source made the copy read-only", 
          [] {
              fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
              fake::failMovesOnto(DESTINATION);
          }},
-        {"source missing", BOTH, [] { std::filesystem::remove(fake::hostPath(SOURCE)); }},
-        {"source held open by another process", BOTH, [] { fake::holdOpen(SOURCE); }},
+        {"source missing",  [] { std::filesystem::remove(fake::hostPath(SOURCE)); }},
+        {"source held open by another process",  [] { fake::holdOpen(SOURCE); }},
     };
     for (const auto& c : cases) {
-        if ((c.modes & GetParam().mode) == 0) continue;
         SCOPED_TRACE(c.name);
         SetUp();
         fake::writeFile(DESTINATION, former);
@@ -112,7 +100,7 @@ TEST_P(CopyModeTest, ATemporaryFileLeftByAKilledRunIsReplaced) {
     fake::writeFile(OLD_TEMPORARY, "half a copy of an earlier build");
     fake::setAttributes(OLD_TEMPORARY, platform::ATTRIBUTE_READONLY);
     fake::writeFile(DESTINATION, "former");
-    fake::writeFile(SOURCE, GetParam().stored("new"));
+    fake::writeFile(SOURCE, stored("new"));
 
     EXPECT_EQ(copy(), 0);
     EXPECT_EQ(fake::readFile(DESTINATION), "new");
@@ -138,7 +126,7 @@ TEST_P(CopyModeTest, ADestinationNamedLikeTheTemporaryFileIsRefusedNotDestroyed)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, CopyModeTest, ::testing::Values(PLAIN_COPY, SHIFT_COPY),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryMode, CopyModeTest, ::testing::Range<std::size_t>(0, copyModeCount()),
+                         [](const auto& info) { return std::string("Mode") + copyModeAt(info.param).text; });
 
 }  // namespace

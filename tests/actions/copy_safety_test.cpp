@@ -25,11 +25,6 @@ constexpr char DESTINATION[] = "C:\\Tolva\\a.dll";
 constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.4242.tmp";  // the double's process id
 constexpr char OLD_TEMPORARY[] = "C:\\Tolva\\~tlvpatch.tmp";    // the fixed name of earlier builds
 
-std::string raised(std::string bytes) {
-    for (char& byte : bytes) byte = static_cast<char>(static_cast<unsigned char>(byte) + 1);
-    return bytes;
-}
-
 class CopySafetyTest : public InstallFolderTest {
 protected:
     void SetUp() override {
@@ -43,7 +38,7 @@ protected:
     // One entry of `mode` from SOURCE to `destination`, the package file stored for its mode.
     ResultCode replaceOne(const std::string& mode, const std::string& content,
                           const std::string& destination = DESTINATION) {
-        fake::writeFile(SOURCE, mode == "1" ? raised(content) : content);
+        fake::writeFile(SOURCE, mode == "1" ? raisedByOne(content) : content);
         FileEntry entry{};
         copyText(entry.mode, mode.c_str());
         copyText(entry.sourceName, SOURCE_NAME);
@@ -146,7 +141,7 @@ TEST_F(CopySafetyTest, AReplacedDestinationTakesTheSourcesTimesAndAttributes) {
         fake::writeFile(DESTINATION, "former");
         fake::setAttributes(DESTINATION, platform::ATTRIBUTE_ARCHIVE);
         const platform::FileTimes sourceTimes{1111, 2222, 3333};
-        fake::writeFile(SOURCE, std::string(mode) == "1" ? raised("new") : "new");
+        fake::writeFile(SOURCE, std::string(mode) == "1" ? raisedByOne("new") : "new");
         fake::setTimes(SOURCE, sourceTimes);
         fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
         FileEntry entry{};

@@ -10,16 +10,12 @@
 #include "actions/stages.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
+#include "tests/support/copy_fixture.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
 
 constexpr char PACKAGE_FILES[] = "C:\\package\\SET\\x86\\";
-
-std::string raised(std::string bytes) {
-    for (char& byte : bytes) byte = static_cast<char>(static_cast<unsigned char>(byte) + 1);
-    return bytes;
-}
 
 FileEntry fileEntry(const std::string& mode, const std::string& sourceName, const std::string& destPath) {
     FileEntry entry{};
@@ -44,7 +40,7 @@ protected:
 
     // A package file as it is stored for its mode: raised by one for "1".
     static void packageFile(const std::string& name, const std::string& mode, const std::string& content) {
-        fake::writeFile(PACKAGE_FILES + name, mode == "1" ? raised(content) : content);
+        fake::writeFile(PACKAGE_FILES + name, mode == "1" ? raisedByOne(content) : content);
     }
 
     void add(const std::string& mode, const std::string& sourceName, const std::string& destPath) {

@@ -11,6 +11,7 @@
 #include "actions/stages.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
+#include "tests/support/copy_as.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/fake_platform.h"
 
@@ -43,7 +44,7 @@ TEST_F(PlainCopyTest, CopiesTheBytesTimesAndAttributesOfTheSource) {
         fake::setTimes(SOURCE, sourceTimes);
         fake::setAttributes(SOURCE, c.attributes);
 
-        EXPECT_EQ(plainCopyFile(SOURCE, DESTINATION), 0);
+        EXPECT_EQ(copyAs("0", SOURCE, DESTINATION), 0);
         EXPECT_EQ(fake::readFile(DESTINATION), c.content);
         EXPECT_EQ(fake::attributes(DESTINATION), c.attributes);
         EXPECT_TRUE(sameTimes(fake::times(DESTINATION), sourceTimes));

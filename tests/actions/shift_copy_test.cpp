@@ -9,6 +9,7 @@
 
 #include "actions/stages.h"
 #include "platform/platform.h"
+#include "tests/support/copy_as.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/long_paths.h"
@@ -45,23 +46,18 @@ class ShiftCopyTest : public InstallFolderTest {};
 TEST_F(ShiftCopyTest, ShiftsEveryByteModulo256) {
     const struct {
         const char* name;
-        char direction;
         std::string source;
         std::string expected;
     } cases[] = {
-        {"down wraps 0x00", '-', std::string("\x00\x01\xFF", 3), std::string("\xFF\x00\xFE", 3)},
-        {"up wraps 0xFF", '+', std::string("\xFF\x00\x7F", 3), std::string("\x00\x01\x80", 3)},
-        {"every value down", '-', everyByteValue(), shifted(everyByteValue(), -1)},
-        {"every value up", '+', everyByteValue(), shifted(everyByteValue(), +1)},
-        {"any other direction lowers", 'x', std::string("\x00" "B", 2), std::string("\xFF" "A", 2)},
-        {"a NUL direction lowers", '\0', "b", "a"},
+        {"down wraps 0x00", std::string("\x00\x01\xFF", 3), std::string("\xFF\x00\xFE", 3)},
+        {"every value down", everyByteValue(), shifted(everyByteValue(), -1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         fake::writeFile(SOURCE, c.source);
 
-        EXPECT_EQ(shiftCopyFile(c.direction, SOURCE, DESTINATION), 0);
+        EXPECT_EQ(copyAs("1", SOURCE, DESTINATION), 0);
         EXPECT_EQ(fake::readFile(DESTINATION), c.expected);
         EXPECT_EQ(fake::readFile(SOURCE), c.source);
         EXPECT_FALSE(fake::exists(TEMPORARY));
@@ -87,7 +83,7 @@ TEST_F(ShiftCopyTest, StreamsThroughBlocksOf1024UntilAReadOfNothing) {
         const std::string source = pattern(c.size);
         fake::writeFile(SOURCE, source);
 
-        EXPECT_EQ(shiftCopyFile('-', SOURCE, DESTINATION), 0);
+        EXPECT_EQ(copyAs("1", SOURCE, DESTINATION), 0);
         EXPECT_EQ(fake::writeSizes(TEMPORARY), c.writes);
         // A short block is not the end: only the read that delivers nothing is.
         EXPECT_EQ(fake::readSizes(SOURCE).size(), c.writes.size() + 1);
@@ -98,9 +94,8 @@ TEST_F(ShiftCopyTest, StreamsThroughBlocksOf1024UntilAReadOfNothing) {
 TEST_F(ShiftCopyTest, RaisingThenLoweringGivesBackTheFile) {
     const std::string original = everyByteValue() + pattern(5000) + everyByteValue();
     fake::writeFile(SOURCE, original);
-    ASSERT_EQ(shiftCopyFile('+', SOURCE, "C:\\Tolva\\raised.bin"), 0);
-    EXPECT_NE(fake::readFile("C:\\Tolva\\raised.bin"), original);
-    ASSERT_EQ(shiftCopyFile('-', "C:\\Tolva\\raised.bin", DESTINATION), 0);
+    fake::writeFile("C:\\Tolva\\raised.bin", raisedByOne(original));
+    ASSERT_EQ(copyAs("1", "C:\\Tolva\\raised.bin", DESTINATION), 0);
     EXPECT_EQ(fake::readFile(DESTINATION), original);
 }
 
@@ -128,7 +123,7 @@ TEST_F(ShiftCopyTest, CarriesTheSourcesTimesAndAttributesOver) {
         fake::setTimes(SOURCE, sourceTimes);
         fake::setAttributes(SOURCE, c.attributes);
 
-        EXPECT_EQ(shiftCopyFile('-', SOURCE, DESTINATION), 0);
+        EXPECT_EQ(copyAs("1", SOURCE, DESTINATION), 0);
         ASSERT_TRUE(fake::exists(DESTINATION));
         EXPECT_EQ(fake::readFile(DESTINATION), c.content);
         EXPECT_EQ(fake::attributes(DESTINATION), c.attributes);
@@ -138,7 +133,7 @@ TEST_F(ShiftCopyTest, CarriesTheSourcesTimesAndAttributesOver) {
 }
 
 TEST_F(ShiftCopyTest, AMissingSourceCreatesNothingAtTheDestination) {
-    EXPECT_EQ(shiftCopyFile('-', SOURCE, DESTINATION), -1);
+    EXPECT_EQ(copyAs("1", SOURCE, DESTINATION), -1);
     EXPECT_FALSE(fake::exists(DESTINATION));
     EXPECT_FALSE(fake::exists(TEMPORARY));
     EXPECT_TRUE(fake::writeSizes(TEMPORARY).empty());
@@ -165,7 +160,7 @@ TEST_F(ShiftCopyTest, TheTemporaryPathMustFitAPath) {
         fake::writeFile(destination, "former");
         fake::writeFile(SOURCE, shifted("new", +1));
 
-        EXPECT_EQ(shiftCopyFile('-', SOURCE, destination.c_str()), c.expected);
+        EXPECT_EQ(copyAs("1", SOURCE, destination.c_str()), c.expected);
         EXPECT_EQ(fake::readFile(destination), c.expected == 0 ? "new" : "former");
         EXPECT_FALSE(fake::exists(folder + "\\~tlvpatch.4242.tmp"));
     }
@@ -179,7 +174,7 @@ TEST_F(ShiftCopyTest, ADoubleByteNameEndingInByte5CIsNotSplitAtThatByte) {
     fake::writeFile(destination, "former");
     fake::writeFile(SOURCE, shifted("new", +1));
 
-    EXPECT_EQ(shiftCopyFile('-', SOURCE, destination.c_str()), 0);
+    EXPECT_EQ(copyAs("1", SOURCE, destination.c_str()), 0);
     EXPECT_EQ(fake::readFile(destination), "new");
     EXPECT_EQ(fake::writeSizes(TEMPORARY), (std::vector<std::uint32_t>{3}));
 }

@@ -28,6 +28,7 @@ protected:
         copyText(context.productName, "HARBORSTONE");
         copyText(context.versionDisp, "V6.5");
         copyText(context.version, "65");
+        copyText(context.target, "0");
         copyText(context.productIniPath, "C:\\Windows\\Tolva.ini");
     }
 

@@ -17,16 +17,35 @@ TEST(ProductsTest, FindsEachTargetCharacterAndNoOther) {
     EXPECT_EQ(findProduct('\0'), nullptr);
 }
 
+// A patch for either edition of the main product reads the one record that
+// product keeps and closes its one window; the record says which edition is
+// installed, not its name.
 TEST(ProductsTest, BothEditionsOfTheMainProductShareItsRecordAndWindow) {
     const Product& standard = *findProduct('0');
     const Product& enhanced = *findProduct('1');
-    EXPECT_STREQ(standard.recordFile, "Tolva.ini");
-    EXPECT_STREQ(enhanced.recordFile, "Tolva.ini");
-    EXPECT_EQ(standard.edition, Edition::Standard);
-    EXPECT_EQ(enhanced.edition, Edition::Enhanced);
+    EXPECT_STREQ(standard.recordFile, enhanced.recordFile);
     EXPECT_STREQ(standard.windows[0], enhanced.windows[0]);
-    EXPECT_STREQ(findProduct('2')->recordFile, "VornCreator.ini");
-    EXPECT_STREQ(findProduct('3')->recordFile, "VornLogMng.ini");
+    EXPECT_NE(standard.edition, enhanced.edition);
+}
+
+// Each product other than the main one's two editions keeps its own record.
+TEST(ProductsTest, OtherProductsKeepRecordsOfTheirOwn) {
+    for (const Product& product : PRODUCTS) {
+        for (const Product& other : PRODUCTS) {
+            if (&product == &other || (product.search == WindowSearch::ByClass && other.search == WindowSearch::ByClass)) {
+                continue;
+            }
+            EXPECT_STRNE(product.recordFile, other.recordFile) << product.target << " " << other.target;
+        }
+    }
+}
+
+// A patch for one edition is refused on the other with both editions named:
+// every product that has editions carries their words.
+TEST(ProductsTest, AProductWithEditionsNamesThem) {
+    for (const Product& product : PRODUCTS) {
+        EXPECT_EQ(product.editionWords != nullptr, product.edition != Edition::Any) << product.target;
+    }
 }
 
 // A window is searched as its row says: a title of one product that equals

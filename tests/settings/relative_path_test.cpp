@@ -137,7 +137,7 @@ TEST_F(RelativePathTest, AFaultyLineAfterGoodOnesKeepsOnlyThoseBeforeIt) {
                                            install("FILE1", "0,a.dll,a.dll"),
                                            install("FILE2", "0,b.dll,..\\b.dll"),
                                            install("FILE3", "0,c.dll,c.dll")}));
-    EXPECT_THROW(loadPatchDescription(context), ResultCode);
+    EXPECT_THROW(loadPatchDescription(context), LoadFault);
     ASSERT_EQ(context.files.size(), 1u);
     EXPECT_STREQ(context.files[0].destPath, "a.dll");
 }

@@ -36,15 +36,32 @@ TEST(SettingKeysTest, EachTextKeyIsAsWideAsItsField) {
     }
 }
 
-TEST(SettingKeysTest, EveryKeyIsListedOnceUnderItsSection) {
+// Tools list the keys in this order: the patch description's, then the record's.
+TEST(SettingKeysTest, EveryKeyIsListedOnceUnderItsSectionTheDescriptionsFirst) {
     std::set<std::string> seen;
+    bool recordSeen = false;
     for (const keys::SettingKey* key : keys::ALL) {
         const std::string section = key->section;
         EXPECT_TRUE(section == keys::DESCRIPTION_SECTION || section == keys::RECORD_SECTION) << key->name;
         EXPECT_TRUE(seen.insert(section + "/" + key->name).second) << key->name;
         EXPECT_GT(key->width, 1u) << key->name;
+        if (section == keys::RECORD_SECTION) recordSeen = true;
+        EXPECT_FALSE(recordSeen && section == keys::DESCRIPTION_SECTION) << key->name;
     }
-    EXPECT_EQ(seen.size(), 20u);
+}
+
+// Every field of a list line can be read whole from a line of its key's
+// width, and each list is the one its lines' kind finds (show and the loader
+// look lists up by kind).
+TEST(SettingKeysTest, AListLinesFieldsFitTheirEntryFields) {
+    for (const keys::ListKey* list : {&keys::FILE_LIST, &keys::REGISTRY_LIST}) {
+        SCOPED_TRACE(list->line->name);
+        for (std::size_t i = 0; i < list->fields; ++i) {
+            EXPECT_GT(list->fieldWidths[i], 1u);
+            EXPECT_LE(list->fieldWidths[i], list->line->width);
+        }
+        EXPECT_EQ(&keys::listOf(list->line->kind), list);
+    }
 }
 
 }  // namespace

@@ -4,11 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/platform.h"
 #include "tests/support/fake_platform.h"
 
 inline bool sameTimes(const platform::FileTimes& a, const platform::FileTimes& b) {
     return a.creation == b.creation && a.lastAccess == b.lastAccess && a.lastWrite == b.lastWrite;
+}
+
+// What a package stores for a mode "1" file of `bytes`: each byte raised by
+// one, modulo 256. Written out here rather than through the shift under test.
+inline std::string raisedByOne(std::string bytes) {
+    for (char& byte : bytes) byte = static_cast<char>(static_cast<unsigned char>(byte) + 1);
+    return bytes;
 }
 
 class InstallFolderTest : public ::testing::Test {

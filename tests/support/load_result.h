@@ -7,8 +7,8 @@
 inline int loadDescriptionResult(PatchContext& context) {
     try {
         loadPatchDescription(context);
-    } catch (ResultCode code) {
-        return code;
+    } catch (const LoadFault& fault) {
+        return resultOf(fault);
     }
     return 0;
 }

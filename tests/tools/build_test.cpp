@@ -5,9 +5,9 @@
 #include <fstream>
 #include <memory>
 
-#include "actions/stages.h"
 #include "platform/host/host_machine.h"
 #include "settings/load_settings.h"
+#include "tests/support/copy_as.h"
 #include "tests/support/cp932.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/tlvkit/output_folder.h"
@@ -92,7 +92,7 @@ TEST_F(Build, StoresModeOneFilesRaisedByOneSoThatTheAppliersShiftCopyRestoresThe
 
     host::setMachine({});
     fs::create_directories(path("installed"));
-    ASSERT_EQ(shiftCopyFile('-', path("package/SET/x86/tolva.exe").c_str(), path("installed/tolva.exe").c_str()), 0);
+    ASSERT_EQ(copyAs("1", path("package/SET/x86/tolva.exe").c_str(), path("installed/tolva.exe").c_str()), 0);
     EXPECT_EQ(read("installed/tolva.exe"), std::optional<std::string>(original));
 }
 
@@ -369,8 +369,7 @@ std::vector<Malformed> malformedManifests() {
         {"ModeOtherThanZeroAndOne", FILE1, "file = 2, payload/tolva.exe, tolva.exe, bin\\tolva.exe",
          "manifest.ini:14: [FILES] file: mode \"2\": use 0 (copied as it is) or 1"},
         {"DestinationNamedLikeTheTemporaryFile", FILE1, "file = 1, payload/tolva.exe, tolva.exe, bin\\~TLVPATCH.tmp",
-         "manifest.ini:14: [FILES] file: destination \"bin\\~TLVPATCH.tmp\" is named like the applier's temporary "
-         "file"},
+         "manifest.ini: the applier's loader refuses the description (code 2): FILE1 of "},
         {"TargetOutsideZeroToThree", TARGET, "TARGET = 4",
          "manifest.ini:3: [INSTALL] TARGET: \"4\" is not a target: use 0"},
         {"TargetWithMoreThanOneCharacter", TARGET, "TARGET = 01", "manifest.ini:3: [INSTALL] TARGET: \"01\" is not a target"},

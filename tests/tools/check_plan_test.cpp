@@ -40,7 +40,7 @@ std::vector<Foresight> cases() {
         {"DestinationNamedLikeAnEarlierBuildsTemporaryFile", 0, "", "FILE1", "1,tolva.exe,bin\\~tlvpatch.tmp", {},
          nullptr, 5, "Loading       refused: FILE1 of"},
         {"DestinationNamedLikeARunsTemporaryFile", 0, "", "FILE1", "1,tolva.exe,bin\\~TLVPATCH.4242.TMP", {}, nullptr,
-         5, "or names a file the applier refuses"},
+         5, "has a destination named like the applier's temporary or backup file"},
         {"UnknownModeInTheDescription", 0, "", "FILE1", "2,tolva.exe,bin\\tolva.exe", {}, nullptr, 2,
          "  1  mode 2  tolva.exe  present  -> C:\\Tolva\\bin\\tolva.exe  (not replaced: the entry has an unknown "
          "copy mode)"},

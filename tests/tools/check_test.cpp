@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/tools/tool_fixture.h"
+#include "tools/tlvkit/stored_value.h"
 
 namespace fs = std::filesystem;
 
@@ -283,6 +284,37 @@ TEST_F(CheckDetails, NamesTheRecordValueThatTheLoaderCouldNotRead) {
     const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
     EXPECT_EQ(checked.exitCode, 5);
     EXPECT_NE(checked.out.find("Loading       refused: DIR of "), std::string::npos) << checked.out;
+}
+
+// The loader's own fault, in words: the line, the field and the reason.
+TEST_F(CheckDetails, NamesTheListLineAndTheReasonTheLoaderRefusesItFor) {
+    const struct {
+        const char* key;
+        std::string line;
+        const char* said;
+    } cases[] = {
+        {"FILE2", "0,a.txt,bin\\nul.txt", "FILE2 of "},
+        {"FILE2", "0,a.txt,bin\\nul.txt", " has a third field that is no path below its folder: it names a device"},
+        {"FILE1", "1,,tolva.exe", "FILE1 of "},
+        {"FILE1", "1,,tolva.exe", " has fewer than the 3 fields its list needs once empty ones are dropped"},
+        {"REGISTRY1", "0,HKEY_USERS,k," + std::string(255, 'v') + ",d",
+         " has a fourth field longer than the 254 bytes it may hold"},
+    };
+    const std::string description = *read("package/tlvIni.ini");
+    unsealPackage("package");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::string edited = description;
+        const std::size_t at = edited.find(std::string("\n") + c.key + "=") + 1;
+        ASSERT_NE(at, std::string::npos + 1);
+        const std::size_t end = edited.find('\r', at);
+        edited.replace(at, end - at, std::string(c.key) + "=" + tlvkit::encodeText(c.line));
+        write("package/tlvIni.ini", edited);
+        const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
+        EXPECT_EQ(checked.exitCode, 5);
+        EXPECT_NE(checked.out.find("Loading       refused: "), std::string::npos) << checked.out;
+        EXPECT_NE(checked.out.find(c.said), std::string::npos) << checked.out;
+    }
 }
 
 TEST_F(CheckDetails, AnswersOnlyTheQuestionAskedAndCallsEverySlipAUsageError) {

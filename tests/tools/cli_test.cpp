@@ -32,7 +32,7 @@ struct Misuse {
 TEST_F(CommandLine, UsageErrorsGoToStderrWithExitCodeSixtyFour) {
     const std::vector<Misuse> cases = {
         {{}, "tlvkit: A subcommand is required"},
-        {{"unpack"}, "tlvkit: unknown command 'unpack': the commands are init, encode, decode, show, build, record and check"},
+        {{"unpack"}, "tlvkit: unknown command 'unpack': the commands are init, encode, decode, show, build, record, check and verify"},
         {{"build", "manifest.ini"}, "tlvkit build: OUTDIR is required"},
         {{"check", "--language", "fr", "package", "record.ini"}, "tlvkit check: --language: fr not in {ja,en}"},
         {{"record", "Tolva.ini"}, "tlvkit record: nothing to change: give at least one option"},

@@ -108,12 +108,37 @@ TEST_F(Show, MarksListLinesTheApplierRefusesAndEntriesItNeverReads) {
     const CommandResult shown = run({"show", "package"});
     EXPECT_EQ(shown.exitCode, 1);
     EXPECT_EQ(lineOf(shown.out, "FILE1"),
-              "!   12  FILE1        = 1,,tolva.exe  (has 2 field(s) once empty ones are dropped; the applier needs 3 "
-              "and refuses the file (code 2))");
+              "!   12  FILE1        = 1,,tolva.exe  (has fewer than the 3 fields its list needs once empty ones are "
+              "dropped; the applier refuses the file (code 2))");
     EXPECT_NE(lineOf(shown.out, "FILE3").find("- "), std::string::npos);
     EXPECT_NE(lineOf(shown.out, "FILE3").find("(not read: FILES is 2)"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("(not read: an earlier entry of this name wins)"), std::string::npos) << shown.out;
     EXPECT_NE(lineOf(shown.out, "COMMENT").find("(not read by the applier"), std::string::npos) << shown.out;
+}
+
+// A line whose fields all fit is judged by the loader's own rules too.
+TEST_F(Show, MarksAFileLineWhosePathReachesOutsideItsFolder) {
+    const struct {
+        const char* line;
+        const char* problem;
+    } cases[] = {
+        {"0,..\\a.dll,a.dll", "(has a second field that is no path below its folder: it has a name . or ..; the "
+                              "applier refuses the file (code 2))"},
+        {"0,a.dll,bin\\aux.txt", "(has a third field that is no path below its folder: it names a device; the "
+                                 "applier refuses the file (code 2))"},
+    };
+    const std::string original = description;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        description = original;
+        const std::string encoded = run({"encode", c.line}).out;
+        setStored("FILE1", encoded.substr(0, encoded.size() - 1));
+        write("package/tlvIni.ini", description);
+        const CommandResult shown = run({"show", "package"});
+        EXPECT_EQ(shown.exitCode, 1);
+        EXPECT_EQ(lineOf(shown.out, "FILE1").substr(0, 1), "!") << shown.out;
+        EXPECT_NE(lineOf(shown.out, "FILE1").find(c.problem), std::string::npos) << shown.out;
+    }
 }
 
 TEST_F(Show, ReadsAnInstallationRecordWithItsOwnDefaults) {

@@ -55,9 +55,7 @@ std::string copyModeChoices() {
     std::vector<std::string> modes;
     for (std::size_t i = 0; i < copyModeCount(); ++i) {
         const CopyMode& mode = copyModeAt(i);
-        modes.push_back(std::string(mode.text) + (mode.stored == StoredBytes::Plain
-                                                      ? " (copied as it is)"
-                                                      : " (stored with every byte raised by one)"));
+        modes.push_back(std::string(mode.text) + " (" + mode.words + ")");
     }
     return listInWords(modes);
 }

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "app/exit_codes.h"
+#include "settings/level_rules.h"
 #include "platform/host/host_machine.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/command.h"
@@ -72,7 +74,7 @@ void printMessage(const Io& io, const char* languageName, const LanguageOutcome&
 }
 
 void printPatch(const Io& io, const PatchContext& context) {
-    const bool servicePack = context.moduleType != 0;
+    const bool servicePack = recordsServicePack(context);
     io.out << "Patch         " << quoted(context.moduleName) << ": "
            << (servicePack ? "service pack " + std::to_string(context.spNo) + " (SPNO651)"
                            : "patch " + std::to_string(context.ptNo) + " (PTNO)")
@@ -135,9 +137,12 @@ const char* interfaceWords(const LanguageOutcome& outcome) {
 // What a packaging engineer can do about the outcome in this language.
 std::string adviceFor(const LanguageOutcome& outcome, const LanguageOutcome& other) {
     if (outcome.stage == Stage::Passed) {
-        return std::string("A dry run cannot see whether the product is running (exit code 3), or whether a "
-                           "destination is held open or its folder refuses writing (2)") +
-               (host::readsRegistry() ? "." : "; nor, on this machine, whether the registry values exist (6).");
+        return "A dry run cannot see whether the product is running or a destination is in use by another "
+               "program (exit code " + std::to_string(EXIT_PRODUCT_RUNNING) + "), or whether a destination's folder "
+               "refuses writing (" + std::to_string(EXIT_FILE_NOT_REPLACED) + ")" +
+               (host::readsRegistry() ? std::string(".")
+                                      : "; nor, on this machine, whether the registry values exist (" +
+                                            std::to_string(EXIT_REGISTRY_FAILED) + ").");
     }
     if (!isJapanese(outcome) && other.stage == Stage::Passed && outcome.stage == Stage::Files) {
         return "Names stored in code page 932 are other names in code page 1252: give the files ASCII names if "
@@ -194,8 +199,8 @@ void printJson(const Io& io, const fs::path& package, const fs::path& record, co
         io.out << ",\"whyNotLoaded\":" << jsonString(run.why);
     } else {
         io.out << ",\"patch\":{\"moduleName\":" << jsonDisplay(context.moduleName)
-               << ",\"servicePack\":" << (context.moduleType != 0 ? "true" : "false")
-               << ",\"level\":" << (context.moduleType != 0 ? context.spNo : context.ptNo)
+               << ",\"servicePack\":" << (recordsServicePack(context) ? "true" : "false")
+               << ",\"level\":" << (recordsServicePack(context) ? context.spNo : context.ptNo)
                << ",\"version\":" << jsonDisplay(context.version) << ",\"target\":" << jsonDisplay(context.target)
                << "},\"installation\":{\"version\":" << jsonDisplay(context.installedVersion)
                << ",\"platform\":" << jsonDisplay(context.platform) << ",\"servicePack\":" << context.installedSpNo
@@ -304,7 +309,7 @@ int runCheck(const CheckOptions& options, const Io& io) {
         for (const std::string& unknown : run.unknowns) io.out << "Not known     " << unknown << "\n";
         if (run.stage == Stage::Passed || run.stage == Stage::Record) {
             io.out << "Level         "
-                   << (context.moduleType != 0 ? "SPNO651 := " + std::to_string(context.spNo)
+                   << (recordsServicePack(context) ? "SPNO651 := " + std::to_string(context.spNo)
                                                : "PTNO := " + std::to_string(context.ptNo))
                    << " in " << run.recordFile << "\n";
         }

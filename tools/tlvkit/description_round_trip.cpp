@@ -12,6 +12,7 @@
 #include "settings/load_settings.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/key_rules.h"
+#include "tools/tlvkit/load_words.h"
 #include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/stored_value.h"
 
@@ -171,17 +172,17 @@ std::vector<std::string> roundTripProblems(const PackagePlan& plan) {
             auto context = std::make_unique<PatchContext>();
             try {
                 loadPatchDescription(*context);
-            } catch (ResultCode code) {
-                problems.push_back("the applier's loader refuses the description (code " + std::to_string(code) +
-                                   ")");
+            } catch (const LoadFault& fault) {
+                problems.push_back("the applier's loader refuses the description (code " +
+                                   std::to_string(resultOf(fault)) + "): " + describeLoadFault(fault, *context));
                 continue;
             }
             compare(*context, plan.expected, language == host::LANGUAGE_JAPANESE, problems);
             try {
                 loadInstallationRecord(*context);  // completes the destinations
-            } catch (ResultCode code) {
+            } catch (const LoadFault& fault) {
                 problems.push_back("the applier's loader refuses an installation record for this package (code " +
-                                   std::to_string(code) + ")");
+                                   std::to_string(resultOf(fault)) + "): " + describeLoadFault(fault, *context));
                 continue;
             }
             // Judged where the package is meant to run, not in memory.

@@ -7,6 +7,7 @@
 #include "actions/copy_modes.h"
 #include "actions/failure_details.h"
 #include "actions/file_plan.h"
+#include "actions/record_level.h"
 #include "actions/registry_plan.h"
 #include "actions/stages.h"
 #include "app/outcome.h"
@@ -17,10 +18,10 @@
 #include "settings/bounded_text.h"
 #include "settings/load_settings.h"
 #include "settings/products.h"
-#include "settings/record_level.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
+#include "tools/tlvkit/load_words.h"
 #include "tools/tlvkit/stored_text.h"
 
 namespace fs = std::filesystem;
@@ -155,31 +156,6 @@ std::pair<Stage, ResultCode> firstFailingStage(const PatchContext& context, Resu
     return {Stage::Passed, RESULT_OK};
 }
 
-// What the loader could not read, from what it left in the context.
-std::string whyLoadFailed(const PatchContext& context, ResultCode code) {
-    const std::string description = displayText(context.descriptionPath);
-    if (code == RESULT_NOT_INSTALLED) return "no installation record " + displayText(context.productIniPath);
-    if (code != RESULT_SETTINGS_UNREADABLE) return "";
-    if (platform::fileAttributes(context.descriptionPath) == platform::INVALID_ATTRIBUTES) {
-        return "no patch description " + description;
-    }
-    if (context.fileCount > 0 && context.files.size() < static_cast<std::size_t>(context.fileCount)) {
-        return "FILE" + std::to_string(context.files.size() + 1) + " of " + description +
-               " is missing, does not decode, has fewer than 3 fields or names a file the applier refuses";
-    }
-    if (context.registryCount > 0 && context.registries.size() < static_cast<std::size_t>(context.registryCount)) {
-        return "REGISTRY" + std::to_string(context.registries.size() + 1) + " of " + description +
-               " is missing, does not decode, has fewer than 5 fields or a field too long";
-    }
-    if (findProduct(context.target[0]) == nullptr) {
-        return "TARGET of " + description + " is \"" + displayText(context.target) + "\", not " + targetChoices();
-    }
-    const std::string record = displayText(context.productIniPath);
-    if (context.installedVersion[0] == '\0') return "VERSION of " + record + " is missing or does not decode";
-    if (context.installDir[0] == '\0') return "DIR of " + record + " is missing or does not decode";
-    return "a completed destination (DIR, a backslash and the file's destination) is longer than 259 characters";
-}
-
 // Bytes as code page 1252 reads them, for the terminal: the five bytes it
 // leaves undefined (Windows reads them as control characters) as \xNN.
 std::string westernText(const std::string& bytes) {
@@ -200,6 +176,7 @@ std::string westernText(const std::string& bytes) {
 struct LanguageRun {
     Stage stage = Stage::Loading;
     ResultCode code = RESULT_OK;
+    LoadFault loadFault;
     std::unique_ptr<PatchContext> context = std::make_unique<PatchContext>();
     std::vector<FileVerdict> files;
     std::vector<RegistryVerdict> registries;
@@ -213,7 +190,7 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
     copyText(failedFile, "");
     copyText(failedRegistryValue, "");
     PatchContext& context = *run.context;
-    run.code = loadSettings(context);
+    run.code = loadSettings(context, &run.loadFault);
     if (run.code == RESULT_OK) {
         // Every file and value is judged, also those after the first failure;
         // the stages' order decides which failure is the run's.
@@ -250,7 +227,7 @@ DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t lan
     result.stage = chosen.stage;
     result.code = chosen.code;
     result.exitCode = chosen.outcome.exitCode;
-    if (result.stage == Stage::Loading) result.why = whyLoadFailed(*chosen.context, chosen.code);
+    if (result.stage == Stage::Loading) result.why = describeLoadFault(chosen.loadFault, *chosen.context);
     result.recordFile = textOf(fs::u8path(host::hostPath(chosen.context->productIniPath)));
     std::error_code error;
     if (!fs::is_directory(record, error) && chosen.context->productIniPath[0] != '\0') {

@@ -22,11 +22,7 @@ constexpr char APPLIER_FILE_NAME[] = "tlvpatch.exe";
 // applier does not read.
 const SettingKey* findKeyRule(const std::string& section, const std::string& key);
 
-// The widths of a REGISTRY line's five fields, NUL counted, as the loader
-// splits it into a registry entry.
-inline constexpr std::size_t REGISTRY_FIELD_WIDTHS[] = {
-    sizeof RegistryEntry{}.action, sizeof RegistryEntry{}.rootName, sizeof RegistryEntry{}.subKey,
-    sizeof RegistryEntry{}.valueName, sizeof RegistryEntry{}.data};
+using keys::REGISTRY_FIELD_WIDTHS;
 
 // Section and key names as the profile calls compare them (code page 932).
 bool sameName(const std::string& left, const std::string& right);

@@ -2,11 +2,14 @@
 // decoded, each entry that the applier would not read as written marked.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string_view>
 
 #include "settings/field_split.h"
+#include "settings/list_line.h"
 #include "settings/number_text.h"
 #include "settings/patch_context.h"
 #include "tools/tlvkit/command.h"
@@ -16,6 +19,7 @@
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/manifest.h"
 #include "tools/tlvkit/seal_check.h"
+#include "tools/tlvkit/load_words.h"
 #include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/stored_value.h"
 #include "tools/tlvkit/tlvkit.h"
@@ -43,21 +47,12 @@ struct ShownEntry {
     std::vector<std::string> notes;
 };
 
-std::string listNameOf(ValueKind kind) { return kind == ValueKind::FileLine ? "FILES" : "REGISTRIES"; }
-
-std::size_t fieldsNeeded(ValueKind kind) { return kind == ValueKind::FileLine ? 3 : 5; }
-
 // The number a list key carries: FILE12 gives 12.
 long long listNumber(const std::string& key, ValueKind kind) {
-    const std::string digits = key.substr(kind == ValueKind::FileLine ? 4 : 8);
+    const std::string digits = key.substr(std::strlen(keys::listOf(kind).line->name));
     // Past any count the applier can read.
     if (digits.size() > 12) return std::numeric_limits<long long>::max();
     return std::stoll(digits);
-}
-
-std::string ordinal(std::size_t n) {
-    static const char* const NAMES[] = {"first", "second", "third", "fourth", "fifth"};
-    return n >= 1 && n <= 5 ? NAMES[n - 1] : std::to_string(n) + "th";
 }
 
 // What the description's FILES and REGISTRIES say, as the applier reads them.
@@ -72,26 +67,18 @@ std::int32_t listCount(const std::vector<IniEntry>& entries, const char* countKe
 
 // How the applier splits a FILE or REGISTRY line, and what of it fails or moves.
 void judgeListLine(ShownEntry& shown, ValueKind kind) {
-    const std::size_t needed = fieldsNeeded(kind);
-    std::string_view fields[5];
-    const std::size_t found = splitFields(shown.text.c_str(), fields, needed);
-    if (found < needed) {
+    FileEntry file{};
+    RegistryEntry registry{};
+    const LoadFault fault = kind == ValueKind::FileLine ? readFileLine(shown.text.c_str(), file)
+                                                        : readRegistryLine(shown.text.c_str(), registry);
+    if (fault.reason != LoadReason::None) {
         shown.mark = MARK_UNREADABLE;
-        shown.problem = "has " + std::to_string(found) + " field(s) once empty ones are dropped; the applier needs " +
-                        std::to_string(needed) + " and refuses the file (code 2)";
+        shown.problem = loadReasonWords(fault) + "; the applier refuses the file (code 2)";
         return;
     }
-    if (kind == ValueKind::RegistryLine) {
-        for (std::size_t i = 0; i < needed; ++i) {
-            if (fields[i].size() >= REGISTRY_FIELD_WIDTHS[i]) {
-                shown.mark = MARK_UNREADABLE;
-                shown.problem = "its " + ordinal(i + 1) + " field is " + std::to_string(fields[i].size()) +
-                                " bytes, more than the " + std::to_string(REGISTRY_FIELD_WIDTHS[i] - 1) +
-                                " it may hold; the applier refuses the file (code 2)";
-                return;
-            }
-        }
-    }
+    const std::size_t needed = keys::listOf(kind).fields;
+    std::string_view fields[std::size(keys::REGISTRY_FIELD_WIDTHS)];
+    splitFields(shown.text.c_str(), fields, needed);
     if (shown.text.find(",,") != std::string::npos || shown.text.front() == ',') {
         shown.notes.push_back("empty fields are dropped: the fields after them move forward");
     }
@@ -121,7 +108,8 @@ ShownEntry judge(const IniEntry& entry, std::int32_t fileCount, std::int32_t reg
         const std::int32_t count = rule->kind == ValueKind::FileLine ? fileCount : registryCount;
         if (listNumber(entry.key, rule->kind) > count) {
             shown.mark = MARK_NOT_READ;
-            shown.notes.push_back("not read: " + listNameOf(rule->kind) + " is " + std::to_string(count));
+            shown.notes.push_back("not read: " + std::string(keys::listOf(rule->kind).count->name) + " is " +
+                                  std::to_string(count));
         }
     }
     const bool counts = shown.mark == ' ';
@@ -275,8 +263,8 @@ int runShow(const ShowOptions& options, const Io& io) {
         reportError(io, "show", textOf(file) + " " + notIni);
         return EXIT_FAILED;
     }
-    const std::int32_t fileCount = listCount(entries, "FILES");
-    const std::int32_t registryCount = listCount(entries, "REGISTRIES");
+    const std::int32_t fileCount = listCount(entries, keys::FILE_LIST.count->name);
+    const std::int32_t registryCount = listCount(entries, keys::REGISTRY_LIST.count->name);
     std::vector<ShownEntry> shown;
     bool anyUnreadable = false;
     for (const IniEntry& entry : entries) {

@@ -97,13 +97,20 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     // The parser would only say that a command is required.
     bool knownCommand = false;
+    std::vector<std::string> commandNames;
     for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
         knownCommand = knownCommand || (!args.empty() && command->check_name(args.front()));
+        commandNames.push_back(command->get_name());
     }
     if (!args.empty() && !args.front().empty() && args.front()[0] != '-' && !knownCommand) {
-        return usageError(io, app,
-                          "unknown command '" + args.front() +
-                              "': the commands are init, encode, decode, show, build, record and check");
+        // Init first, as an author starts with it; then the others as added.
+        std::stable_partition(commandNames.begin(), commandNames.end(),
+                              [](const std::string& name) { return name == "init"; });
+        std::string names;
+        for (std::size_t i = 0; i < commandNames.size(); ++i) {
+            names += (i == 0 ? "" : i + 1 == commandNames.size() ? " and " : ", ") + commandNames[i];
+        }
+        return usageError(io, app, "unknown command '" + args.front() + "': the commands are " + names);
     }
 
     std::vector<std::string> argvTexts{"tlvkit"};

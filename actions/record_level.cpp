@@ -1,8 +1,9 @@
-#include "settings/record_level.h"
+#include "actions/record_level.h"
 
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "settings/level_rules.h"
 #include "settings/setting_keys.h"
 #include "settings/value_codec.h"
 
@@ -14,7 +15,7 @@ ResultCode recordAppliedLevel(const PatchContext& context) {
     try {
         char decimal[LEVEL_TEXT_SIZE] = {};
         char encoded[LEVEL_TEXT_SIZE] = {};
-        const bool servicePack = context.moduleType != 0;
+        const bool servicePack = recordsServicePack(context);
         const keys::SettingKey& key = servicePack ? keys::record::SPNO651 : keys::record::PTNO;
         const std::int32_t level = servicePack ? context.spNo : context.ptNo;
 
