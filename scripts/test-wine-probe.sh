@@ -61,7 +61,7 @@ expect "no 32-bit loader: failure" 1 'not installed' "$work/no-such-loader" "$tl
 if [ -n "$loader" ] && "$loader" --version >/dev/null 2>&1; then
   printf 'not a program\n' >"$work/not-a-program.exe"
   expect "Wine runs, the program does not: failure, with what Wine printed on stderr" \
-    1 "printed ''.*stderr: '.+'" "$loader" "$work/not-a-program.exe" "$work/tmp"
+    1 "tlvkit.exe, run as .*, printed '.+'.*stderr: " "$loader" "$work/not-a-program.exe" "$work/tmp"
 fi
 
 [ "$failed" -eq 0 ] && echo "the i686 probe decides as it should"

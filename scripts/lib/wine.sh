@@ -75,7 +75,9 @@ wine_make_prefix() {  # prefix
   local loader
   loader=$(wine_loader) || { echo "Wine is not installed" >&2; return 1; }
   as_wine_user WINEPREFIX="$1" "${WINE_QUIET[@]}" "$loader" wineboot -i >/dev/null || return 1
-  [ -f "$1/system.reg" ] || { echo "wineboot left no $1/system.reg" >&2; return 1; }
+  # The registry reaches its files only when the server ends; the Windows
+  # folder is there at once.
+  [ -d "$1/drive_c/windows" ] || { echo "wineboot left no $1/drive_c/windows" >&2; return 1; }
 }
 
 # Stops the wineserver of PREFIX, if one runs.

@@ -81,6 +81,19 @@ std::string readWholeFile(const std::string& path) {
     return content;
 }
 
+// True when a listing of `folder` shows an entry called `name`.
+bool folderHolds(const std::string& folder, const char* name) {
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool held = false;
+    do {
+        held = held || std::strcmp(found.cFileName, name) == 0;
+    } while (FindNextFileA(search, &found) != FALSE);
+    FindClose(search);
+    return held;
+}
+
 // ---- nextChar over code page 932 ------------------------------------------
 
 void checkCodePageWalk() {
@@ -167,7 +180,7 @@ void checkDllSearch() {
 
 // ---- replaceFile ------------------------------------------------------------------
 
-void checkReplaceFile(const std::string& folder) {
+void checkReplaceFile(const std::string& folder, bool underWine) {
     const std::string replaced = folder + "replaced.txt";
     const std::string replacement = folder + "replacement.txt";
     const std::string link = folder + "link to replaced.txt";
@@ -188,20 +201,28 @@ void checkReplaceFile(const std::string& folder) {
           GetFileAttributesA(replacement.c_str()) == INVALID_FILE_ATTRIBUTES, "the replacement is still there");
 
     // The replaced file keeps its identity: a second name of it sees the new
-    // content, a stream of it stays.
-    if (linked) {
-        judge("replaceFile keeps the replaced file itself: its hard link sees the new content",
-              readWholeFile(link) == "new", "the hard link holds \"" + readWholeFile(link) + "\"");
+    // content, a stream of it stays. Wine models hard links, but its
+    // ReplaceFileA renames the replacement over the name; Wine 8 stores
+    // "name:stream" as a file of its own. Each is said, not counted, there.
+    if (!linked) {
+        cannotShow("replaceFile keeps the replaced file's hard link", "CreateHardLinkA failed");
+    } else if (readWholeFile(link) == "new") {
+        pass("replaceFile keeps the replaced file itself: its hard link sees the new content");
+    } else if (underWine) {
+        cannotShow("replaceFile keeps the replaced file itself: its hard link sees the new content",
+                   "Wine's ReplaceFileA renames the replacement over the name; the hard link holds \"" +
+                       readWholeFile(link) + "\"");
     } else {
-        cannotShow("replaceFile keeps the replaced file's hard link", "CreateHardLinkA failed (error " +
-                                                                          number(GetLastError()) + ")");
+        fail("replaceFile keeps the replaced file itself: its hard link sees the new content",
+             "the hard link holds \"" + readWholeFile(link) + "\"");
     }
-    if (streamWritten) {
+    if (!streamWritten || folderHolds(folder, "replaced.txt:kept")) {
+        cannotShow("replaceFile keeps the replaced file's alternate stream",
+                   streamWritten ? "\"replaced.txt:kept\" is a file of its own here, not a stream"
+                                 : "no alternate stream can be written here");
+    } else {
         judge("replaceFile keeps the replaced file's alternate stream", readWholeFile(stream) == "stream",
               "the stream holds \"" + readWholeFile(stream) + "\"");
-    } else {
-        cannotShow("replaceFile keeps the replaced file's alternate stream",
-                   "no alternate stream can be written here");
     }
 
     // Unlike a move, it replaces only what exists.
@@ -215,6 +236,7 @@ void checkReplaceFile(const std::string& folder) {
     DeleteFileA(another.c_str());
     DeleteFileA(absent.c_str());
     DeleteFileA(link.c_str());
+    DeleteFileA(stream.c_str());
     DeleteFileA(replaced.c_str());
 }
 
@@ -237,7 +259,7 @@ int main() {
     }
     checkCodePageWalk();
     checkFileTimes(folder, runningUnderWine());
-    checkReplaceFile(folder);
+    checkReplaceFile(folder, runningUnderWine());
     checkDllSearch();
     DeleteFileA((folder + "times.txt").c_str());
     RemoveDirectoryA(folder.c_str());
