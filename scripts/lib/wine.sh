@@ -138,7 +138,7 @@ wine_runs_32bit() {  # i686 tlvkit.exe, scratch folder the user may write in
   # such as env would hand the file to sh instead).
   if ! output=$("$loader" --version 2>&1); then
     if grep -qi 'exec format error' <<<"$output"; then
-      echo "the kernel refuses to execute 32-bit programs ($(sed 's/^.*line [0-9]*: //' <<<"$output"))"
+      echo "the kernel refuses to execute 32-bit programs ($loader: ${output##*: })"
       return 2
     fi
     echo "Wine's 32-bit loader $loader failed: $output"
