@@ -21,12 +21,12 @@ TEST_F(PlatformProbeTest, TheWindowsLayerHasItsEffectsOnTheRealSystem) {
     ChildProcess probe = WinePrefix::shared().start(program, {}, JAPANESE, {}, true);
     const auto exitCode = probe.waitForExit(EXIT_TIMEOUT_MS);
     ASSERT_TRUE(exitCode.has_value()) << "platform_probe.exe did not end";
-    // Every case's line, so that a failure names its case and what was seen.
+    // Every case's line, on every run: a failure names its case and what was
+    // seen, and what Wine cannot show is said each time.
     const std::string& output = probe.output();
-    EXPECT_EQ(*exitCode, 0) << "platform_probe.exe reported:\n" << output;
-    EXPECT_NE(output.find(" passed, 0 failed"), std::string::npos) << output;
-    // What Wine cannot show is said on every run.
     std::printf("%s", output.c_str());
+    EXPECT_EQ(*exitCode, 0) << "platform_probe.exe found a fault (its FAIL lines above)";
+    EXPECT_NE(output.find(" passed, 0 failed"), std::string::npos) << "platform_probe.exe gave no tally";
 }
 
 }  // namespace
