@@ -197,9 +197,13 @@ for build in "${builds[@]}"; do
   } | tee "$work_dir/log-$build"
   run_status=$(cat "$work_dir/status-$build" 2>/dev/null || echo 0)
   seconds=$(($(date +%s) - started))
-  # gtest's own tally: "N tests ... ran", passed, skipped, failed.
-  tally=$(grep -E '^\[(==========|  PASSED  |  SKIPPED |  FAILED  )\] [0-9]+ tests?[ ,.]' "$work_dir/log-$build" |
-    sed -E 's/^\[[ =A-Z]*\] //; s/, listed below:/,/; s/ from [0-9]+ test suites? ran\./ ran/' | tr '\n' ' ')
+  # gtest's own tally: tests run, passed, skipped, failed.
+  tally=$(awk '
+    /^\[==========\] [0-9]+ tests? from .* ran/ { ran = $2 }
+    /^\[  PASSED  \] [0-9]+ test/ { passed = $4 }
+    /^\[  SKIPPED \] [0-9]+ tests?, listed below/ { skipped = $4 }
+    /^\[  FAILED  \] [0-9]+ tests?, listed below/ { failed = $4 }
+    END { printf "%d run, %d passed, %d skipped, %d failed", ran, passed, skipped, failed }' "$work_dir/log-$build")
   timings+=("$(printf '%-7s %5d s  %-9s %s' "$build" "$seconds" \
     "$([ "$run_status" -eq 0 ] && echo passed || echo "FAILED ($run_status)")" "$tally")")
   [ "$run_status" -eq 0 ] || status=$run_status
