@@ -60,7 +60,7 @@ expect "a loader the kernel refuses to execute: skip" 2 'refuses.*Exec format er
 expect "no 32-bit loader: failure" 1 'not installed' "$work/no-such-loader" "$tlvkit" "$work/tmp"
 if [ -n "$loader" ] && "$loader" --version >/dev/null 2>&1; then
   printf 'not a program\n' >"$work/not-a-program.exe"
-  expect "Wine runs, the program does not: failure, with what Wine printed on stderr" \
+  expect "Wine runs, the program does not: failure, with what Wine printed on stdout and stderr" \
     1 "tlvkit.exe, run as .*, printed '.+'.*stderr: " "$loader" "$work/not-a-program.exe" "$work/tmp"
 fi
 

@@ -163,7 +163,7 @@ wine_runs_32bit() {  # i686 tlvkit.exe, scratch folder the user may write in
   wine_stop_server "$folder/prefix"
   rm -rf "$folder"
   if [ "$output" != "8Z*%ZK" ]; then
-    echo "Wine's 32-bit loader runs, but the i686 tlvkit.exe, run as $wine_runner, printed '$output'" \
+    echo "Wine's 32-bit loader runs, but the i686 tlvkit.exe, run as $wine_runner, printed '$(tr '\n' ' ' <<<"$output")'" \
       "where '8Z*%ZK' was expected (stderr: '$errors')"
     return 1
   fi
