@@ -6,9 +6,9 @@
 #     succeeds; where the kernel refuses it, the probe says so (skip);
 #   - a loader the kernel refuses (a 32-bit program for another machine) is
 #     the skip, with the kernel's "Exec format error";
-#   - a missing loader and a program that Wine runs but that prints something
-#     else are failures, and the latter's reason shows what Wine printed on
-#     stderr.
+#   - a missing loader, a prefix that cannot be made and a program that Wine
+#     runs but that prints something else are failures, and the last one's
+#     reason shows what Wine printed on stdout and stderr.
 #
 #   scripts/test-wine-probe.sh WINDOWS_X86_BUILD_DIR
 set -euo pipefail
@@ -59,6 +59,12 @@ expect "a loader the kernel refuses to execute: skip" 2 'refuses.*Exec format er
   "$tlvkit" "$work/tmp"
 expect "no 32-bit loader: failure" 1 'not installed' "$work/no-such-loader" "$tlvkit" "$work/tmp"
 if [ -n "$loader" ] && "$loader" --version >/dev/null 2>&1; then
+  # A Wine whose wineboot fails: no prefix.
+  real_wine_loader=$(declare -f wine_loader)
+  # shellcheck disable=SC2317  # called by the probe
+  wine_loader() { echo /bin/false; }
+  expect "no prefix can be made: failure" 1 'prefix could not be made' "$loader" "$tlvkit" "$work/tmp"
+  eval "$real_wine_loader"
   printf 'not a program\n' >"$work/not-a-program.exe"
   expect "Wine runs, the program does not: failure, with what Wine printed on stdout and stderr" \
     1 "tlvkit.exe, run as .*, printed '.+'.*stderr: " "$loader" "$work/not-a-program.exe" "$work/tmp"
