@@ -2,4 +2,4 @@
 // It does nothing; whether it loads is all the probe asks.
 #include <windows.h>
 
-extern "C" __declspec(dllexport) int tolvaPlanted() { return 1; }
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
