@@ -123,15 +123,11 @@ bool copyFile(const char* source, const char* destination);
 // through to disk. Both lie on the same volume.
 bool moveFileReplacing(const char* source, const char* destination);
 
-// Replaces the existing file `replaced` with the content of `replacement`,
-// which goes away; `replaced` keeps what ReplaceFileA documents keeping:
-// attributes, security descriptor, streams, creation time (not its owner). Both lie on the same volume. False when `replaced` does
-// not exist or cannot be replaced.
-bool replaceFile(const char* replaced, const char* replacement);
-
 // ReplaceFileA with a backup name: `replaced` is first renamed to `backup`
-// (beside it), then `replacement` takes its name. The code says how far it
-// got; the core decides what to restore.
+// (beside it), then `replacement` takes its name and goes away; `replaced`
+// keeps what ReplaceFileA documents keeping: attributes, security descriptor,
+// streams, creation time (not its owner). Both lie on the same volume. The
+// code says how far it got; the core decides what to restore.
 enum class ReplaceResult {
     Replaced,                 // the new content stands at `replaced`; `backup` holds the old
     NothingMoved,             // 1175, and other failures: both files under their own names

@@ -21,8 +21,10 @@
 #   scripts/bench.sh
 #
 # Every measure under Wine is taken for the shipped i686 build and for the
-# x86_64 build, side by side. A machine whose kernel runs no 32-bit code
-# says so in one loud line and measures the x86_64 build only.
+# x86_64 build, side by side. Only a machine whose kernel refuses to execute
+# 32-bit programs measures the x86_64 build alone, saying so in one loud
+# line; anywhere else an i686 build that cannot run fails the script with the
+# reason. As root, Wine runs as the unprivileged user "tolvatest".
 #
 # Builds in build/bench-native, build/bench-windows-x86 and
 # build/bench-windows-x64, and measures in a Wine prefix of its own that it
@@ -49,32 +51,41 @@ for build in "${builds[@]}"; do
   cmake --build "$(windows_dir "$build")" -j "$jobs" --target tlvpatch tlvkit copy_bench apply_bench >/dev/null
 done
 
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64)
-wineserver=$(dirname "$wine")/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+# shellcheck source=scripts/lib/wine.sh
+source "$source_dir/scripts/lib/wine.sh"
+wine_binary=$(wine_loader)
+wineserver=$(wine_server "$wine_binary")
 
 work=$(mktemp -d /tmp/tolva-bench.XXXXXX)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset DISPLAY  # nothing here shows a window
+prefix=$work/prefix
 # shellcheck disable=SC2317  # called by the trap below
 cleanup() {
-  "$wineserver" -k 2>/dev/null || true
+  wine_stop_server "$prefix"
   rm -rf "$work"
 }
 trap cleanup EXIT
+wine_drop_to_test_user "$work" "$work/home" "$work/tmp"
+# Nothing here shows a window: no DISPLAY.
+in_prefix() { as_wine_user WINEPREFIX="$prefix" "${WINE_QUIET[@]}" LC_ALL=C.UTF-8 "$@"; }
+wine() { in_prefix "$wine_binary" "$@"; }
 
-# shellcheck source=scripts/wine32-probe.sh
-source "$source_dir/scripts/wine32-probe.sh"
-if ! reason=$(runs_32bit_code "$(windows_dir i686)/tlvkit.exe" "$work"); then
-  echo "!!!!!!!!!! THE SHIPPED i686 BUILD IS NOT MEASURED: $reason; measuring the x86_64 build only !!!!!!!!!!"
-  builds=(x86_64)
-fi
+probe_status=0
+reason=$(wine_runs_32bit "$(windows_dir i686)/tlvkit.exe" "$work/tmp") || probe_status=$?
+case "$probe_status" in
+  0) ;;
+  2)
+    echo "!!!!!!!!!! THE SHIPPED i686 BUILD IS NOT MEASURED: $reason; measuring the x86_64 build only !!!!!!!!!!"
+    builds=(x86_64)
+    ;;
+  *)
+    echo "FAILED: the shipped i686 build cannot run here: $reason" >&2
+    exit 1
+    ;;
+esac
 
 echo "== making a Wine prefix" >&2
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p  # one wineserver for every run, as an installed system has
-"$wine" wineboot -i >/dev/null 2>&1
+in_prefix "$wineserver" -p  # one wineserver for every run, as an installed system has
+wine wineboot -i >/dev/null 2>&1
 
 # The value of `key` in "key=value" lines.
 value_of() { sed -n "s/^$1=//p" <<<"$2" | tr -d '\r'; }
@@ -92,13 +103,14 @@ declare -A result
 fixed_wait_ms=3000
 measure_build() {  # i686 or x86_64
   local build=$1 tools_dir="C:\\bench-$1" copy runs
-  local tools=$WINEPREFIX/drive_c/bench-$build
+  local tools=$prefix/drive_c/bench-$build
   mkdir -p "$tools"
   cp "$(windows_dir "$build")/tlvpatch.exe" "$(windows_dir "$build")/copy_bench.exe" \
     "$(windows_dir "$build")/apply_bench.exe" "$tools/"
+  [ "$(id -u)" -ne 0 ] || chown -R "$WINE_TEST_USER:" "$tools"
 
   echo "== $build: shift copy, 256 MiB (Wine)" >&2
-  copy=$("$wine" "$tools_dir\\copy_bench.exe" "C:\\bench-copy-$build" 256 5)
+  copy=$(wine "$tools_dir\\copy_bench.exe" "C:\\bench-copy-$build" 256 5)
   result[$build:bare]=$(value_of bare_loop_mib_per_s "$copy")
   result[$build:flushed]=$(value_of bare_loop_flushed_mib_per_s "$copy")
   result[$build:shift]=$(value_of shift_copy_mib_per_s "$copy")
@@ -108,7 +120,7 @@ measure_build() {  # i686 or x86_64
   result[$build:shift_vs_copy_file]=$(calc "%.1f" "100 * ${result[$build:shift]} / ${result[$build:copy_file]}")
 
   echo "== $build: silent run of 100 files of 64 KiB (Wine)" >&2
-  runs=$("$wine" "$tools_dir\\apply_bench.exe" time-runs "C:\\bench-run-$build" "$tools_dir\\tlvpatch.exe" 100 64 5)
+  runs=$(wine "$tools_dir\\apply_bench.exe" time-runs "C:\\bench-run-$build" "$tools_dir\\tlvpatch.exe" 100 64 5)
   if [ "$(calc "%d" "$(value_of exit_code "$runs")")" != 0 ] || [ "$(calc "%d" "$(value_of bare_exit_code "$runs")")" != 5 ]; then
     echo "unexpected exit codes: $runs" >&2
     exit 1
@@ -126,11 +138,11 @@ measure_build() {  # i686 or x86_64
 
 peak_rss_kib() {  # build, its tools folder, size in KiB; the median of three runs
   local size=$3 work_dir="C:\\bench-mem-$1-$3"
-  "$wine" "$2\\apply_bench.exe" lay-out "$work_dir" "$2\\tlvpatch.exe" 1 "$size"
+  wine "$2\\apply_bench.exe" lay-out "$work_dir" "$2\\tlvpatch.exe" 1 "$size"
   for _ in 1 2 3; do
-    "$wine" "$2\\apply_bench.exe" record "$work_dir"
+    wine "$2\\apply_bench.exe" record "$work_dir"
     # The loader becomes the Windows process itself: its peak is the program's.
-    /usr/bin/time -f '%M %x' "$wine" "$work_dir\\package\\tlvpatch.exe" /Silent 2>&1 >/dev/null | tail -n1 |
+    in_prefix /usr/bin/time -f '%M %x' "$wine_binary" "$work_dir\\package\\tlvpatch.exe" /Silent 2>&1 >/dev/null | tail -n1 |
       awk '$2 != 0 { print "the applier exited with " $2 > "/dev/stderr"; exit 1 } { print $1 }'
   done | median
 }

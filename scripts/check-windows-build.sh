@@ -59,17 +59,9 @@ install_missing_tools
 
 # ---- reading the image -------------------------------------------------------
 
-# Unsigned little-endian number of `size` bytes at `offset` of `file`.
-read_number() {  # file offset size
-  local value=0 shift=0 byte
-  for byte in $(od -An -v -tu1 -j "$2" -N "$3" "$1"); do
-    value=$((value + (byte << shift)))
-    shift=$((shift + 8))
-  done
-  echo "$value"
-}
-
-pe_header_offset() { read_number "$1" 60 4; }
+# pe_number (a little-endian number at an offset), pe_header_offset.
+# shellcheck source=scripts/lib/wine.sh
+source "$source_dir/scripts/lib/wine.sh"
 
 # Raw bytes of one resource; empty output when there is none.
 resource_bytes() {  # file type name language
@@ -86,7 +78,7 @@ string_blocks() {  # file
 string_lengths() {  # file holding the block
   local position=0 index length
   for index in $(seq 0 15); do
-    length=$(read_number "$1" "$position" 2)
+    length=$(pe_number "$1" "$position" 2)
     echo "$length"
     position=$((position + 2 + 2 * length))
   done
@@ -130,20 +122,20 @@ is_pe_image() {
   [ -f "$1" ] || return 1
   [ "$(od -An -c -N 2 "$1" | tr -d ' ')" = "MZ" ] || return 1
   offset=$(pe_header_offset "$1")
-  [ "$(read_number "$1" "$offset" 4)" -eq $((0x4550)) ]  # "PE\0\0"
+  [ "$(pe_number "$1" "$offset" 4)" -eq $((0x4550)) ]  # "PE\0\0"
 }
 
-has_machine() {  # file machine
-  [ "$(read_number "$1" $(($(pe_header_offset "$1") + 4)) 2)" -eq "$2" ]
+has_machine() {  # file, i686 or x86_64
+  [ "$(pe_machine "$1")" = "$2" ]
 }
 
 # The optional header follows the 24-byte signature and file header.
 has_optional_magic() {  # file magic
-  [ "$(read_number "$1" $(($(pe_header_offset "$1") + 24)) 2)" -eq "$2" ]
+  [ "$(pe_number "$1" $(($(pe_header_offset "$1") + 24)) 2)" -eq "$2" ]
 }
 
 has_subsystem() {  # file subsystem
-  [ "$(read_number "$1" $(($(pe_header_offset "$1") + 24 + 68)) 2)" -eq "$2" ]
+  [ "$(pe_number "$1" $(($(pe_header_offset "$1") + 24 + 68)) 2)" -eq "$2" ]
 }
 
 # The objdump that reads `file`: the i686 one for PE32, the x86_64 one for PE32+.
@@ -187,7 +179,7 @@ has_hardening_flags() {  # file
     printf '      DllCharacteristics 0x%s, wanted at least 0x%04x\n' "$value" "$wanted" >&2
     return 1
   fi
-  characteristics=$(read_number "$1" $(($(pe_header_offset "$1") + 22)) 2)
+  characteristics=$(pe_number "$1" $(($(pe_header_offset "$1") + 22)) 2)
   [ $((characteristics & 0x0001)) -eq 0 ] || { echo "      relocations stripped" >&2; return 1; }
 }
 
@@ -254,7 +246,7 @@ string_tables_identical() {  # file, other file
 echo "== checking $x86_exe"
 check "exists and is a PE image" is_pe_image "$x86_exe"
 if [ "$failed" -eq 0 ]; then
-  check "i386 machine (0x014c)" has_machine "$x86_exe" $((0x014c))
+  check "i386 machine (0x014c)" has_machine "$x86_exe" i686
   check "PE32, not PE32+ (optional header magic 0x010b)" has_optional_magic "$x86_exe" $((0x010b))
   check "GUI subsystem (2)" has_subsystem "$x86_exe" 2
   check "no MinGW runtime DLL imported ($(imported_dlls "$x86_exe" 2>/dev/null | tr '\n' ' '))" imports_no_mingw_runtime "$x86_exe"

@@ -5,8 +5,9 @@
 #
 #   scripts/demo.sh
 #
-# It installs what it needs and builds everything (scripts/install-deps.sh,
-# scripts/build.sh); lays out, in a fresh Wine prefix, an installation of
+# It installs what it needs (scripts/install-deps.sh) and builds only what it
+# runs: the native tlvkit and the i686 tlvpatch.exe and tlvkit.exe (the
+# latter asks whether this machine runs the shipped build); lays out, in a fresh Wine prefix, an installation of
 # HARBORSTONE V6.5 at patch level 2 (its installation record, its files and a
 # registry value); makes the package of patch 3 with tlvkit (one file stored
 # raised by one, one copied plainly, one added, the registry value to quote);
@@ -18,22 +19,24 @@
 #
 # As root, Wine runs as the unprivileged user "tolvatest" (created when
 # missing), as in the end-to-end tests. The applier applied is the shipped
-# i686 build; on a machine whose kernel runs no 32-bit code the demonstration
-# says so in one loud line and applies the x86_64 build instead. The output
-# of the installation and the build goes to a log, shown only when they fail.
+# i686 build. Only on a machine whose kernel refuses to execute 32-bit
+# programs does the demonstration say so in one loud line and apply the
+# x86_64 build instead (built then); anywhere else, an i686 build that cannot
+# run fails the demonstration with the reason. The output of the
+# installation and the build goes to a log, shown only when they fail.
 # TOLVA_DEMO_KEEP=1 keeps the demonstration folder.
 set -euo pipefail
-
-demo_user=tolvatest
 
 # ---- the demonstration itself, run as the user who runs Wine ---------------
 
 run_demo() {  # work folder holding bin/tlvkit and bin/tlvpatch.exe
   local work=$1
   local tlvkit=$work/bin/tlvkit
-  export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  local wine=/usr/lib/wine/wine64
-  [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+  # shellcheck source=scripts/lib/wine.sh
+  source "$work/bin/wine.sh"
+  export WINEPREFIX=$work/prefix "${WINE_QUIET[@]}"
+  local wine
+  wine=$(wine_loader)
   local drive_c=$WINEPREFIX/drive_c
   local install=$drive_c/Tolva
   local package=$drive_c/patches/HARBORSTONE-V65-Patch3
@@ -121,7 +124,7 @@ MANIFEST
   "$tlvkit" show "$drive_c/windows/Tolva.ini" | grep -q '  PTNO *= 3$' || problems+=("PTNO is not 3")
   "$wine" reg query "$registry_key" /v Command /reg:32 2>/dev/null | grep -q '"C:\\Tolva\\tolva.exe /start"' ||
     problems+=("the registry value was not quoted")
-  "${WINESERVER:-$(dirname "$wine")/wineserver}" -k 2>/dev/null || true
+  "$(wine_server "$wine")" -k 2>/dev/null || true
 
   echo
   if [ ${#problems[@]} -ne 0 ]; then
@@ -151,47 +154,57 @@ fi
 
 cd "$(dirname "$0")/.."
 repo=$(pwd)
+# shellcheck source=scripts/lib/wine.sh
+source "$repo/scripts/lib/wine.sh"
 
 work=$(mktemp -d /tmp/tolva-demo.XXXXXX)
 if [ "${TOLVA_DEMO_KEEP:-}" != 1 ]; then
   trap 'rm -rf "$work"' EXIT
 fi
-mkdir -p "$work/bin" "$work/home" "$work/tmp"
+mkdir -p "$work/bin"
 build_log=$work/build.log
+# Only what the demonstration runs: not the tests, benchmarks or test tools.
+build() {  # preset, targets...
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null && cmake --build "build/$preset" -j "$(nproc)" --target "$@"
+}
 echo "== installing what is missing and building (log: $build_log)"
-if ! { scripts/install-deps.sh && scripts/build.sh; } >"$build_log" 2>&1; then
+if ! { scripts/install-deps.sh && build native tlvkit && build windows-x86 tlvpatch tlvkit; } >"$build_log" 2>&1; then
   cat "$build_log"
   echo "DEMO FAILED: the installation or the build failed (above)" >&2
   exit 1
 fi
 # The build folders may lie where the demo's user cannot read.
-cp "$repo/build/native/tlvkit" "$repo/scripts/demo.sh" "$work/bin/"
+cp "$repo/build/native/tlvkit" "$repo/scripts/demo.sh" "$repo/scripts/lib/wine.sh" "$work/bin/"
 cp "$repo/build/windows-x86/tlvkit.exe" "$work/bin/tlvkit-i686.exe"
+wine_drop_to_test_user "$work" "$work/home" "$work/tmp"
 
-run_as=()
-runner=$(id -un)
-if [ "$(id -u)" -eq 0 ]; then
-  runner=$demo_user
-  id "$demo_user" >/dev/null 2>&1 || useradd --create-home --shell /usr/sbin/nologin "$demo_user"
-  chown -R "$demo_user:" "$work"
-  run_as=(setpriv --reuid="$(id -u "$demo_user")" --regid="$(id -g "$demo_user")" --init-groups --)
-fi
-user_env=(env -i HOME="$work/home" USER="$runner" LOGNAME="$runner" PATH=/usr/local/bin:/usr/bin:/bin
-  TMPDIR="$work/tmp" LANG=C.UTF-8)
+# The shipped build; only a kernel that refuses 32-bit programs excuses another.
+probe_status=0
+reason=$(wine_runs_32bit "$work/bin/tlvkit-i686.exe" "$work/tmp") || probe_status=$?
+case "$probe_status" in
+  0)
+    echo "== applying the shipped i686 build of tlvpatch.exe"
+    cp "$repo/build/windows-x86/tlvpatch.exe" "$work/bin/"
+    ;;
+  2)
+    echo "!!!!!!!!!! NOT THE SHIPPED BUILD: $reason; applying the x86_64 build of tlvpatch.exe !!!!!!!!!!"
+    if ! build windows-x64 tlvpatch >>"$build_log" 2>&1; then
+      cat "$build_log"
+      echo "DEMO FAILED: the x86_64 build failed (above)" >&2
+      exit 1
+    fi
+    cp "$repo/build/windows-x64/tlvpatch.exe" "$work/bin/"
+    ;;
+  *)
+    echo "DEMO FAILED: the shipped i686 build cannot run here: $reason" >&2
+    exit 1
+    ;;
+esac
+[ "$(id -u)" -ne 0 ] || chown -R "$WINE_TEST_USER:" "$work"
 
-# The shipped build, where this machine runs 32-bit code.
-# shellcheck source=scripts/wine32-probe.sh
-source "$repo/scripts/wine32-probe.sh"
-if reason=$(runs_32bit_code "$work/bin/tlvkit-i686.exe" "$work/tmp" "${run_as[@]}" "${user_env[@]}"); then
-  echo "== applying the shipped i686 build of tlvpatch.exe"
-  cp "$repo/build/windows-x86/tlvpatch.exe" "$work/bin/"
-else
-  echo "!!!!!!!!!! NOT THE SHIPPED BUILD: $reason; applying the x86_64 build of tlvpatch.exe !!!!!!!!!!"
-  cp "$repo/build/windows-x64/tlvpatch.exe" "$work/bin/"
-fi
-[ "$(id -u)" -ne 0 ] || chown -R "$demo_user:" "$work"
-
-echo "== running the demonstration as $runner in $work"
+echo "== running the demonstration as $wine_runner in $work"
 status=0
-"${run_as[@]}" "${user_env[@]}" bash "$work/bin/demo.sh" --run-in "$work" || status=$?
+as_wine_user bash "$work/bin/demo.sh" --run-in "$work" || status=$?
 exit "$status"

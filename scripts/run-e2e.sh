@@ -2,30 +2,31 @@
 # Runs the end-to-end tests under Wine, on a virtual X display, as an
 # unprivileged user (Wine run as root overwrites read-only files, which
 # Windows refuses, so root would hide real faults): one suite, once for each
-# Windows build given, the shipped i686 build first, then the x86_64 one.
+# Windows build, the shipped i686 build first, then the x86_64 one.
 #
-#   scripts/run-e2e.sh NATIVE_BUILD_DIR [WINDOWS_X86_BUILD_DIR] WINDOWS_X64_BUILD_DIR [gtest options...]
+#   scripts/run-e2e.sh NATIVE_BUILD_DIR WINDOWS_X86_BUILD_DIR WINDOWS_X64_BUILD_DIR [gtest options...]
 #
-# Each run uses that build's tlvpatch.exe and tlvkit.exe; the test tools
-# (boxpeek.exe, fake_product.exe, launcher.exe, file_holder.exe,
-# deny_key_access.exe, profile_probe.exe) are the x86_64 ones in both runs, so
-# that the two runs differ in the shipped programs only. The suite also runs
-# the .cmd scripts of deploy/ (copied beside the programs) under Wine's
-# cmd.exe. A machine whose kernel runs no 32-bit code (built without IA32
-# emulation, or booted with ia32_emulation=0) cannot run the i686 build: the
-# script says so in one loud line and runs the x86_64 build only;
-# TOLVA_E2E_REQUIRE_I686=1 makes that a failure instead.
+# Each run uses that build's tlvpatch.exe, tlvkit.exe and platform_probe.exe
+# (with the DLL it finds planted beside it), so that each build's own Windows
+# layer is checked; the other test tools (boxpeek.exe, fake_product.exe,
+# launcher.exe, file_holder.exe, deny_key_access.exe, profile_probe.exe) are
+# the x86_64 ones in both runs. The i686 run is skipped, in one loud line,
+# only on a machine whose kernel refuses to execute 32-bit programs (built
+# without IA32 emulation, or booted with ia32_emulation=0); wherever Wine's
+# 32-bit loader runs, any failure to run the i686 build fails the suite with
+# its reason. The suite also runs the .cmd scripts of deploy/ (copied beside
+# the programs) under Wine's cmd.exe.
 #
 # As root it installs what is missing (Wine, Xvfb, the locales that select
 # the interface languages), creates the user "tolvatest" and runs the suite as
 # that user from a copy of the programs under /tmp, since the build folders
 # may lie where that user cannot read. Any other user runs the suite as
-# itself. The exit status is non-zero when a run failed. The time of each run
-# is printed at the end.
+# itself. The exit status is non-zero when a run failed. The tally and time
+# of each run are printed at the end.
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 NATIVE_BUILD_DIR [WINDOWS_X86_BUILD_DIR] WINDOWS_X64_BUILD_DIR [gtest options...]" >&2
+  echo "usage: $0 NATIVE_BUILD_DIR WINDOWS_X86_BUILD_DIR WINDOWS_X64_BUILD_DIR [gtest options...]" >&2
   exit 2
 }
 [ $# -ge 2 ] || usage
@@ -36,12 +37,11 @@ while [ $# -gt 0 ] && [ "${1#-}" = "$1" ] && [ -d "$1" ]; do
   windows_dirs+=("$(cd "$1" && pwd)")
   shift
 done
-if [ ${#windows_dirs[@]} -lt 1 ] || [ ${#windows_dirs[@]} -gt 2 ]; then usage; fi
+[ ${#windows_dirs[@]} -eq 2 ] || usage
 
-# shellcheck source=scripts/wine32-probe.sh
-source "$(dirname "$0")/wine32-probe.sh"
+# shellcheck source=scripts/lib/wine.sh
+source "$(dirname "$0")/lib/wine.sh"
 
-test_user=tolvatest
 packages=(wine wine64 xvfb xauth locales)
 # Wine takes the interface language from the locale: 1041, 1033 and 2057.
 locales=(ja_JP en_US en_GB)
@@ -95,17 +95,6 @@ find_program() {  # folder, file name
 install_missing_packages
 generate_missing_locales
 
-# The machine of a PE image: i686 or x86_64 ("" when it is neither).
-pe_machine() {
-  local offset machine
-  offset=$(od -An -tu4 -j 60 -N 4 "$1" | tr -d ' ')
-  machine=$(od -An -tx2 -j $((offset + 4)) -N 2 "$1" | tr -d ' ')
-  case "$machine" in
-    014c) echo i686 ;;
-    8664) echo x86_64 ;;
-  esac
-}
-
 e2e_binary=$(find_program "$native_dir" e2e_tests)
 # The native patch authoring kit, which the tests of tlvkit run beside the applier.
 tlvkit_binary=$(find_program "$native_dir" tlvkit)
@@ -118,66 +107,44 @@ for dir in "${windows_dirs[@]}"; do
     *) echo "$dir/tlvpatch.exe is neither an i686 nor an x86_64 program" >&2; exit 1 ;;
   esac
 done
-if [ -z "$x64_dir" ]; then
-  echo "no x86_64 build given: the test tools come from it" >&2
+if [ -z "$x86_dir" ] || [ -z "$x64_dir" ]; then
+  echo "give one i686 and one x86_64 build" >&2
   exit 1
 fi
-shipped_programs=(tlvpatch.exe tlvkit.exe)
+# Each build's own; the DLL is the one platform_probe.exe finds planted beside it.
+own_programs=(tlvpatch.exe tlvkit.exe platform_probe.exe tolva_planted.dll)
 tools=()
 for program in boxpeek.exe fake_product.exe launcher.exe file_holder.exe deny_key_access.exe profile_probe.exe; do
   tools+=("$(find_program "$x64_dir" "$program")")
 done
 
-# Who runs the suite.
-run_as=()
-runner=$(id -un)
-if [ "$(id -u)" -eq 0 ]; then
-  runner=$test_user
-  if ! id "$test_user" >/dev/null 2>&1; then
-    echo "== creating user $test_user"
-    useradd --create-home --shell /usr/sbin/nologin "$test_user"
-  fi
-  run_as=(setpriv --reuid="$(id -u "$test_user")" --regid="$(id -g "$test_user")" --init-groups --)
-fi
-
 # A folder the test user owns: the programs, its home and its temporary files.
 work_dir=$(mktemp -d /tmp/tolva-e2e.XXXXXX)
-mkdir -p "$work_dir/home" "$work_dir/tmp"
 # One folder of programs per build: its own applier and kit, the same tools.
 builds=()
 for build in i686 x86_64; do
   dir=$x64_dir
-  if [ "$build" = i686 ]; then
-    [ -n "$x86_dir" ] || continue
-    dir=$x86_dir
-  fi
+  [ "$build" = x86_64 ] || dir=$x86_dir
   mkdir -p "$work_dir/bin-$build"
   cp "$e2e_binary" "$tlvkit_binary" "${tools[@]}" "$work_dir/bin-$build/"
-  for program in "${shipped_programs[@]}"; do
+  for program in "${own_programs[@]}"; do
     cp "$(find_program "$dir" "$program")" "$work_dir/bin-$build/"
   done
   builds+=("$build")
 done
 # The deployment scripts that the suite runs under Wine's cmd.exe.
 cp -r "$(dirname "$0")/../deploy" "$work_dir/deploy"
-if [ "$(id -u)" -eq 0 ]; then
-  chown -R "$test_user:" "$work_dir"
-fi
+wine_drop_to_test_user "$work_dir" "$work_dir/home" "$work_dir/tmp"
 chmod 700 "$work_dir"
 
 xvfb_pid=
 # shellcheck disable=SC2317  # called by the trap below
 cleanup() {
-  local server=/usr/lib/wine/wineserver prefix
+  local prefix
   # The suite ends its own wineserver; this catches a suite that was killed.
-  [ -x "$server" ] || server=$(command -v wineserver || true)
-  if [ -n "$server" ]; then
-    for prefix in "$work_dir"/tmp/tolva-e2e-wine.*/prefix; do
-      if [ -d "$prefix" ]; then
-        "${run_as[@]}" env WINEPREFIX="$prefix" "$server" -k 2>/dev/null || true
-      fi
-    done
-  fi
+  for prefix in "$work_dir"/tmp/tolva-e2e-wine.*/prefix; do
+    [ ! -d "$prefix" ] || wine_stop_server "$prefix"
+  done
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -186,13 +153,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-user_env=(env -i
-  HOME="$work_dir/home" USER="$runner" LOGNAME="$runner" PATH=/usr/local/bin:/usr/bin:/bin
-  TMPDIR="$work_dir/tmp" LANG=C.UTF-8)
-
 # Xvfb picks a free display itself and writes its number to the file.
 echo "== starting Xvfb"
-"${run_as[@]}" "${user_env[@]}" Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp \
+as_wine_user Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp \
   >"$work_dir/display" 2>"$work_dir/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 300); do
@@ -209,35 +172,47 @@ if [ "$display" = ":" ]; then
   echo "Xvfb gave no display number" >&2
   exit 1
 fi
-echo "== Xvfb on display $display; running the end-to-end tests as $runner"
+echo "== Xvfb on display $display; running the end-to-end tests as $wine_runner"
 
-if [ "${builds[0]}" = i686 ]; then
-  if ! reason=$(runs_32bit_code "$work_dir/bin-i686/tlvkit.exe" "$work_dir/tmp" "${run_as[@]}" "${user_env[@]}"); then
+probe_status=0
+reason=$(wine_runs_32bit "$work_dir/bin-i686/tlvkit.exe" "$work_dir/tmp") || probe_status=$?
+case "$probe_status" in
+  0) ;;
+  2)
     echo "!!!!!!!!!! THE SHIPPED i686 BUILD IS NOT TESTED: $reason; running the x86_64 build only !!!!!!!!!!"
-    if [ "${TOLVA_E2E_REQUIRE_I686:-}" = 1 ]; then
-      echo "TOLVA_E2E_REQUIRE_I686 is set: that is a failure" >&2
-      exit 1
-    fi
     builds=(x86_64)
-  fi
-else
-  echo "!!!!!!!!!! NO i686 BUILD GIVEN: THE SHIPPED BUILD IS NOT TESTED; running the x86_64 build only !!!!!!!!!!"
-fi
+    ;;
+  *)
+    echo "FAILED: the shipped i686 build was not tested, and only a kernel that refuses 32-bit programs excuses that: $reason" >&2
+    exit 1
+    ;;
+esac
 
 status=0
 timings=()
 for build in "${builds[@]}"; do
   echo "== the $build build: tlvpatch.exe and tlvkit.exe of $([ "$build" = i686 ] && echo "$x86_dir" || echo "$x64_dir")"
   started=$(date +%s)
-  run_status=0
-  "${run_as[@]}" "${user_env[@]}" DISPLAY="$display" TOLVA_E2E_BIN_DIR="$work_dir/bin-$build" TOLVA_E2E_REQUIRE=1 \
-    TOLVA_E2E_DEPLOY_DIR="$work_dir/deploy" \
-    timeout --kill-after=30 3600 "$work_dir/bin-$build/$(basename "$e2e_binary")" "$@" || run_status=$?
+  {
+    as_wine_user DISPLAY="$display" TOLVA_E2E_BIN_DIR="$work_dir/bin-$build" TOLVA_E2E_REQUIRE=1 \
+      TOLVA_E2E_DEPLOY_DIR="$work_dir/deploy" \
+      timeout --kill-after=30 3600 "$work_dir/bin-$build/$(basename "$e2e_binary")" "$@" ||
+      echo $? >"$work_dir/status-$build"
+  } | tee "$work_dir/log-$build"
+  run_status=$(cat "$work_dir/status-$build" 2>/dev/null || echo 0)
   seconds=$(($(date +%s) - started))
-  timings+=("$(printf '%-7s %5d s  %s' "$build" "$seconds" "$([ "$run_status" -eq 0 ] && echo passed || echo "FAILED ($run_status)")")")
+  # gtest's own tally: tests run, passed, skipped, failed.
+  tally=$(awk '
+    /^\[==========\] [0-9]+ tests? from .* ran/ { ran = $2 }
+    /^\[  PASSED  \] [0-9]+ test/ { passed = $4 }
+    /^\[  SKIPPED \] [0-9]+ tests?, listed below/ { skipped = $4 }
+    /^\[  FAILED  \] [0-9]+ tests?, listed below/ { failed = $4 }
+    END { printf "%d run, %d passed, %d skipped, %d failed", ran, passed, skipped, failed }' "$work_dir/log-$build")
+  timings+=("$(printf '%-7s %5d s  %-9s %s' "$build" "$seconds" \
+    "$([ "$run_status" -eq 0 ] && echo passed || echo "FAILED ($run_status)")" "$tally")")
   [ "$run_status" -eq 0 ] || status=$run_status
 done
 
-echo "== end-to-end suite, time per build"
+echo "== end-to-end suite, time and tally per build"
 printf '   %s\n' "${timings[@]}"
 exit "$status"

@@ -24,8 +24,6 @@
 # the end-to-end tests.
 set -euo pipefail
 
-test_user=tolvatest
-
 # ---- the test itself, run as the user who runs Wine -------------------------
 
 # Runs the README's command in the copied deploy/ansible with the package
@@ -65,9 +63,10 @@ applier_ran() {
 run_test() {  # work folder holding bin/tlvkit, bin/tlvpatch.exe and ansible/
   work=$1
   local tlvkit=$1/bin/tlvkit
-  export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  wine=/usr/lib/wine/wine64
-  [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+  # shellcheck source=scripts/lib/wine.sh
+  source "$work/bin/wine.sh"
+  export WINEPREFIX=$work/prefix "${WINE_QUIET[@]}"
+  wine=$(wine_loader)
   export work wine
   local drive_c=$WINEPREFIX/drive_c
   local package="$WINEPREFIX/drive_c/patches/P3'; Start-Process calc; '"
@@ -160,7 +159,7 @@ for text, expected in cases:
     if got != expected:
         sys.exit(f"FAIL: {text!r} gave {got!r}, not {expected!r}")
 PYTHON
-  "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+  "$(wine_server "$wine")" -k 2>/dev/null || true
   echo "Ansible playbook: changed, unchanged, retried, failed and refused as expected."
 }
 
@@ -178,23 +177,17 @@ fi
 native_dir=$(cd "$1" && pwd)
 windows_dir=$(cd "$2" && pwd)
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib/wine.sh
+source scripts/lib/wine.sh
 
 echo "== ansible-lint deploy/ansible"
 ansible-lint deploy/ansible
 
 work=$(mktemp -d /tmp/tolva-ansible.XXXXXX)
 [ -n "${TOLVA_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/bin" "$work/home" "$work/tmp"
-cp "$native_dir/tlvkit" "$windows_dir/tlvpatch.exe" scripts/test-ansible.sh "$work/bin/"
+mkdir -p "$work/bin"
+cp "$native_dir/tlvkit" "$windows_dir/tlvpatch.exe" scripts/test-ansible.sh scripts/lib/wine.sh "$work/bin/"
 cp -r deploy/ansible "$work/ansible"
-run_as=()
-runner=$(id -un)
-if [ "$(id -u)" -eq 0 ]; then
-  runner=$test_user
-  id "$test_user" >/dev/null 2>&1 || useradd --create-home --shell /usr/sbin/nologin "$test_user"
-  chown -R "$test_user:" "$work"
-  run_as=(setpriv --reuid="$(id -u "$test_user")" --regid="$(id -g "$test_user")" --init-groups --)
-fi
-echo "== the role against localhost, the applier under Wine, as $runner"
-"${run_as[@]}" env -i HOME="$work/home" USER="$runner" LOGNAME="$runner" PATH=/usr/local/bin:/usr/bin:/bin \
-  TMPDIR="$work/tmp" LANG=C.UTF-8 bash "$work/bin/test-ansible.sh" --run-in "$work"
+wine_drop_to_test_user "$work" "$work/home" "$work/tmp"
+echo "== the role against localhost, the applier under Wine, as $wine_runner"
+as_wine_user bash "$work/bin/test-ansible.sh" --run-in "$work"

@@ -20,7 +20,9 @@
 #
 #   scripts/test-release.sh WINDOWS_X64_BUILD_DIR
 #
-# Needs a tree without uncommitted changes, as release.sh does.
+# It releases the committed HEAD from a scratch clone, since release.sh needs
+# a tree without uncommitted changes and starts from an empty dist/: the tree
+# it is run from may hold uncommitted work and keeps its dist/.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -28,12 +30,16 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 windows_x64_dir=$(cd "$1" && pwd)
-cd "$(dirname "$0")/.."
-repo=$(pwd)
-test_user=tolvatest
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib/wine.sh
+source "$source_dir/scripts/lib/wine.sh"
 
 work=$(mktemp -d /tmp/tolva-release-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+git clone -q "$source_dir" "$work/clone"
+cd "$work/clone"
+repo=$(pwd)
+echo "== releasing the committed $(git rev-parse --short HEAD) from a scratch clone"
 
 echo "== a throwaway code-signing certificate"
 head -c 24 /dev/urandom | base64 >"$work/password"
@@ -43,8 +49,6 @@ openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/s
   -passout "file:$work/password"
 
 echo "== unsigned release"
-# dist/ holds only what release.sh writes; start from none, to find the one folder.
-rm -rf dist
 scripts/release.sh
 version=$(find dist -mindepth 1 -maxdepth 1 -type d)
 cp -a "$version" "$work/unsigned"
@@ -62,7 +66,7 @@ scripts/release.sh >/dev/null
 same_but_signature() {  # signature removed, unsigned
   local size checksum file
   size=$(stat -c %s "$2")
-  checksum=$(($(od -An -tu4 -j 60 -N 4 "$2") + 24 + 64))
+  checksum=$(($(pe_header_offset "$2") + 24 + 64))
   for file in "$1" "$2"; do
     head -c "$size" "$file" >"$work/compared-${file##*/}"
     printf '\0\0\0\0' | dd of="$work/compared-${file##*/}" bs=1 seek="$checksum" conv=notrunc status=none
@@ -162,30 +166,17 @@ cp "$signed/tlvkit.exe" "$work/x86/"
 scripts/check-windows-build.sh "$work/x86" "$windows_x64_dir" || fail "the signed executables fail the executable check"
 
 echo "== the signed x86_64 applier runs under Wine"
-mkdir -p "$work/wine/home" "$work/wine/tmp"
+mkdir -p "$work/wine"
 osslsigncode sign -pkcs12 "$work/signing.pfx" -readpass "$work/password" -h sha256 -n "Tolva patch applier" \
   -in "$windows_x64_dir/tlvpatch.exe" -out "$work/wine/tlvpatch.exe" >/dev/null
 osslsigncode verify -CAfile "$work/cert.pem" -in "$work/wine/tlvpatch.exe" >/dev/null 2>&1 ||
   fail "the signed x86_64 applier does not verify"
-run_as=()
-runner=$(id -un)
-if [ "$(id -u)" -eq 0 ]; then
-  runner=$test_user
-  id "$test_user" >/dev/null 2>&1 || useradd --create-home --shell /usr/sbin/nologin "$test_user"
-  chmod 755 "$work"
-  chown -R "$test_user:" "$work/wine"
-  run_as=(setpriv --reuid="$(id -u "$test_user")" --regid="$(id -g "$test_user")" --init-groups --)
-fi
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+chmod 755 "$work"
+wine_drop_to_test_user "$work/wine" "$work/wine/home" "$work/wine/tmp"
 code=0
-"${run_as[@]}" env -i HOME="$work/wine/home" USER="$runner" PATH=/usr/local/bin:/usr/bin:/bin TMPDIR="$work/wine/tmp" \
-  LANG=C.UTF-8 WINEPREFIX="$work/wine/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-  "$wine" "$work/wine/tlvpatch.exe" /bogus >/dev/null 2>&1 || code=$?
-"${run_as[@]}" env -i WINEPREFIX="$work/wine/prefix" "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
-# -k only tells the server to end; it may still be saving the prefix's
-# registry while the trap removes the folder, and a failed removal fails the test.
-"${run_as[@]}" env -i WINEPREFIX="$work/wine/prefix" "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
+as_wine_user WINEPREFIX="$work/wine/prefix" "${WINE_QUIET[@]}" "$(wine_loader)" "$work/wine/tlvpatch.exe" /bogus \
+  >/dev/null 2>&1 || code=$?
+wine_stop_server "$work/wine/prefix"
 [ "$code" -eq 13 ] && pass "signed tlvpatch.exe /bogus under Wine ends with exit code 13" ||
   fail "signed tlvpatch.exe /bogus under Wine ended with exit code $code, not 13"
 

@@ -3,7 +3,8 @@
 # builds everything, runs the unit tests (also under sanitizers), fuzzes the
 # settings code, checks the shipped executable, runs the end-to-end tests
 # under Wine (the shipped i686 build, then the x86_64 one), the Ansible role
-# against localhost, and a signed release.
+# against localhost, and a signed release of the committed tree (made in a
+# scratch clone, so uncommitted work does not stop the suite).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,9 @@ scripts/fuzz.sh
 
 echo "== shipped executable"
 scripts/check-windows-build.sh build/windows-x86 build/windows-x64
+
+echo "== the i686 probe: where Wine's 32-bit loader runs, the suite runs the shipped build"
+scripts/test-wine-probe.sh build/windows-x86
 
 echo "== end-to-end tests under Wine"
 scripts/run-e2e.sh build/native build/windows-x86 build/windows-x64

@@ -311,14 +311,10 @@ bool moveFileReplacing(const char* source, const char* destination) {
     return !error;
 }
 
-bool replaceFile(const char* replaced, const char* replacement) {
-    // This host keeps no identity beyond the name: the content moves in.
-    if (fileAttributes(replaced) == INVALID_ATTRIBUTES) return false;
-    return moveFileReplacing(replacement, replaced);
-}
-
 ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* /*backup*/) {
-    return replaceFile(replaced, replacement) ? ReplaceResult::Replaced : ReplaceResult::NothingMoved;
+    // This host keeps no identity beyond the name: the content moves in.
+    if (fileAttributes(replaced) == INVALID_ATTRIBUTES) return ReplaceResult::NothingMoved;
+    return moveFileReplacing(replacement, replaced) ? ReplaceResult::Replaced : ReplaceResult::NothingMoved;
 }
 
 WriteProbe probeExclusiveWrite(const char* path) {

@@ -19,10 +19,6 @@ bool moveFileReplacing(const char* source, const char* destination) {
     return MoveFileExA(source, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
-bool replaceFile(const char* replaced, const char* replacement) {
-    return ReplaceFileA(replaced, replacement, nullptr, 0, nullptr, nullptr) != FALSE;
-}
-
 ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* backup) {
     if (ReplaceFileA(replaced, replacement, backup, 0, nullptr, nullptr) != FALSE) return ReplaceResult::Replaced;
     switch (GetLastError()) {

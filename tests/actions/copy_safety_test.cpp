@@ -53,10 +53,17 @@ protected:
     PatchContext context{};
 };
 
+// Where no temporary name fits beside a destination whose own path fits (259
+// characters), the entry is written in place, as the mode's own call does.
+std::string inPlaceDestination() {
+    return folderOfLength("C:\\Tolva", 250) + "\\" + std::string(8, 'd');
+}
+
 // CreateFileA(CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL) behind mode "1" refuses
 // read-only, hidden and system files; CopyFileA behind mode "0" refuses
 // read-only and hidden ones, and system ones through the same overwrite.
-// Wine replaces hidden and system files in both: the applier refuses them itself.
+// Wine replaces hidden and system files in both: the applier refuses them
+// itself, through a temporary file and in place alike.
 TEST_F(CopySafetyTest, EachModeRefusesWhatItsOwnCallRefuses) {
     const struct {
         const char* mode;
@@ -73,21 +80,25 @@ TEST_F(CopySafetyTest, EachModeRefusesWhatItsOwnCallRefuses) {
         {"1", platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_SYSTEM, true},
         {"1", platform::ATTRIBUTE_ARCHIVE, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("mode ") + c.mode + ", attributes " + std::to_string(c.attributes));
-        SetUp();
-        fake::writeFile(DESTINATION, "former");
-        fake::setAttributes(DESTINATION, c.attributes);
-        const platform::FileTimes formerTimes = fake::times(DESTINATION);
+    for (const std::string& destination : {std::string(DESTINATION), inPlaceDestination()}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string("mode ") + c.mode + ", attributes " + std::to_string(c.attributes) +
+                         (destination == DESTINATION ? "" : ", in place"));
+            SetUp();
+            fake::makeDirectory(destination.substr(0, destination.rfind('\\')));
+            fake::writeFile(destination, "former");
+            fake::setAttributes(destination, c.attributes);
+            const platform::FileTimes formerTimes = fake::times(destination);
 
-        EXPECT_EQ(replaceOne(c.mode, "new"), c.refused ? 20 : 0);
-        EXPECT_EQ(fake::readFile(DESTINATION), c.refused ? "former" : "new");
-        if (c.refused) {
-            EXPECT_STREQ(failedFile, DESTINATION);
-            EXPECT_EQ(fake::attributes(DESTINATION), c.attributes);
-            EXPECT_TRUE(sameTimes(fake::times(DESTINATION), formerTimes));
+            EXPECT_EQ(replaceOne(c.mode, "new", destination), c.refused ? 20 : 0);
+            EXPECT_EQ(fake::readFile(destination), c.refused ? "former" : "new");
+            if (c.refused) {
+                EXPECT_EQ(std::string(failedFile), destination);
+                EXPECT_EQ(fake::attributes(destination), c.attributes);
+                EXPECT_TRUE(sameTimes(fake::times(destination), formerTimes));
+            }
+            EXPECT_FALSE(fake::exists(TEMPORARY));
         }
-        EXPECT_FALSE(fake::exists(TEMPORARY));
     }
 }
 
@@ -135,26 +146,30 @@ TEST_F(CopySafetyTest, BothModesWriteThenFlushThenSwap) {
 }
 
 TEST_F(CopySafetyTest, AReplacedDestinationTakesTheSourcesTimesAndAttributes) {
-    for (const char* mode : {"0", "1"}) {
-        SCOPED_TRACE(mode);
-        SetUp();
-        fake::writeFile(DESTINATION, "former");
-        fake::setAttributes(DESTINATION, platform::ATTRIBUTE_ARCHIVE);
-        const platform::FileTimes sourceTimes{1111, 2222, 3333};
-        fake::writeFile(SOURCE, std::string(mode) == "1" ? raisedByOne("new") : "new");
-        fake::setTimes(SOURCE, sourceTimes);
-        fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
-        FileEntry entry{};
-        copyText(entry.mode, mode);
-        copyText(entry.sourceName, SOURCE_NAME);
-        copyText(entry.destPath, DESTINATION);
-        appendFile(context, entry);
+    for (const std::string& destination : {std::string(DESTINATION), inPlaceDestination()}) {
+        const bool inPlace = destination != DESTINATION;
+        for (const char* mode : {"0", "1"}) {
+            SCOPED_TRACE(std::string("mode ") + mode + (inPlace ? ", in place" : ""));
+            SetUp();
+            fake::makeDirectory(destination.substr(0, destination.rfind('\\')));
+            fake::writeFile(destination, "former");
+            fake::setAttributes(destination, platform::ATTRIBUTE_ARCHIVE);
+            const platform::FileTimes sourceTimes{1111, 2222, 3333};
+            fake::writeFile(SOURCE, std::string(mode) == "1" ? raisedByOne("new") : "new");
+            fake::setTimes(SOURCE, sourceTimes);
+            fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
+            FileEntry entry{};
+            copyText(entry.mode, mode);
+            copyText(entry.sourceName, SOURCE_NAME);
+            copyText(entry.destPath, destination.c_str());
+            appendFile(context, entry);
 
-        EXPECT_EQ(replaceFiles(context), 0);
-        EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), 1);
-        EXPECT_EQ(fake::readFile(DESTINATION), "new");
-        EXPECT_TRUE(sameTimes(fake::times(DESTINATION), sourceTimes));
-        EXPECT_EQ(fake::attributes(DESTINATION), platform::ATTRIBUTE_READONLY);
+            EXPECT_EQ(replaceFiles(context), 0);
+            EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), inPlace ? 0 : 1);
+            EXPECT_EQ(fake::readFile(destination), "new");
+            EXPECT_TRUE(sameTimes(fake::times(destination), sourceTimes));
+            EXPECT_EQ(fake::attributes(destination), platform::ATTRIBUTE_READONLY);
+        }
     }
 }
 
@@ -203,6 +218,10 @@ TEST_F(CopySafetyTest, LeftoversOfEndedRunsGoAndFilesOfRunningOnesStay) {
         SetUp();
         fake::setProcessRunning(17, true);
         fake::writeFile("C:\\Tolva\\~tlvpatch.17.tmp", "another run's copy under way");
+        // Process ids take up to ten digits.
+        fake::setProcessRunning(4294967291u, true);
+        fake::writeFile("C:\\Tolva\\~tlvpatch.4294967291.tmp", "another run's copy under way");
+        fake::writeFile("C:\\Tolva\\~tlvpatch.4294967292.tmp", "left by a killed run");
         fake::writeFile("C:\\Tolva\\~tlvpatch.99.tmp", "left by a killed run");
         fake::setAttributes("C:\\Tolva\\~tlvpatch.99.tmp", platform::ATTRIBUTE_READONLY);
         fake::writeFile("C:\\Tolva\\~TLVPATCH.123.TMP", "left by a killed run");
@@ -214,6 +233,8 @@ TEST_F(CopySafetyTest, LeftoversOfEndedRunsGoAndFilesOfRunningOnesStay) {
         EXPECT_EQ(replaceOne(mode, "new"), 0);
         EXPECT_EQ(fake::readFile(DESTINATION), "new");
         EXPECT_TRUE(fake::exists("C:\\Tolva\\~tlvpatch.17.tmp"));
+        EXPECT_TRUE(fake::exists("C:\\Tolva\\~tlvpatch.4294967291.tmp"));
+        EXPECT_FALSE(fake::exists("C:\\Tolva\\~tlvpatch.4294967292.tmp"));
         EXPECT_FALSE(fake::exists("C:\\Tolva\\~tlvpatch.99.tmp"));
         EXPECT_FALSE(fake::exists("C:\\Tolva\\~TLVPATCH.123.TMP"));
         EXPECT_TRUE(fake::exists("C:\\Tolva\\~tlvpatch.55.tmp"));
@@ -277,6 +298,10 @@ TEST(FilePlanTest, EachEntryIsPlannedWithoutTouchingTheMachine) {
         {"named like the old temporary", "0", "a.dll", "C:\\Tolva\\~TLVPATCH.TMP", FilePlanFault::NamedLikeTemporary, ""},
         {"named like another run's temporary", "1", "a.dll", "C:\\Tolva\\~tlvpatch.9.tmp",
          FilePlanFault::NamedLikeTemporary, ""},
+        {"named like the temporary of a ten-digit process id", "0", "a.dll",
+         "C:\\Tolva\\~tlvpatch.4294967292.tmp", FilePlanFault::NamedLikeTemporary, ""},
+        {"eleven digits: no temporary name", "0", "a.dll", "C:\\Tolva\\~tlvpatch.42949672920.tmp",
+         FilePlanFault::None, "C:\\Tolva\\~tlvpatch.77.tmp"},
         {"no temporary fits: in place", "1", "a.dll", deepFolder + "\\a.dll", FilePlanFault::None, ""},
     };
     for (const auto& c : cases) {

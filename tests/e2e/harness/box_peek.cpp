@@ -77,6 +77,12 @@ BoxReport peekBox(const BoxPeek& request) {
     }
 
     auto values = keyValues(boxpeek.output());
+    // "found=0" is boxpeek's own answer; no answer at all means it never ran
+    // (Wine could not start it), which is no verdict on the box.
+    if (values.count("found") == 0) {
+        throw std::runtime_error("boxpeek gave no answer (exit code " + std::to_string(*exitCode) +
+                                 ", output \"" + boxpeek.output() + "\"); Wine's messages are in the run's log");
+    }
     BoxReport box;
     box.rawOutput = boxpeek.output();
     box.found = values["found"] == "1";

@@ -34,10 +34,14 @@ inline constexpr const char* LAUNCHER_PROGRAM = "launcher.exe";
 inline constexpr const char* FILE_HOLDER_PROGRAM = "file_holder.exe";
 inline constexpr const char* DENY_KEY_ACCESS_PROGRAM = "deny_key_access.exe";
 inline constexpr const char* PROFILE_PROBE_PROGRAM = "profile_probe.exe";
+inline constexpr const char* PLATFORM_PROBE_PROGRAM = "platform_probe.exe";
+// The DLL that platform_probe.exe finds planted beside it.
+inline constexpr const char* PLANTED_DLL = "tolva_planted.dll";
 inline constexpr const char* KIT_PROGRAM = "tlvkit.exe";
 inline constexpr const char* const WINDOWS_PROGRAMS[] = {APPLIER_PROGRAM,     BOXPEEK_PROGRAM,
                                                          FAKE_PRODUCT_PROGRAM, LAUNCHER_PROGRAM,
                                                          FILE_HOLDER_PROGRAM, DENY_KEY_ACCESS_PROGRAM,
-                                                         PROFILE_PROBE_PROGRAM, KIT_PROGRAM};
+                                                         PROFILE_PROBE_PROGRAM, PLATFORM_PROBE_PROGRAM,
+                                                         PLANTED_DLL,          KIT_PROGRAM};
 
 }  // namespace e2e

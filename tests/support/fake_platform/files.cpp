@@ -77,9 +77,11 @@ bool moveFileReplacing(const char* source, const char* destination) {
     return true;
 }
 
+namespace {
+
 // ReplaceFileA: the content moves in, the replaced file keeps its attributes
 // and creation time (and, on Windows, its security and streams).
-bool replaceFile(const char* replaced, const char* replacement) {
+bool replaceKeepingIdentity(const char* replaced, const char* replacement) {
     const std::optional<std::string> to = keyOf(replaced);
     const std::optional<std::string> from = keyOf(replacement);
     if (!from || !to || *from == *to || !isFile(*from) || inUse(*from)) return false;
@@ -98,8 +100,10 @@ bool replaceFile(const char* replaced, const char* replacement) {
     return true;
 }
 
+}  // namespace
+
 // ReplaceFileA with a backup name: the old content and its table entries wait
-// at `backup`, then replaceFile's rules apply. Faults come from the layer in
+// at `backup`, then replaceKeepingIdentity's rules apply. Faults come from the layer in
 // replace_faults.cpp, which acts first.
 ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* backup) {
     const std::optional<std::string> to = keyOf(replaced);
@@ -111,7 +115,7 @@ ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacemen
     fs::copy_file(*to, *saved, fs::copy_options::overwrite_existing, error);
     if (error) return ReplaceResult::NothingMoved;
     carryEntries(*to, *saved, true);
-    if (replaceFile(replaced, replacement)) return ReplaceResult::Replaced;
+    if (replaceKeepingIdentity(replaced, replacement)) return ReplaceResult::Replaced;
     fs::remove(*saved, error);
     forgetFile(*saved);
     return ReplaceResult::NothingMoved;

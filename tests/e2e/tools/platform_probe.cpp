@@ -1,0 +1,274 @@
+// platform_probe: checks, against the real system, the effect of the
+// platform/win32 functions whose faults the test double cannot show: walking
+// code page 932 text, setting a file's times by path, keeping DLLs beside the
+// program out of the search, and replacing a file in place.
+//
+//   platform_probe.exe
+//
+// Run under the Japanese locale (ANSI code page 932), from a folder that holds
+// the planted DLL (PLANTED_DLL) beside it. Prints PASS, FAIL or WINE-CANNOT-SHOW
+// per case, with what was seen for a failure, then "N passed, N failed".
+// WINE-CANNOT-SHOW marks a property that Wine does not model: it is printed
+// and not counted. Exit code: 0 when no case failed, 1 otherwise, 2 when the
+// probe could not prepare its files.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+// Built beside the probe by the project (tests/e2e/tools/planted_dll.cpp)
+// under a name that no system DLL has.
+constexpr const char* PLANTED_DLL = "tolva_planted.dll";
+
+int passed = 0;
+int failed = 0;
+
+void pass(const char* name) {
+    ++passed;
+    std::printf("PASS %s\n", name);
+}
+
+void fail(const char* name, const std::string& detail) {
+    ++failed;
+    std::printf("FAIL %s: %s\n", name, detail.c_str());
+}
+
+void judge(const char* name, bool ok, const std::string& detail) {
+    if (ok) {
+        pass(name);
+    } else {
+        fail(name, detail);
+    }
+}
+
+void cannotShow(const char* name, const std::string& detail) {
+    std::printf("WINE-CANNOT-SHOW %s: %s\n", name, detail.c_str());
+}
+
+bool runningUnderWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::string number(unsigned long long value) { return std::to_string(value); }
+
+bool writeWholeFile(const std::string& path, const std::string& content) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) != FALSE &&
+                    written == content.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// The file's bytes, or "<missing>" when it cannot be read.
+std::string readWholeFile(const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string content;
+    char buffer[256];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE && got > 0) content.append(buffer, got);
+    CloseHandle(file);
+    return content;
+}
+
+// True when a listing of `folder` shows an entry called `name`.
+bool folderHolds(const std::string& folder, const char* name) {
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool held = false;
+    do {
+        held = held || std::strcmp(found.cFileName, name) == 0;
+    } while (FindNextFileA(search, &found) != FALSE);
+    FindClose(search);
+    return held;
+}
+
+// ---- nextChar over code page 932 ------------------------------------------
+
+void checkCodePageWalk() {
+    const UINT codePage = GetACP();
+    if (codePage != 932) {
+        fail("nextChar: the ANSI code page is 932", "it is " + number(codePage) + " (run under ja_JP.UTF-8)");
+        return;
+    }
+    // ソ is 0x83 0x5C: its trail byte is a backslash.
+    const char text[] = "\x83\x5C" "a\\" "\x95\x5C";
+    const char* const expected[] = {text + 2, text + 3, text + 4, text + 6, text + 6};
+    const char* at = text;
+    std::string walk;
+    bool same = true;
+    for (const char* step : expected) {
+        at = platform::nextChar(at);
+        walk += number(static_cast<unsigned long long>(at - text)) + " ";
+        same = same && at == step;
+    }
+    judge("nextChar steps over 0x83 0x5C and 0x95 0x5C as one character each and stays at the end", same,
+          "offsets " + walk + "instead of 2 3 4 6 6");
+}
+
+// ---- setFileTimesAt ---------------------------------------------------------
+
+void checkFileTimes(const std::string& folder, bool underWine) {
+    const std::string path = folder + "times.txt";
+    if (!writeWholeFile(path, "times")) {
+        fail("setFileTimesAt", "cannot write " + path);
+        return;
+    }
+    // 2001-02-03, 2002-03-04 and 2003-04-05, whole seconds in 100 ns ticks.
+    const platform::FileTimes set{126256608000000000ULL, 126596736000000000ULL, 126937728000000000ULL};
+    const bool called = platform::setFileTimesAt(path.c_str(), set);
+
+    FILETIME creation{}, lastAccess{}, lastWrite{};
+    const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool read = file != INVALID_HANDLE_VALUE && GetFileTime(file, &creation, &lastAccess, &lastWrite) != FALSE;
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    judge("setFileTimesAt sets the last write time", called && read && ticks(lastWrite) == set.lastWrite,
+          "call " + std::string(called ? "succeeded" : "failed") + ", read " + number(ticks(lastWrite)) +
+              ", set " + number(set.lastWrite));
+    judge("setFileTimesAt sets the last access time", called && read && ticks(lastAccess) == set.lastAccess,
+          "read " + number(ticks(lastAccess)) + ", set " + number(set.lastAccess));
+    // Linux file systems keep no settable creation time, so Wine cannot store one.
+    if (underWine) {
+        cannotShow("setFileTimesAt sets the creation time", "read " + number(ticks(creation)) + ", set " +
+                                                                 number(set.creation));
+    } else {
+        judge("setFileTimesAt sets the creation time", called && read && ticks(creation) == set.creation,
+              "read " + number(ticks(creation)) + ", set " + number(set.creation));
+    }
+    judge("setFileTimesAt fails for a file that does not exist",
+          !platform::setFileTimesAt((folder + "no such file.txt").c_str(), set), "it succeeded");
+}
+
+// ---- restrictDllSearch ----------------------------------------------------------
+
+// Last of the run: the restriction cannot be taken back.
+void checkDllSearch() {
+    HMODULE planted = LoadLibraryA(PLANTED_DLL);
+    const bool loadsUnrestricted = planted != nullptr;
+    const DWORD unrestrictedError = GetLastError();
+    if (planted != nullptr) FreeLibrary(planted);
+    judge("the DLL planted beside the program loads while the search is unrestricted", loadsUnrestricted,
+          std::string(PLANTED_DLL) + " did not load (error " + number(unrestrictedError) +
+              "): the check below would prove nothing");
+    if (!loadsUnrestricted) return;
+
+    platform::restrictDllSearch();
+    planted = LoadLibraryA(PLANTED_DLL);
+    judge("after restrictDllSearch the planted DLL beside the program is not loaded", planted == nullptr,
+          std::string(PLANTED_DLL) + " was loaded from beside the program");
+    if (planted != nullptr) FreeLibrary(planted);
+    const HMODULE system = LoadLibraryA("version.dll");
+    judge("after restrictDllSearch a system DLL still loads", system != nullptr,
+          "version.dll did not load (error " + number(GetLastError()) + ")");
+    if (system != nullptr) FreeLibrary(system);
+}
+
+// ---- replaceFile ------------------------------------------------------------------
+
+void checkReplaceFile(const std::string& folder, bool underWine) {
+    const std::string replaced = folder + "replaced.txt";
+    const std::string replacement = folder + "replacement.txt";
+    const std::string link = folder + "link to replaced.txt";
+    const std::string stream = replaced + ":kept";
+    if (!writeWholeFile(replaced, "old") || !writeWholeFile(replacement, "new")) {
+        fail("replaceFile", "cannot write its files in " + folder);
+        return;
+    }
+    const bool linked = CreateHardLinkA(link.c_str(), replaced.c_str(), nullptr) != FALSE;
+    const bool streamWritten = writeWholeFile(stream, "stream");
+
+    const std::string backup = folder + "replaced.bak";
+    const bool replacedOk = platform::replaceFileWithBackup(replaced.c_str(), replacement.c_str(), backup.c_str()) ==
+                            platform::ReplaceResult::Replaced;
+    judge("replaceFile puts the replacement's content under the replaced name",
+          replacedOk && readWholeFile(replaced) == "new",
+          std::string("call ") + (replacedOk ? "succeeded" : "failed") + ", the file holds \"" +
+              readWholeFile(replaced) + "\"");
+    judge("replaceFile takes the replacement's name away",
+          GetFileAttributesA(replacement.c_str()) == INVALID_FILE_ATTRIBUTES, "the replacement is still there");
+    judge("replaceFile keeps the replaced content under the backup name", readWholeFile(backup) == "old",
+          "the backup holds \"" + readWholeFile(backup) + "\"");
+
+    // The replaced file keeps its identity: a second name of it sees the new
+    // content, a stream of it stays. Wine models hard links, but its
+    // ReplaceFileA renames the replacement over the name; Wine 8 stores
+    // "name:stream" as a file of its own. Each is said, not counted, there.
+    if (!linked) {
+        cannotShow("replaceFile keeps the replaced file's hard link", "CreateHardLinkA failed");
+    } else if (readWholeFile(link) == "new") {
+        pass("replaceFile keeps the replaced file itself: its hard link sees the new content");
+    } else if (underWine) {
+        cannotShow("replaceFile keeps the replaced file itself: its hard link sees the new content",
+                   "Wine's ReplaceFileA renames the replacement over the name; the hard link holds \"" +
+                       readWholeFile(link) + "\"");
+    } else {
+        fail("replaceFile keeps the replaced file itself: its hard link sees the new content",
+             "the hard link holds \"" + readWholeFile(link) + "\"");
+    }
+    if (!streamWritten || folderHolds(folder, "replaced.txt:kept")) {
+        cannotShow("replaceFile keeps the replaced file's alternate stream",
+                   streamWritten ? "\"replaced.txt:kept\" is a file of its own here, not a stream"
+                                 : "no alternate stream can be written here");
+    } else {
+        judge("replaceFile keeps the replaced file's alternate stream", readWholeFile(stream) == "stream",
+              "the stream holds \"" + readWholeFile(stream) + "\"");
+    }
+
+    // Unlike a move, it replaces only what exists.
+    const std::string absent = folder + "absent.txt";
+    const std::string another = folder + "another replacement.txt";
+    writeWholeFile(another, "new");
+    judge("replaceFile fails when the replaced file does not exist",
+          platform::replaceFileWithBackup(absent.c_str(), another.c_str(), backup.c_str()) !=
+                  platform::ReplaceResult::Replaced &&
+              GetFileAttributesA(absent.c_str()) == INVALID_FILE_ATTRIBUTES,
+          "it made the file");
+    DeleteFileA(another.c_str());
+    DeleteFileA(absent.c_str());
+    DeleteFileA(link.c_str());
+    DeleteFileA(stream.c_str());
+    DeleteFileA(replaced.c_str());
+    DeleteFileA(backup.c_str());
+}
+
+// A folder of its own under the temporary folder.
+bool makeWorkFolder(std::string* folder) {
+    char temp[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(sizeof temp, temp);
+    if (length == 0 || length > MAX_PATH) return false;
+    *folder = std::string(temp) + "platform_probe_" + number(GetCurrentProcessId()) + "\\";
+    return CreateDirectoryA(folder->c_str(), nullptr) != FALSE;
+}
+
+}  // namespace
+
+int main() {
+    std::string folder;
+    if (!makeWorkFolder(&folder)) {
+        std::printf("cannot make a folder under the temporary folder\n");
+        return 2;
+    }
+    checkCodePageWalk();
+    checkFileTimes(folder, runningUnderWine());
+    checkReplaceFile(folder, runningUnderWine());
+    checkDllSearch();
+    DeleteFileA((folder + "times.txt").c_str());
+    RemoveDirectoryA(folder.c_str());
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
