@@ -29,13 +29,16 @@ void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const
     // A code without a message (a refused confirmation) says so.
     const char* message = outcome.text[0] != '\0' ? outcome.text : "(no message)";
     // What failed comes first: a reader (or a log that cuts long texts) sees
-    // it before the details of the package.
-    std::snprintf(text, sizeof text,
-                  "Exit code: %d%s%s\r\nOutcome: %s\r\nPackage: %s (%s)\r\nProduct: %s\r\n"
-                  "Patch level: version %s, service pack %ld, patch %ld",
-                  outcome.exitCode, failedLabel, failed, message, context.moduleDir, context.moduleName,
-                  context.productName, context.version, static_cast<long>(context.spNo),
-                  static_cast<long>(context.ptNo));
+    // it before the details of the package. A text longer than the event's
+    // buffer is cut there.
+    const int length =
+        std::snprintf(text, sizeof text,
+                      "Exit code: %d%s%s\r\nOutcome: %s\r\nPackage: %s (%s)\r\nProduct: %s\r\n"
+                      "Patch level: version %s, service pack %ld, patch %ld",
+                      outcome.exitCode, failedLabel, failed, message, context.moduleDir, context.moduleName,
+                      context.productName, context.version, static_cast<long>(context.spNo),
+                      static_cast<long>(context.ptNo));
+    if (length < 0) text[0] = '\0';
 }
 
 void recordRunEvent(const Outcome& outcome, const PatchContext& context) {
