@@ -1,7 +1,8 @@
 // The applier's exit codes: each code once, with the meaning the README's
 // table and the deployment role's map give it and what a deployment does
 // with it. The outcome table and tlvkit check name the codes from here; a test
-// reads README.md and the role and compares them with this table.
+// reads README.md, the release's README.txt and the role and compares them
+// with this table.
 #pragma once
 
 constexpr int EXIT_APPLIED = 0;

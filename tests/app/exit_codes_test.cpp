@@ -1,5 +1,6 @@
 // The exit-code table against everything that repeats it: the outcome
-// table, the README's tables and the Ansible role's map and retry rules.
+// table, the README's tables, the release's README.txt and the Ansible role's
+// map and retry rules.
 #include "app/exit_codes.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,40 @@ TEST(ExitCodesTest, TheReadmeTableGivesEachCodeItsMeaning) {
     EXPECT_EQ(byAnsible["ok (unchanged)"], codesWhere([](Deployment d) { return d == Deployment::Unchanged; }));
     EXPECT_EQ(byAnsible["retried after a wait, then failed"],
               codesWhere([](Deployment d) { return d == Deployment::Retry; }));
+}
+
+// The release's README.txt for administrators: a plain-text table whose
+// outcomes may run on over indented lines.
+TEST(ExitCodesTest, TheReleaseReadmeTableGivesEachCodeItsMeaning) {
+    const std::string readme = sourceFile("resources/release/README.txt");
+    const std::size_t start = readme.find("  Exit code   Outcome\n");
+    ASSERT_NE(start, std::string::npos);
+    std::map<int, std::string> cells;
+    std::istringstream lines(readme.substr(start));
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);  // ---------   ------
+    const std::regex row(R"( +([0-9]+) {2,}(\S.*))");
+    const std::regex continued(R"( {14}(\S.*))");
+    int last = -1;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, row)) {
+            last = std::stoi(match[1]);
+            EXPECT_EQ(cells.count(last), 0u) << last;
+            cells[last] = match[2];
+        } else if (last >= 0 && std::regex_match(line, match, continued)) {
+            cells[last] += " " + match[1].str();
+        } else {
+            break;
+        }
+    }
+    ASSERT_EQ(cells.size(), std::size(EXIT_CODES));
+    for (const ExitCodeRow& code : EXIT_CODES) {
+        SCOPED_TRACE(code.code);
+        ASSERT_EQ(cells.count(code.code), 1u);
+        EXPECT_EQ(cells[code.code].rfind(code.meaning, 0), 0u) << cells[code.code];
+    }
 }
 
 TEST(ExitCodesTest, TheAnsibleRoleMapsAndRetriesTheCodesOfTheTable) {
