@@ -32,7 +32,7 @@ std::string pattern(std::size_t size) {
 // The bytes a package stores for a file of `content` under `mode`: as
 // tlvkit's writer makes them, which the mode's copy must undo.
 std::string storedFor(const CopyMode& mode, std::string content) {
-    shiftBytes(reinterpret_cast<unsigned char*>(content.data()), content.size(), storingShift(mode.stored));
+    shiftBytes(reinterpret_cast<unsigned char*>(content.data()), content.size(), mode.stored);
     return content;
 }
 
