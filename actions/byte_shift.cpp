@@ -6,6 +6,11 @@ void shiftBytes(unsigned char* block, std::size_t count, ByteShift shift) {
     for (std::size_t i = 0; i < count; ++i) block[i] = static_cast<unsigned char>(block[i] + step);
 }
 
-ByteShift storingShift(StoredBytes stored) {
-    return stored == StoredBytes::RaisedByOne ? ByteShift::Raise : ByteShift::None;
+ByteShift reversed(ByteShift shift) {
+    switch (shift) {
+    case ByteShift::Raise: return ByteShift::Lower;
+    case ByteShift::Lower: return ByteShift::Raise;
+    case ByteShift::None: break;
+    }
+    return ByteShift::None;
 }

@@ -6,12 +6,11 @@
 
 #include <cstddef>
 
-#include "actions/copy_modes.h"
-
 enum class ByteShift { None, Raise, Lower };
 
 // Shifts `count` bytes of `block` in place by one, modulo 256.
 void shiftBytes(unsigned char* block, std::size_t count, ByteShift shift);
 
-// How a package file is made from the original for a mode that stores `stored`.
-ByteShift storingShift(StoredBytes stored);
+// The shift that undoes `shift`: what the applier does to bytes a package
+// stores shifted by `shift`.
+ByteShift reversed(ByteShift shift);

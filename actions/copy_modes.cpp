@@ -7,9 +7,9 @@
 namespace {
 
 const CopyMode COPY_MODES[] = {
-    {"0", "copied as it is", StoredBytes::Plain,
+    {"0", "copied as it is", ByteShift::None,
      platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_SYSTEM, copyPlain},
-    {"1", "stored with every byte raised by one", StoredBytes::RaisedByOne,
+    {"1", "stored with every byte raised by one", ByteShift::Raise,
      platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_SYSTEM, copyLowered},
 };
 

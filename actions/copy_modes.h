@@ -6,15 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-struct FilePlan;
+#include "actions/byte_shift.h"
 
-// How a package file of the mode is stored (what tlvkit writes).
-enum class StoredBytes { Plain, RaisedByOne };
+struct FilePlan;
 
 struct CopyMode {
     const char* text;  // the whole mode field
     const char* words; // what the mode does to a file, for tools: "copied as it is"
-    StoredBytes stored;
+    ByteShift stored;  // how the package stores a file of the mode, from the original
     // Attributes of an existing destination that the mode's own call refuses
     // with access denied: mode "1" writes with CreateFileA (CREATE_ALWAYS,
     // FILE_ATTRIBUTE_NORMAL), which refuses read-only, hidden and system files;

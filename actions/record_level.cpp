@@ -21,7 +21,7 @@ ResultCode recordAppliedLevel(const PatchContext& context) {
 
         std::snprintf(decimal, sizeof decimal, "%d", static_cast<int>(level));
         // At most 11 characters of decimal text: 24 encoded, far below the capacity.
-        codeValue('+', decimal, encoded, static_cast<std::int32_t>(sizeof encoded));
+        encodeValueInto(decimal, encoded, static_cast<std::int32_t>(sizeof encoded));
         if (!platform::writeProfileString(key.section, key.name, encoded, context.productIniPath)) {
             return RESULT_RECORD_NOT_WRITTEN;
         }

@@ -71,7 +71,7 @@ std::unique_ptr<StagedCopy> stage(const PatchContext& context, const FileEntry& 
 bool copyHashing(StagedCopy& copy, platform::FileHandle temporary, FileDigest* read) {
     platform::ScopedHash hash(platform::beginSha256());
     if (!hash) throw ResultCode{RESULT_UNEXPECTED};
-    const ByteShift shift = storingShift(copy.plan.mode->stored) == ByteShift::Raise ? ByteShift::Lower : ByteShift::None;
+    const ByteShift shift = reversed(copy.plan.mode->stored);
     static unsigned char block[SEAL_BLOCK_SIZE];
     read->size = 0;
     for (;;) {

@@ -72,7 +72,7 @@ std::string fileName(int index) { return "file" + std::to_string(index + 1) + ".
 // Every value of both INI files is stored encoded.
 void writeValue(const std::string& file, const char* section, const std::string& key, const std::string& plain) {
     char encoded[VALUE_SIZE] = {};
-    if (codeValue('+', plain.c_str(), encoded, VALUE_SIZE) != 0 ||
+    if (!encodeValueInto(plain.c_str(), encoded, VALUE_SIZE) ||
         !WritePrivateProfileStringA(section, key.c_str(), encoded, file.c_str())) {
         throw std::runtime_error("cannot write " + key + " to " + file);
     }

@@ -24,7 +24,7 @@ void encode(benchmark::State& state) {
     const std::string plain = sampleText(static_cast<std::size_t>(state.range(0)));
     std::vector<char> encoded(CAPACITY);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(codeValue('+', plain.c_str(), encoded.data(), CAPACITY));
+        benchmark::DoNotOptimize(encodeValueInto(plain.c_str(), encoded.data(), CAPACITY));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
@@ -34,12 +34,12 @@ void decode(benchmark::State& state) {
     const std::string plain = sampleText(static_cast<std::size_t>(state.range(0)));
     std::vector<char> encoded(CAPACITY);
     std::vector<char> decoded(CAPACITY);
-    if (codeValue('+', plain.c_str(), encoded.data(), CAPACITY) != 0) {
+    if (!encodeValueInto(plain.c_str(), encoded.data(), CAPACITY)) {
         state.SkipWithError("the sample does not encode");
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(codeValue('-', encoded.data(), decoded.data(), CAPACITY));
+        benchmark::DoNotOptimize(decodeValue(encoded.data(), decoded.data(), CAPACITY));
         benchmark::ClobberMemory();
     }
     // Counted in plain bytes, so that both directions compare.

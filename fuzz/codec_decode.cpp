@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t capacity = 1; capacity <= LARGEST_CAPACITY; ++capacity) {
         char* const output = blockEnd - capacity;
         std::memset(block.get(), FILL, LARGEST_CAPACITY);
-        const int result = codeValue('-', text.c_str(), output, static_cast<std::int32_t>(capacity));
+        const int result =
+            decodeValue(text.c_str(), output, static_cast<std::int32_t>(capacity)) == DecodeFault::None ? 0 : -1;
 
         require(untouched(block.get(), output));
         if (!expected.checkPasses) {

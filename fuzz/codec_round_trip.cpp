@@ -29,11 +29,11 @@ struct Buffer {
 };
 
 int encodeInto(const std::string& text, Buffer& buffer) {
-    return codeValue('+', text.c_str(), buffer.bytes.get(), static_cast<std::int32_t>(buffer.size));
+    return encodeValueInto(text.c_str(), buffer.bytes.get(), static_cast<std::int32_t>(buffer.size)) ? 0 : -1;
 }
 
 int decodeInto(const std::string& encoded, Buffer& buffer) {
-    return codeValue('-', encoded.c_str(), buffer.bytes.get(), static_cast<std::int32_t>(buffer.size));
+    return decodeValue(encoded.c_str(), buffer.bytes.get(), static_cast<std::int32_t>(buffer.size)) == DecodeFault::None ? 0 : -1;
 }
 
 void require(bool condition) {

@@ -61,9 +61,7 @@ void require(bool condition, const char* what) {
 }
 
 std::string encoded(const std::string& plain) {
-    std::string buffer(2 * plain.size() + 3, '\0');
-    codeValue('+', plain.c_str(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
-    return buffer.c_str();
+    return encodeValue(plain.c_str());  // the text up to its first NUL, what a C string of it holds
 }
 
 // The INI text with the value of every line that has an '=' (what follows

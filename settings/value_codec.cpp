@@ -27,25 +27,6 @@ int weightedSumMod16(const char* bytes, std::size_t count) {
     return static_cast<int>(sum);
 }
 
-std::int32_t encode(const char* input, char* output, std::int32_t capacity) {
-    const std::size_t length = std::strlen(input);
-    const int prefix = weightedSumMod16(input, length);
-    if (static_cast<long long>(capacity) < 2 * static_cast<long long>(length) + 3) return -1;
-
-    std::size_t written = 0;
-    output[written++] = CODEC_ALPHABET[prefix];
-    for (std::size_t i = 0; i < length; ++i) {
-        // The working alphabet of byte i is the alphabet turned by prefix + i places.
-        const std::size_t turn = (static_cast<std::size_t>(prefix) + i) % ALPHABET_SIZE;
-        const unsigned byte = static_cast<unsigned char>(input[i]);
-        output[written++] = CODEC_ALPHABET[(byte / 16 + turn) % ALPHABET_SIZE];
-        output[written++] = CODEC_ALPHABET[(byte % 16 + turn) % ALPHABET_SIZE];
-    }
-    output[written] = CODEC_ALPHABET[weightedSumMod16(output, written)];
-    output[written + 1] = '\0';
-    return 0;
-}
-
 // Place of `character` in the working alphabet of byte j; -1 when it is not
 // an alphabet character (such a character is not rejected: the check
 // character alone guards the pairs).
@@ -83,14 +64,28 @@ char checkCharacter(const char* characters, std::size_t count) {
     return CODEC_ALPHABET[weightedSumMod16(characters, count)];
 }
 
-std::string encodeValue(const std::string& text) {
-    std::string encoded(2 * text.size() + 3, '\0');
-    encode(text.c_str(), &encoded[0], static_cast<std::int32_t>(encoded.size()));
-    encoded.resize(2 * text.size() + 2);
-    return encoded;
+bool encodeValueInto(const char* input, char* output, std::int32_t capacity) {
+    const std::size_t length = std::strlen(input);
+    const int prefix = weightedSumMod16(input, length);
+    if (static_cast<long long>(capacity) < 2 * static_cast<long long>(length) + 3) return false;
+
+    std::size_t written = 0;
+    output[written++] = CODEC_ALPHABET[prefix];
+    for (std::size_t i = 0; i < length; ++i) {
+        // The working alphabet of byte i is the alphabet turned by prefix + i places.
+        const std::size_t turn = (static_cast<std::size_t>(prefix) + i) % ALPHABET_SIZE;
+        const unsigned byte = static_cast<unsigned char>(input[i]);
+        output[written++] = CODEC_ALPHABET[(byte / 16 + turn) % ALPHABET_SIZE];
+        output[written++] = CODEC_ALPHABET[(byte % 16 + turn) % ALPHABET_SIZE];
+    }
+    output[written] = CODEC_ALPHABET[weightedSumMod16(output, written)];
+    output[written + 1] = '\0';
+    return true;
 }
 
-std::int32_t codeValue(char direction, const char* input, char* output, std::int32_t capacity) {
-    if (direction == '+') return encode(input, output, capacity);
-    return decodeValue(input, output, capacity) == DecodeFault::None ? 0 : -1;
+std::string encodeValue(const std::string& text) {
+    std::string encoded(2 * text.size() + 3, '\0');
+    encodeValueInto(text.c_str(), &encoded[0], static_cast<std::int32_t>(encoded.size()));
+    encoded.resize(2 * text.size() + 2);
+    return encoded;
 }

@@ -29,10 +29,9 @@ DecodeFault decodeValue(const char* input, char* output, std::int32_t capacity);
 // the one its last character must be.
 char checkCharacter(const char* characters, std::size_t count);
 
+// Encodes `input` into `output` (`capacity` bytes, at least 2n + 3 with the
+// NUL); false, with `output` untouched, when it does not fit.
+bool encodeValueInto(const char* input, char* output, std::int32_t capacity);
+
 // The encoding of `text` as the INI files store it (2n + 2 characters).
 std::string encodeValue(const std::string& text);
-
-// direction '+' encodes `input` into `output`; any other direction decodes.
-// `capacity` is the size of `output` in bytes. Returns 0, or -1 when the
-// result does not fit or (decoding) the text fails its checks.
-std::int32_t codeValue(char direction, const char* input, char* output, std::int32_t capacity);

@@ -25,4 +25,16 @@ TEST(ByteShiftTest, RaisingThenLoweringGivesEveryByteBackAndWraps) {
     EXPECT_EQ(std::memcmp(block, original, sizeof block), 0);
 }
 
+// What the applier does to a stored file undoes what the writer did, for
+// every shift a mode may store with.
+TEST(ByteShiftTest, TheReversedShiftUndoesEachShift) {
+    for (const ByteShift shift : {ByteShift::None, ByteShift::Raise, ByteShift::Lower}) {
+        unsigned char block[256];
+        for (int i = 0; i < 256; ++i) block[i] = static_cast<unsigned char>(i);
+        shiftBytes(block, sizeof block, shift);
+        shiftBytes(block, sizeof block, reversed(shift));
+        for (int i = 0; i < 256; ++i) EXPECT_EQ(block[i], i) << "shift " << static_cast<int>(shift);
+    }
+}
+
 }  // namespace

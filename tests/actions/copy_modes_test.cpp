@@ -32,7 +32,7 @@ std::string pattern(std::size_t size) {
 // The bytes a package stores for a file of `content` under `mode`: as
 // tlvkit's writer makes them, which the mode's copy must undo.
 std::string storedFor(const CopyMode& mode, std::string content) {
-    shiftBytes(reinterpret_cast<unsigned char*>(content.data()), content.size(), storingShift(mode.stored));
+    shiftBytes(reinterpret_cast<unsigned char*>(content.data()), content.size(), mode.stored);
     return content;
 }
 
@@ -44,7 +44,8 @@ protected:
     static std::string stored(std::string content) { return storedFor(mode(), std::move(content)); }
 };
 
-// Every way either copy can fail: the former
+// Every way either copy can fail (the destinations a copy refuses, read-only,
+// hidden, system or held open, are one table in copy_safety_test): the former
 // destination stays byte for byte, with its attributes and times, and no
 // temporary file is left behind.
 TEST_P(CopyModeTest, AFailedCopyLeavesTheFormerDestinationAsItWas) {
@@ -54,12 +55,6 @@ TEST_P(CopyModeTest, AFailedCopyLeavesTheFormerDestinationAsItWas) {
         const char* name;
         void (*arrange)();
     } cases[] = {
-        {"read-only destination",  [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_READONLY); }},
-        {"hidden destination",  [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_HIDDEN); }},
-        {"system destination",  [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_SYSTEM); }},
-        {"read-only hidden destination", 
-         [] { fake::setAttributes(DESTINATION, platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN); }},
-        {"destination held open by another process",  [] { fake::holdOpen(DESTINATION); }},
         {"read fails part-way",  [] { fake::failReadsAfter(SOURCE, 1500); }},
         {"first read fails",  [] { fake::failReadsAfter(SOURCE, 0); }},
         {"write fails part-way",  [] { fake::failWritesAfter(TEMPORARY, 1024); }},

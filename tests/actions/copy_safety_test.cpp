@@ -25,32 +25,16 @@ constexpr char DESTINATION[] = "C:\\Tolva\\a.dll";
 constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.4242.tmp";  // the double's process id
 constexpr char OLD_TEMPORARY[] = "C:\\Tolva\\~tlvpatch.tmp";    // the fixed name of earlier builds
 
-class CopySafetyTest : public InstallFolderTest {
+class CopySafetyTest : public PackageFilesTest {
 protected:
-    void SetUp() override {
-        InstallFolderTest::SetUp();
-        failedFile[0] = '\0';
-        context = PatchContext{};
-        copyText(context.moduleDir, "C:\\package");
-        copyText(context.platform, "x86");
-    }
-
     // One entry of `mode` from SOURCE to `destination`, the package file stored for its mode.
     ResultCode replaceOne(const std::string& mode, const std::string& content,
                           const std::string& destination = DESTINATION) {
-        fake::writeFile(SOURCE, mode == "1" ? raisedByOne(content) : content);
-        FileEntry entry{};
-        copyText(entry.mode, mode.c_str());
-        copyText(entry.sourceName, SOURCE_NAME);
-        copyText(entry.destPath, destination.c_str());
-        context = PatchContext{};
-        copyText(context.moduleDir, "C:\\package");
-        copyText(context.platform, "x86");
-        appendFile(context, entry);
+        packageFile(SOURCE_NAME, mode, content);
+        clearEntries();
+        add(mode, SOURCE_NAME, destination);
         return replaceFiles(context);
     }
-
-    PatchContext context{};
 };
 
 // Where no temporary name fits beside a destination whose own path fits (259
@@ -63,31 +47,39 @@ std::string inPlaceDestination() {
 // read-only, hidden and system files; CopyFileA behind mode "0" refuses
 // read-only and hidden ones, and system ones through the same overwrite.
 // Wine replaces hidden and system files in both: the applier refuses them
-// itself, through a temporary file and in place alike.
+// itself, through a temporary file and in place alike. A destination another
+// process holds open is refused by both. This is the one table of the
+// destinations a copy refuses, for the copies and file replacement alike.
 TEST_F(CopySafetyTest, EachModeRefusesWhatItsOwnCallRefuses) {
     const struct {
         const char* mode;
         std::uint32_t attributes;
         bool refused;
+        bool heldOpen = false;  // by another process
     } cases[] = {
         {"0", platform::ATTRIBUTE_READONLY, true},
         {"0", platform::ATTRIBUTE_HIDDEN, true},
         {"0", platform::ATTRIBUTE_SYSTEM, true},
+        {"0", platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN, true},
+        {"0", platform::ATTRIBUTE_ARCHIVE, true, true},
         {"0", platform::ATTRIBUTE_ARCHIVE, false},
         {"1", platform::ATTRIBUTE_READONLY, true},
         {"1", platform::ATTRIBUTE_HIDDEN, true},
         {"1", platform::ATTRIBUTE_SYSTEM, true},
         {"1", platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_SYSTEM, true},
+        {"1", platform::ATTRIBUTE_READONLY | platform::ATTRIBUTE_HIDDEN, true},
+        {"1", platform::ATTRIBUTE_ARCHIVE, true, true},
         {"1", platform::ATTRIBUTE_ARCHIVE, false},
     };
     for (const std::string& destination : {std::string(DESTINATION), inPlaceDestination()}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string("mode ") + c.mode + ", attributes " + std::to_string(c.attributes) +
-                         (destination == DESTINATION ? "" : ", in place"));
+                         (c.heldOpen ? ", held open" : "") + (destination == DESTINATION ? "" : ", in place"));
             SetUp();
             fake::makeDirectory(destination.substr(0, destination.rfind('\\')));
             fake::writeFile(destination, "former");
             fake::setAttributes(destination, c.attributes);
+            if (c.heldOpen) fake::holdOpen(destination);
             const platform::FileTimes formerTimes = fake::times(destination);
 
             EXPECT_EQ(replaceOne(c.mode, "new", destination), c.refused ? 20 : 0);
@@ -158,11 +150,7 @@ TEST_F(CopySafetyTest, AReplacedDestinationTakesTheSourcesTimesAndAttributes) {
             fake::writeFile(SOURCE, std::string(mode) == "1" ? raisedByOne("new") : "new");
             fake::setTimes(SOURCE, sourceTimes);
             fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
-            FileEntry entry{};
-            copyText(entry.mode, mode);
-            copyText(entry.sourceName, SOURCE_NAME);
-            copyText(entry.destPath, destination.c_str());
-            appendFile(context, entry);
+            add(mode, SOURCE_NAME, destination);
 
             EXPECT_EQ(replaceFiles(context), 0);
             EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), inPlace ? 0 : 1);

@@ -15,40 +15,7 @@
 
 namespace {
 
-constexpr char PACKAGE_FILES[] = "C:\\package\\SET\\x86\\";
-
-FileEntry fileEntry(const std::string& mode, const std::string& sourceName, const std::string& destPath) {
-    FileEntry entry{};
-    copyText(entry.mode, mode.c_str());
-    copyText(entry.sourceName, sourceName.c_str());
-    copyText(entry.destPath, destPath.c_str());
-    return entry;
-}
-
-class FileReplacementTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fake::reset();
-        failedFile[0] = '\0';
-        context = PatchContext{};
-        copyText(context.moduleDir, "C:\\package");
-        copyText(context.platform, "x86");
-        fake::makeDirectory("C:\\Tolva");
-    }
-
-    void TearDown() override { EXPECT_EQ(fake::openFileCount(), 0); }
-
-    // A package file as it is stored for its mode: raised by one for "1".
-    static void packageFile(const std::string& name, const std::string& mode, const std::string& content) {
-        fake::writeFile(PACKAGE_FILES + name, mode == "1" ? raisedByOne(content) : content);
-    }
-
-    void add(const std::string& mode, const std::string& sourceName, const std::string& destPath) {
-        appendFile(context, fileEntry(mode, sourceName, destPath));
-    }
-
-    PatchContext context{};
-};
+using FileReplacementTest = PackageFilesTest;
 
 TEST_F(FileReplacementTest, AnEmptyListTouchesNothing) {
     EXPECT_EQ(replaceFiles(context), 0);
@@ -142,6 +109,7 @@ TEST_F(FileReplacementTest, FiveEntriesWhoseThirdFails) {
     }
 }
 
+// Read-only, hidden, system and held-open destinations: copy_safety_test.
 TEST_F(FileReplacementTest, ADestinationThatCannotBeWrittenFailsInEitherMode) {
     const struct {
         const char* name;
@@ -149,12 +117,6 @@ TEST_F(FileReplacementTest, ADestinationThatCannotBeWrittenFailsInEitherMode) {
         const char* destPath;
         void (*arrange)();
     } cases[] = {
-        {"read-only, mode 1", "1", "C:\\Tolva\\a.dll",
-         [] { fake::setAttributes("C:\\Tolva\\a.dll", platform::ATTRIBUTE_READONLY); }},
-        {"read-only, mode 0", "0", "C:\\Tolva\\a.dll",
-         [] { fake::setAttributes("C:\\Tolva\\a.dll", platform::ATTRIBUTE_READONLY); }},
-        {"in use, mode 1", "1", "C:\\Tolva\\a.dll", [] { fake::holdOpen("C:\\Tolva\\a.dll"); }},
-        {"in use, mode 0", "0", "C:\\Tolva\\a.dll", [] { fake::holdOpen("C:\\Tolva\\a.dll"); }},
         {"missing folder, mode 1", "1", "C:\\Tolva\\missing\\a.dll", [] {}},
         {"missing folder, mode 0", "0", "C:\\Tolva\\missing\\a.dll", [] {}},
         {"read fails part-way, mode 1", "1", "C:\\Tolva\\a.dll",

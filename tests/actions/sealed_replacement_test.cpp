@@ -7,17 +7,13 @@
 #include "actions/failure_details.h"
 #include "actions/stages.h"
 #include "settings/bounded_text.h"
+#include "tests/support/copy_fixture.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/seal_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string raised(std::string bytes) {
-    for (char& byte : bytes) byte = static_cast<char>(static_cast<unsigned char>(byte) + 1);
-    return bytes;
-}
 
 struct PackageFile {
     std::string mode;
@@ -52,7 +48,7 @@ protected:
                  {"0", "doc\\c.txt", "C:\\Tolva\\c.txt", "new c"}};
         std::vector<std::string> names;
         for (const PackageFile& file : files) {
-            fake::writeFile("C:\\package\\SET\\x86\\" + file.sourceName, file.mode == "1" ? raised(file.content) : file.content);
+            fake::writeFile("C:\\package\\SET\\x86\\" + file.sourceName, file.mode == "1" ? raisedByOne(file.content) : file.content);
             fake::writeFile(file.destination, "former " + file.sourceName);
             FileEntry entry{};
             copyText(entry.mode, file.mode.c_str());

@@ -32,7 +32,7 @@ protected:
 TEST_F(ReadSettingTest, DecodesAStoredValueOrFallsBackToTheDefault) {
     const std::string cut = encodeValue(std::string(600, 'v'));  // 1202 characters, read as its first 1023
     char scratch[1024];
-    ASSERT_EQ(codeValue('-', cut.substr(0, 1023).c_str(), scratch, sizeof scratch), -1);
+    ASSERT_NE(decodeValue(cut.substr(0, 1023).c_str(), scratch, sizeof scratch), DecodeFault::None);
     const std::string fits254 = std::string(254, 'f');
     fake::writeFile(INI, buildIni({
                              {"S", "PLAIN", "value"},

@@ -28,7 +28,7 @@ std::string withCheck(const std::string& body) {
 
 std::string encode(const std::string& plain, int capacity, int* result = nullptr) {
     std::string buffer(static_cast<std::size_t>(capacity > 0 ? capacity : 0) + 16, '#');
-    const int r = codeValue('+', plain.c_str(), buffer.data(), capacity);
+    const int r = encodeValueInto(plain.c_str(), buffer.data(), capacity) ? 0 : -1;
     if (result != nullptr) *result = r;
     return r == 0 ? std::string(buffer.c_str()) : std::string();
 }
@@ -41,9 +41,9 @@ struct Decoded {
 
 // Decodes into a buffer of `capacity` bytes followed by sentinel bytes, so a
 // write past the capacity shows.
-Decoded decode(const std::string& encoded, int capacity, char direction = '-') {
+Decoded decode(const std::string& encoded, int capacity) {
     Decoded decoded{0, std::string(static_cast<std::size_t>(capacity) + 8, '#')};
-    decoded.result = codeValue(direction, encoded.c_str(), decoded.buffer.data(), capacity);
+    decoded.result = decodeValue(encoded.c_str(), decoded.buffer.data(), capacity) == DecodeFault::None ? 0 : -1;
     return decoded;
 }
 
@@ -140,14 +140,6 @@ TEST(ValueCodecTest, JapaneseTextSurvivesByteForByte) {
     }
 }
 
-TEST(ValueCodecTest, AnyDirectionButPlusDecodes) {
-    for (char direction : {'-', 'x', '\0'}) {
-        const Decoded decoded = decode("8Z*%ZK", 16, direction);
-        EXPECT_EQ(decoded.result, 0) << direction;
-        EXPECT_EQ(decoded.text(), "12");
-    }
-}
-
 TEST(ValueCodecTest, DecoderRefusesTextsThatFailTheirChecksAndLeavesOutputUntouched) {
     const std::string valid = "8Z*%ZK";
     struct Case {
@@ -201,8 +193,6 @@ TEST(ValueCodecTest, DecoderSaysWhyAValueFails) {
         SCOPED_TRACE(c.name);
         std::string buffer(static_cast<std::size_t>(c.capacity) + 8, '#');
         EXPECT_EQ(decodeValue(c.encoded.c_str(), buffer.data(), c.capacity), c.fault);
-        // The yes-or-no form agrees with the reason.
-        EXPECT_EQ(codeValue('-', c.encoded.c_str(), buffer.data(), c.capacity), c.fault == DecodeFault::None ? 0 : -1);
     }
 }
 

@@ -1,12 +1,16 @@
 // Shared by the tests of the copies: an installation folder in a fresh test
-// double, and no handle left open after a test.
+// double, and no handle left open after a test; for file replacement, a
+// package beside it and the entries to replace.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "actions/failure_details.h"
+#include "actions/stages.h"
 #include "platform/platform.h"
+#include "settings/bounded_text.h"
 #include "tests/support/fake_platform.h"
 
 inline bool sameTimes(const platform::FileTimes& a, const platform::FileTimes& b) {
@@ -28,4 +32,38 @@ protected:
     }
 
     void TearDown() override { EXPECT_EQ(fake::openFileCount(), 0); }
+};
+
+constexpr char PACKAGE_FILES[] = "C:\\package\\SET\\x86\\";
+
+// File replacement from the package at C:\package for platform x86.
+class PackageFilesTest : public InstallFolderTest {
+protected:
+    void SetUp() override {
+        InstallFolderTest::SetUp();
+        failedFile[0] = '\0';
+        clearEntries();
+    }
+
+    // A context with the package and platform and no entries yet.
+    void clearEntries() {
+        context = PatchContext{};
+        copyText(context.moduleDir, "C:\\package");
+        copyText(context.platform, "x86");
+    }
+
+    // A package file as it is stored for its mode: raised by one for "1".
+    static void packageFile(const std::string& name, const std::string& mode, const std::string& content) {
+        fake::writeFile(std::string(PACKAGE_FILES) + name, mode == "1" ? raisedByOne(content) : content);
+    }
+
+    void add(const std::string& mode, const std::string& sourceName, const std::string& destPath) {
+        FileEntry entry{};
+        copyText(entry.mode, mode.c_str());
+        copyText(entry.sourceName, sourceName.c_str());
+        copyText(entry.destPath, destPath.c_str());
+        appendFile(context, entry);
+    }
+
+    PatchContext context{};
 };

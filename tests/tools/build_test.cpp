@@ -225,7 +225,7 @@ TEST_F(Build, KeepsTheNewPackageWholeWhenRemovingTheFormerFailsPartWay) {
     tlvkit::PackagePlan plan;
     plan.description = "[INSTALL]\r\n";
     plan.platforms = {"x86"};
-    plan.files = {{"x86", "new.txt", path("payload/説明書.txt"), StoredBytes::Plain}};
+    plan.files = {{"x86", "new.txt", path("payload/説明書.txt"), ByteShift::None}};
     plan.applier = path("tlvpatch.exe");
     const fs::path outDir = tlvkit::normalOutputFolder(path("out/").string());
     // Removes one file of the former package, then fails.

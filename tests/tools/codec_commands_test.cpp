@@ -20,7 +20,7 @@ TEST_F(CodecCommands, EncodeStoresTheCodePage932BytesAndDecodeGivesTheTypedTextB
 
         // What the applier reads from the value: the text's code page 932 bytes.
         std::vector<char> decoded(value.size() + 1);
-        ASSERT_EQ(codeValue('-', value.c_str(), decoded.data(), static_cast<std::int32_t>(decoded.size())), 0);
+        ASSERT_EQ(decodeValue(value.c_str(), decoded.data(), static_cast<std::int32_t>(decoded.size())), DecodeFault::None);
         EXPECT_EQ(std::string(decoded.data()), toCp932(text)) << text;
 
         const CommandResult back = run({"decode", value});
@@ -71,9 +71,7 @@ TEST_F(CodecCommands, DecodeSaysWhyAValueFails) {
 TEST_F(CodecCommands, DecodeShowsBytesThatAreNoTextAsEscapes) {
     // A lone lead byte of code page 932 and a line break.
     const std::string bytes = std::string("ab\n") + "\x83";
-    std::vector<char> encoded(bytes.size() * 2 + 3);
-    ASSERT_EQ(codeValue('+', bytes.c_str(), encoded.data(), static_cast<std::int32_t>(encoded.size())), 0);
-    const CommandResult result = run({"decode", encoded.data()});
+    const CommandResult result = run({"decode", encodeValue(bytes)});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "ab\\x0A\\x83\n");
 }

@@ -163,9 +163,7 @@ TEST_F(Show, WritesJsonThatAJsonParserReadsWhateverBytesTheFileHolds) {
     // A lone lead byte of code page 932 in a decoded value; a stray high byte
     // and a control character in a key, a stored value and a section name.
     const std::string bytes = "ab\x83";
-    std::vector<char> encoded(bytes.size() * 2 + 3);
-    ASSERT_EQ(codeValue('+', bytes.c_str(), encoded.data(), static_cast<std::int32_t>(encoded.size())), 0);
-    setStored("MODULE_NM_E", encoded.data());
+    setStored("MODULE_NM_E", encodeValue(bytes));
     description += "COMMENT\xE9=x\xFF\x01y\r\n[\xA0OTHER]\r\nK=1\r\n";
     write("package/tlvIni.ini", description);
 

@@ -42,7 +42,7 @@ struct NameTable {
 
 struct Placed {
     fs::path source;
-    StoredBytes stored;
+    ByteShift stored;
 };
 
 // What the lines judged so far have taken.
@@ -108,7 +108,7 @@ bool placeSources(const FileLine& file, const fs::path& manifestDir, const Packa
     // The mode is judged by the applier's own file plan once the description
     // reads back; here it only says how the file is stored.
     const CopyMode* copyMode = findCopyMode(file.fields[0].c_str(), file.fields[0].size() + 1);
-    const StoredBytes stored = copyMode != nullptr ? copyMode->stored : StoredBytes::Plain;
+    const ByteShift stored = copyMode != nullptr ? copyMode->stored : ByteShift::None;
     for (const std::string& platform : settings.platforms) {
         const std::string sourceText = withPlatform(file.utf8[1], platform);
         const fs::path source = manifestDir / pathOf(sourceText);

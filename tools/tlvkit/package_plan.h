@@ -40,7 +40,7 @@ struct PackageFile {
     std::string platform;      // folder below SET
     std::string nameInPackage; // UTF-8, parts separated by backslashes
     std::filesystem::path source;
-    StoredBytes stored;        // as its mode stores it
+    ByteShift stored;          // as its mode stores it
 };
 
 struct PackagePlan {

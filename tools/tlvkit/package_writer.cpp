@@ -62,7 +62,7 @@ void writeInto(const PackagePlan& plan, const fs::path& folder) {
     for (const PackageFile& file : plan.files) {
         const fs::path target = packagePath(folder, file);
         fs::create_directories(target.parent_path());
-        copyFile(file.source, target, storingShift(file.stored), block);
+        copyFile(file.source, target, file.stored, block);
     }
     copyFile(plan.applier, folder / APPLIER_FILE_NAME, ByteShift::None, block);
     sealPackage(plan, folder);

@@ -52,7 +52,7 @@ std::optional<std::string> readDecodedValue(const std::filesystem::path& file, c
         }
         const std::string encoded = trimmed(line.substr(equals + 1));
         std::vector<char> decoded(encoded.size() + 2);
-        if (codeValue('-', encoded.c_str(), decoded.data(), static_cast<std::int32_t>(decoded.size())) != 0) {
+        if (decodeValue(encoded.c_str(), decoded.data(), static_cast<std::int32_t>(decoded.size())) != DecodeFault::None) {
             return std::nullopt;
         }
         return std::string(decoded.data());
