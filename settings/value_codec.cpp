@@ -84,8 +84,11 @@ bool encodeValueInto(const char* input, char* output, std::int32_t capacity) {
 }
 
 std::string encodeValue(const std::string& text) {
-    std::string encoded(2 * text.size() + 3, '\0');
+    // A stored value is a C string: the text ends at its first NUL, as the
+    // applier would read it.
+    const std::size_t length = std::strlen(text.c_str());
+    std::string encoded(2 * length + 3, '\0');
     encodeValueInto(text.c_str(), &encoded[0], static_cast<std::int32_t>(encoded.size()));
-    encoded.resize(2 * text.size() + 2);
+    encoded.resize(2 * length + 2);
     return encoded;
 }

@@ -99,6 +99,14 @@ TEST(ValueCodecTest, EmptyTextEncodesToTwoCharactersAndDecodesToEmpty) {
     EXPECT_EQ(decoded.buffer[0], '\0');
 }
 
+// A stored value is a C string: a text holding a NUL is stored as the part
+// before it, with no stray bytes after the check character.
+TEST(ValueCodecTest, TextEndsAtItsFirstNulWhenEncoded) {
+    const std::string encoded = encodeValue(std::string("12\0tail", 7));
+    EXPECT_EQ(encoded, encodeValue("12"));
+    EXPECT_EQ(encoded.find('\0'), std::string::npos);
+}
+
 TEST(ValueCodecTest, RoundTripsEveryLengthUpTo510WithHighBytes) {
     for (std::size_t length = 0; length <= 510; ++length) {
         SCOPED_TRACE(length);
