@@ -6,18 +6,9 @@
 
 #include "platform/host/host_machine.h"
 #include "platform/platform.h"
+#include "platform/win32/registry_keys.h"
 
 namespace {
-
-HKEY rootKey(platform::RegistryRoot root) {
-    switch (root) {
-        case platform::RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
-        case platform::RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
-        case platform::RegistryRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
-        case platform::RegistryRoot::Users: return HKEY_USERS;
-    }
-    return nullptr;
-}
 
 HKEY toWin32(platform::RegistryKey key) { return static_cast<HKEY>(key); }
 
@@ -31,22 +22,11 @@ bool readsRegistry() { return true; }
 
 namespace platform {
 
-RegistryKey openRegistryKey(RegistryRoot root, const char* subKey) {
-    const HKEY parent = rootKey(root);
-    if (parent == nullptr) return nullptr;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(parent, subKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return nullptr;
-    return key;
-}
+RegistryKey openRegistryKey(RegistryRoot root, const char* subKey) { return registry_keys::openKey(root, subKey); }
 
 bool queryRegistryValue(RegistryKey key, const char* valueName, std::uint32_t* type, unsigned char* data,
                         std::uint32_t* size) {
-    DWORD valueType = 0;
-    DWORD byteCount = *size;
-    if (RegQueryValueExA(toWin32(key), valueName, nullptr, &valueType, data, &byteCount) != ERROR_SUCCESS) return false;
-    if (type != nullptr) *type = valueType;
-    *size = byteCount;
-    return true;
+    return registry_keys::queryValue(toWin32(key), valueName, type, data, size);
 }
 
 bool setRegistryValue(RegistryKey key, const char* valueName, std::uint32_t type, const unsigned char* data,
