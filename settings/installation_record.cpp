@@ -9,14 +9,6 @@
 
 namespace {
 
-[[noreturn]] void refuse(LoadReason reason, const keys::SettingKey* key = nullptr, std::int32_t index = 0) {
-    LoadFault fault;
-    fault.reason = reason;
-    fault.key = key;
-    fault.index = index;
-    throw fault;
-}
-
 // Reads a key the record must hold; refuses it when missing, undecodable or empty.
 template <std::size_t N>
 void readRequired(const keys::SettingKey& key, const char* iniPath, char (&output)[N]) {
@@ -37,7 +29,7 @@ void completeDestinations(PatchContext& context) {
     char completed[PATH_FIELD];
     for (std::size_t i = 0; i < context.files.size(); ++i) {
         if (!completeDestination(context.installDir, context.files[i].destPath, completed)) {
-            refuse(LoadReason::DestinationTooLong, &keys::description::FILE, static_cast<std::int32_t>(i + 1));
+            refuseLoad(LoadReason::DestinationTooLong, &keys::description::FILE, static_cast<std::int32_t>(i + 1));
         }
     }
     for (FileEntry& entry : context.files) {
@@ -67,20 +59,20 @@ void loadInstallationRecord(PatchContext& context) {
     char recordFolder[PATH_FIELD];
     if (windowsDirLength >= PATH_FIELD || !copyText(recordFolder, windowsDir) ||
         !appendText(recordFolder, "\\")) {
-        refuse(LoadReason::WindowsDirectoryTooLong);
+        refuseLoad(LoadReason::WindowsDirectoryTooLong);
     }
     copyText(context.productIniPath, recordFolder);
 
     const Product* product = findProduct(context.target[0]);
-    if (product == nullptr) refuse(LoadReason::UnknownTarget, &keys::description::TARGET);
+    if (product == nullptr) refuseLoad(LoadReason::UnknownTarget, &keys::description::TARGET);
 
     char recordPath[PATH_FIELD];
     const bool recordPathFits = copyText(recordPath, recordFolder) && appendText(recordPath, product->recordFile);
     copyProductName(*product, context.productName);
-    if (!recordPathFits) refuse(LoadReason::RecordPathTooLong);
+    if (!recordPathFits) refuseLoad(LoadReason::RecordPathTooLong);
     copyText(context.productIniPath, recordPath);
 
-    if (!fileExists(context.productIniPath)) refuse(LoadReason::NotInstalled);
+    if (!fileExists(context.productIniPath)) refuseLoad(LoadReason::NotInstalled);
 
     readRequired(keys::record::VERSION, context.productIniPath, context.installedVersion);
     readKey(keys::record::PLATFORM, context.productIniPath, context.platform);

@@ -26,3 +26,11 @@ ResultCode resultOf(const LoadFault& fault) {
     }
     return RESULT_SETTINGS_UNREADABLE;
 }
+
+void refuseLoad(LoadReason reason, const keys::SettingKey* key, std::int32_t index) {
+    LoadFault fault;
+    fault.reason = reason;
+    fault.key = key;
+    fault.index = index;
+    throw fault;
+}

@@ -43,3 +43,6 @@ struct LoadFault {
 // The code the applier reports for the fault: 0, 2 (unreadable), 8 (not
 // installed) or -1 (unexpected).
 ResultCode resultOf(const LoadFault& fault);
+
+// Ends a load with the fault of `reason` at `key` (line `index` of a list).
+[[noreturn]] void refuseLoad(LoadReason reason, const keys::SettingKey* key = nullptr, std::int32_t index = 0);

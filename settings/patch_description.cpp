@@ -12,14 +12,6 @@
 
 namespace {
 
-[[noreturn]] void refuse(LoadReason reason, const keys::SettingKey* key = nullptr, std::int32_t index = 0) {
-    LoadFault fault;
-    fault.reason = reason;
-    fault.key = key;
-    fault.index = index;
-    throw fault;
-}
-
 // A count of a list: absent reads as 0; present but undecodable, too long or
 // not a plain number from 0 up ("-1", "2x") is a damaged package, never an
 // empty list (that would record a patch as applied without applying it).
@@ -28,7 +20,7 @@ std::int32_t readCount(const PatchContext& context, const keys::SettingKey& key)
     const LoadFault fault = readKeyFault(key, context.descriptionPath, text);
     if (fault.reason == LoadReason::None) {
         std::int32_t count = 0;
-        if (!readCountText(text, &count)) refuse(LoadReason::NotACount, &key);
+        if (!readCountText(text, &count)) refuseLoad(LoadReason::NotACount, &key);
         return count;
     }
     // A default no stored value can equal (the codec's alphabet has no control
@@ -104,10 +96,10 @@ void loadPatchDescription(PatchContext& context) {
     const bool pathFits = copyText(context.descriptionPath, context.moduleDir) &&
                           appendText(context.descriptionPath, "\\") &&
                           appendText(context.descriptionPath, keys::DESCRIPTION_FILE_NAME);
-    if (moduleDirResult != 0) refuse(LoadReason::NoModuleDirectory);
+    if (moduleDirResult != 0) refuseLoad(LoadReason::NoModuleDirectory);
     // A cut path would name another file: refuse it rather than read that.
-    if (!pathFits) refuse(LoadReason::DescriptionPathTooLong);
-    if (!fileExists(context.descriptionPath)) refuse(LoadReason::NoDescription);
+    if (!pathFits) refuseLoad(LoadReason::DescriptionPathTooLong);
+    if (!fileExists(context.descriptionPath)) refuseLoad(LoadReason::NoDescription);
 
     readKey(keys::description::TARGET, context.descriptionPath, context.target);
     context.moduleType = readNumberKey(keys::description::MODULE_TYPE, context.descriptionPath);
