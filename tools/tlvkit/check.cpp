@@ -281,7 +281,7 @@ int runCheck(const CheckOptions& options, const Io& io) {
                               drivesOf(options.drives));
     const PatchContext& context = *run.context;
     const bool reachesFiles = run.stage == Stage::Files || run.stage == Stage::Registry || run.stage == Stage::Passed;
-    if (altered.empty() && reachesFiles) altered = brokenAtFiles(seal, context);
+    if (altered.empty() && reachesFiles) altered = brokenAtFiles(seal, context, run.files);
     if (!altered.empty()) return reportAlteredPackage(io, package, altered, options.json);
     const LanguageOutcome& chosen = japanese ? run.japanese : run.english;
     const LanguageOutcome& other = japanese ? run.english : run.japanese;
