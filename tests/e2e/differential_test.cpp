@@ -10,7 +10,7 @@
 //   TOLVA_DIFFERENTIAL_SEED     the seed (default below: the suite's runs are reproducible)
 //   TOLVA_DIFFERENTIAL_CASES    how many cases (default below)
 //   TOLVA_DIFFERENTIAL_CASE     run only this case number of the seed, to replay it
-//   TOLVA_DIFFERENTIAL_WORKERS  Wine prefixes run side by side (default 3)
+//   TOLVA_DIFFERENTIAL_WORKERS  Wine prefixes run side by side (default 4)
 //
 // A run that reaches the product's closing waits 3 s for each of its
 // windows, idle time: the cases are spread over several prefixes, each a
@@ -44,7 +44,7 @@ namespace {
 
 constexpr std::uint32_t DEFAULT_SEED = 20261213;
 constexpr unsigned DEFAULT_CASES = 240;
-constexpr unsigned DEFAULT_WORKERS = 3;
+constexpr unsigned DEFAULT_WORKERS = 4;
 
 unsigned long numberFromEnvironment(const char* name, unsigned long fallback) {
     const char* text = std::getenv(name);

@@ -183,6 +183,7 @@ void drawRecord(Draw& draw, DifferentialCase& drawn) {
     }
     drawn.recordHasDir = draw.chance(97);
     drawn.installDir = "C:\\d\\" + std::to_string(drawn.number) + "\\Tolva";
+    drawn.dirEndsInSeparator = draw.chance(8);
     drawn.installDirMissing = draw.chance(5);
     drawn.installDirOnDisk = draw.chance(10) ? "C:\\d\\" + std::to_string(drawn.number) + "\\TOLVA" : drawn.installDir;
     drawn.recordReadOnly = draw.chance(6);
@@ -255,7 +256,8 @@ DifferentialCase drawCase(std::uint32_t seed, unsigned number) {
     drawn.japaneseOnly = draw.chance(35);
     drawn.files = drawFiles(draw, drawn.japaneseOnly);
     drawn.registries = drawRegistries(draw, number);
-    if (draw.chance(12)) {
+    drawn.unsealed = draw.chance(20);
+    if (!drawn.unsealed && draw.chance(14)) {
         std::vector<std::string> packageFiles = {"tlvIni.ini", "tlvSeal.txt"};
         for (const std::string& platform : drawn.platforms) {
             for (const CaseFile& file : drawn.files) packageFiles.push_back("SET\\" + platform + "\\" + file.source);
@@ -297,6 +299,7 @@ std::string DifferentialCase::describe() const {
     for (std::string line; std::getline(lines, line);) text << "  | " << line << "\n";
     text << "Payload files (hex):\n";
     for (const CaseFile& file : files) text << "  payload/" << file.source << ": " << hexOfBytes(file.payload) << "\n";
+    if (unsealed) text << "After build: unsealed (tlvpatch.exe without the seal's digest, no tlvSeal.txt)\n";
     if (!alteredFile.empty()) {
         text << "After build: the byte at offset " << alteredOffset << " (modulo the size) of " << alteredFile
              << " has its lowest bit flipped\n";
@@ -317,7 +320,8 @@ std::string DifferentialCase::describe() const {
         key("VORN_INST", recordStandardEdition
                              ? std::optional<std::string>(*recordStandardEdition ? "<standard-edition marker>" : "")
                              : std::nullopt);
-        key("DIR", recordHasDir ? std::optional<std::string>(installDir) : std::nullopt);
+        key("DIR", recordHasDir ? std::optional<std::string>(installDir + (dirEndsInSeparator ? "\\" : ""))
+                                : std::nullopt);
         text << "\n";
     }
     text << "  installation folder " << installDirOnDisk << ": " << (installDirMissing ? "missing" : "present")

@@ -68,6 +68,9 @@ struct DifferentialCase {
     bool japaneseOnly;                   // languages = ja; else ja, en
     std::vector<CaseFile> files;
     std::vector<CaseRegistry> registries;
+    // Unsealed after build, as another tool would have made it: tlvpatch.exe
+    // without the seal's digest, no tlvSeal.txt.
+    bool unsealed;
     std::string alteredFile;  // package file with one byte changed after build ("" none), e.g. SET\x86\a.dll
     std::size_t alteredOffset;
 
@@ -79,7 +82,8 @@ struct DifferentialCase {
     std::optional<int> recordPatch;
     std::optional<bool> recordStandardEdition;  // VORN_INST: the marker (true) or empty (false)
     bool recordHasDir;
-    std::string installDir;        // the record's DIR
+    std::string installDir;        // the installation folder
+    bool dirEndsInSeparator;       // the record's DIR is installDir and a backslash
     bool installDirMissing;
     std::string installDirOnDisk;  // the folder as created (other capitals perhaps)
     bool recordReadOnly;

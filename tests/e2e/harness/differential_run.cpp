@@ -51,7 +51,7 @@ void writeRecord(const WinePrefix& prefix, const DifferentialCase& drawn) {
     if (drawn.recordStandardEdition) {
         values.emplace_back("VORN_INST", *drawn.recordStandardEdition ? ENHANCED_NOT_INSTALLED_MARKER : "");
     }
-    if (drawn.recordHasDir) values.emplace_back("DIR", drawn.installDir);
+    if (drawn.recordHasDir) values.emplace_back("DIR", drawn.installDir + (drawn.dirEndsInSeparator ? "\\" : ""));
     const fs::path record = prefix.windowsDirectory() / drawn.recordName;
     writeEncodedIni(record, "LICENSE", values);
     if (drawn.recordReadOnly) fs::permissions(record, READ_ONLY);
@@ -92,6 +92,12 @@ std::string buildPackage(const WinePrefix& prefix, const DifferentialCase& drawn
 }
 
 void alterPackage(const WinePrefix& prefix, const DifferentialCase& drawn) {
+    if (drawn.unsealed) {
+        const fs::path folder = prefix.unixPath(packageFolderOf(drawn));
+        fs::remove(folder / "tlvSeal.txt");
+        fs::copy_file(prefix.unixPath(std::string(TOOLS_FOLDER) + "\\" + APPLIER_PROGRAM), folder / APPLIER_PROGRAM,
+                      fs::copy_options::overwrite_existing);
+    }
     if (drawn.alteredFile.empty()) return;
     const fs::path file = prefix.unixPath(packageFolderOf(drawn) + "\\" + drawn.alteredFile);
     std::string bytes = readBytes(file).value_or("");
