@@ -131,6 +131,7 @@ TEST(Differential, CheckPredictsTheAppliersExitCodeOnRandomPackagesAndMachines) 
     for (std::thread& worker : workers) worker.join();
 
     std::map<int, unsigned> agreed;  // exit code, cases
+    std::map<std::string, std::map<int, unsigned>> met;  // trait, exit code, agreed cases
     unsigned disagreements = 0;
     unsigned notRun = 0;
     for (unsigned w = 0; w < settings.workers; ++w) {
@@ -148,13 +149,20 @@ TEST(Differential, CheckPredictsTheAppliersExitCodeOnRandomPackagesAndMachines) 
                               << reproduction(drawn, result);
             } else {
                 ++agreed[result.predicted];
+                for (const std::string& trait : drawn.traits()) ++met[trait][result.predicted];
             }
         }
     }
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
-    std::string tally;
-    for (const auto& [code, count] : agreed) tally += " " + std::to_string(code) + ":" + std::to_string(count);
+    const auto tallyOf = [](const std::map<int, unsigned>& counts) {
+        std::string text;
+        for (const auto& [code, count] : counts) text += " " + std::to_string(code) + ":" + std::to_string(count);
+        return text;
+    };
+    // What the agreeing cases met, and how they ended: that the states were really drawn.
+    for (const auto& [trait, counts] : met) std::printf("[ differential ]   %-45s%s\n", trait.c_str(), tallyOf(counts).c_str());
+    const std::string tally = tallyOf(agreed);
     std::printf("[ differential ] seed %u: %zu case(s) in %lld s; agreed by exit code:%s; %u disagreement(s), %u not "
                 "run\n",
                 settings.seed, settings.numbers.size(), static_cast<long long>(seconds), tally.c_str(),

@@ -339,6 +339,48 @@ std::string DifferentialCase::describe() const {
     return text.str();
 }
 
+std::vector<std::string> DifferentialCase::traits() const {
+    std::vector<std::string> held;
+    const auto note = [&held](bool holds, const char* words) {
+        if (holds) held.push_back(words);
+    };
+    const auto anyFile = [this](auto predicate) { return std::any_of(files.begin(), files.end(), predicate); };
+    const auto anyValue = [this](ValueState state) {
+        return std::any_of(registries.begin(), registries.end(),
+                           [state](const CaseRegistry& value) { return value.state == state; });
+    };
+    const std::string own = RECORD_NAMES[target - '0'];
+    note(recordName.empty(), "no record");
+    note(!recordName.empty() && recordName != own && lowerAscii(recordName) == lowerAscii(own),
+         "the record's name in other capitals");
+    note(!recordName.empty() && lowerAscii(recordName) != lowerAscii(own), "another product's record only");
+    note(!recordName.empty() && recordReadOnly, "a read-only record");
+    note(recordPlatform && std::find(platforms.begin(), platforms.end(), *recordPlatform) == platforms.end() &&
+             std::any_of(platforms.begin(), platforms.end(),
+                         [this](const std::string& p) { return lowerAscii(p) == lowerAscii(*recordPlatform); }),
+         "PLATFORM in other capitals");
+    note(dirEndsInSeparator, "DIR ending in a backslash");
+    note(installDirMissing, "the installation folder missing");
+    note(installDirOnDisk != installDir, "the installation folder in other capitals");
+    note(anyFile([](const CaseFile& f) { return f.folderMissing; }), "a destination's folder missing");
+    note(anyFile([](const CaseFile& f) { return f.folderOtherCase; }), "a destination's folder in other capitals");
+    note(anyFile([](const CaseFile& f) { return f.state == DestinationState::OtherCase; }),
+         "a destination in other capitals");
+    note(anyFile([](const CaseFile& f) { return f.state == DestinationState::ReadOnly; }), "a read-only destination");
+    note(anyFile([](const CaseFile& f) { return f.state == DestinationState::Hidden; }), "a hidden destination");
+    note(anyFile([](const CaseFile& f) { return f.state == DestinationState::System; }), "a system destination");
+    note(anyFile([](const CaseFile& f) { return f.mode == 1; }), "a mode 1 file");
+    note(japaneseOnly && !japaneseInterface, "a Japanese-only package under English");
+    note(japaneseOnly && japaneseInterface, "a Japanese-only package under Japanese");
+    note(!registries.empty(), "a registry value");
+    note(anyValue(ValueState::KeyMissing) || anyValue(ValueState::ValueMissing), "a registry value missing");
+    note(anyValue(ValueState::Number), "a registry value not text");
+    note(anyValue(ValueState::LongText), "a registry value too long to quote");
+    note(unsealed, "an unsealed package");
+    note(!alteredFile.empty(), "a package altered after build");
+    return held;
+}
+
 std::string registryImport(const std::vector<DifferentialCase>& cases) {
     std::string text = "REGEDIT4\r\n\r\n";
     for (const DifferentialCase& drawn : cases) {

@@ -92,6 +92,9 @@ struct DifferentialCase {
     std::string manifest() const;
     // Everything above in readable form, for a reproduction.
     std::string describe() const;
+    // The drawn states that decide an exit code which this case holds, in
+    // words ("a read-only destination"), for the run's tally of what it met.
+    std::vector<std::string> traits() const;
 };
 
 // Case `number` of `seed`. Its folders: installation C:\d\<number>.
