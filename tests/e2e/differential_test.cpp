@@ -95,12 +95,12 @@ std::string reproduction(const DifferentialCase& drawn, const CaseResult& result
     text += "\ntlvkit.exe check printed:\n" + (result.checkOutput.empty() ? "  (nothing)\n" : result.checkOutput);
     std::string check = "C:\\e2e-tools\\tlvkit.exe";
     for (const std::string& argument : checkArguments(drawn)) check += " " + argument;
-    text += "\nTo replay it (TOLVA_E2E_KEEP_PREFIX=1 keeps the prefix, where the case's package is " +
-            packageFolderOf(drawn) + "):\n  TOLVA_DIFFERENTIAL_SEED=" + std::to_string(drawn.seed) +
+    text += "\nTo replay it:\n  TOLVA_DIFFERENTIAL_SEED=" + std::to_string(drawn.seed) +
             " TOLVA_DIFFERENTIAL_CASE=" + std::to_string(drawn.number) +
             " scripts/run-e2e.sh build/native build/windows-x86 build/windows-x64 --gtest_filter='Differential*'\n"
-            "and in the kept prefix, under LANG=" + (drawn.japaneseInterface ? "ja_JP.UTF-8" : "en_US.UTF-8") +
-            ":\n  wine " + check + "\n  wine " + packageFolderOf(drawn) + "\\tlvpatch.exe /Silent\n";
+            "The two programs it ran on that machine's prefix, one after the other (LANG=" +
+            (drawn.japaneseInterface ? "ja_JP.UTF-8" : "en_US.UTF-8") + ", in the package's folder):\n  wine " +
+            check + "\n  wine " + packageFolderOf(drawn) + "\\tlvpatch.exe /Silent\n";
     return text;
 }
 
