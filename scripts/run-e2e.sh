@@ -188,6 +188,13 @@ case "$probe_status" in
     ;;
 esac
 
+# The differential test's choices (TOLVA_DIFFERENTIAL_SEED, _CASES, _CASE,
+# _WORKERS) reach the suite; the test user's environment is otherwise clean.
+differential_settings=()
+while IFS= read -r setting; do
+  differential_settings+=("$setting")
+done < <(env | grep -E '^TOLVA_DIFFERENTIAL_[A-Z]+=[0-9]+$' || true)
+
 status=0
 timings=()
 for build in "${builds[@]}"; do
@@ -195,7 +202,7 @@ for build in "${builds[@]}"; do
   started=$(date +%s)
   {
     as_wine_user DISPLAY="$display" TOLVA_E2E_BIN_DIR="$work_dir/bin-$build" TOLVA_E2E_REQUIRE=1 \
-      TOLVA_E2E_DEPLOY_DIR="$work_dir/deploy" \
+      TOLVA_E2E_DEPLOY_DIR="$work_dir/deploy" "${differential_settings[@]}" \
       timeout --kill-after=30 3600 "$work_dir/bin-$build/$(basename "$e2e_binary")" "$@" ||
       echo $? >"$work_dir/status-$build"
   } | tee "$work_dir/log-$build"

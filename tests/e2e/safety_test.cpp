@@ -3,7 +3,6 @@
 // destinations that the mode's own Windows call refuses, things left or
 // planted at temporary names, and a destination at the longest path.
 #include <gtest/gtest.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/applier_test.h"
+#include "tests/e2e/harness/dos_attributes.h"
 #include "tests/e2e/harness/file_bytes.h"
 #include "tests/e2e/harness/sample_patch.h"
 
@@ -45,14 +45,6 @@ protected:
 
     std::string recordedLevel() const {
         return readDecodedValue(windowsFile("Tolva.ini"), "LICENSE", "PTNO").value_or("<missing>");
-    }
-
-    // DOS attributes as Wine keeps them: in the user.DOSATTRIB extended attribute.
-    static void setDosAttributes(const fs::path& file, unsigned attributes) {
-        const std::string value = "0x" + std::to_string(attributes);  // single hex digits only
-        ASSERT_LT(attributes, 10u);
-        ASSERT_EQ(setxattr(file.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0), 0)
-            << "extended attributes unavailable on " << file;
     }
 
     std::string installDir;

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "tests/e2e/harness/applier_test.h"
-#include "tests/e2e/harness/child_process.h"
 #include "tests/e2e/harness/e2e_setup.h"
 #include "tests/e2e/harness/expected_messages.h"
 #include "tests/e2e/harness/file_bytes.h"
+#include "tests/e2e/harness/native_kit.h"
 #include "tests/e2e/harness/wine_registry.h"
 #include "tests/support/sample_package.h"
 
@@ -24,22 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int KIT_TIMEOUT_MS = 60000;
 // closeProduct waits 3 s per window name even when the product is not running.
 constexpr int APPLY_TIMEOUT_MS = 60000;
-
-struct KitResult {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-// The native tlvkit: TOLVA_E2E_TLVKIT, else beside the Windows programs
-// (scripts/run-e2e.sh copies it there).
-fs::path tlvkitProgram() {
-    if (const char* chosen = std::getenv("TOLVA_E2E_TLVKIT")) return chosen;
-    return e2eSetup().binDir / "tlvkit";
-}
 
 // One line per key: a manifest for the sample patch of
 // tests/support/sample_package.h (PTNO 3 for HARBORSTONE V6.5, version 65),
@@ -70,8 +56,8 @@ protected:
     void SetUp() override {
         ApplierTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!fs::is_regular_file(tlvkitProgram())) {
-            const std::string missing = "the native tlvkit is not at " + tlvkitProgram().string() +
+        if (!fs::is_regular_file(nativeKitProgram())) {
+            const std::string missing = "the native tlvkit is not at " + nativeKitProgram().string() +
                                         " (set TOLVA_E2E_TLVKIT, or let scripts/run-e2e.sh copy it)";
             if (std::getenv("TOLVA_E2E_REQUIRE") != nullptr) FAIL() << missing;
             GTEST_SKIP() << missing;
@@ -84,15 +70,7 @@ protected:
     }
 
     KitResult kit(const std::vector<std::string>& args) {
-        LaunchOptions options;
-        options.argv.push_back(tlvkitProgram().string());
-        options.argv.insert(options.argv.end(), args.begin(), args.end());
-        options.captureStdout = true;
-        const fs::path errFile = package.unixDir / "tlvkit-stderr.txt";
-        fs::remove(errFile);
-        options.stderrFile = errFile.string();
-        const auto [exitCode, out] = runToEnd(options, KIT_TIMEOUT_MS);
-        return {exitCode, out, readBytes(errFile).value_or("")};
+        return runNativeKit(args, package.unixDir / "tlvkit-stderr.txt");
     }
 
     // Builds the package from `fields` with the payload files the test wrote

@@ -149,6 +149,59 @@ TEST_F(Seal, CheckAnswersAnAlteredPackageWithTheAppliers14) {
     EXPECT_EQ(readJson(json.out, "d['exitCode']"), "14");
 }
 
+// The applier refuses an entry's destination (its attributes) before it reads
+// any source, and copies the entries one by one, each before its source is
+// compared with the seal: an altered source is 14 only where no file stops
+// the run first, and always where the run would stop after the files (a
+// record it cannot write). The sample's entries: tolva.exe to
+// bin\tolva.exe, then 説明書.txt to 文書\表.txt.
+TEST_F(Seal, CheckAnswersAnAlteredSourceInTheAppliersOrderAmongFilesItCannotReplace) {
+    writeSampleRecord();
+    const struct {
+        const char* name;
+        const char* altered;          // below package/SET/x86; nullptr: none
+        std::vector<std::string> folders;  // below the folder standing for C:
+        const char* readOnly;         // an existing destination made read-only; nullptr: none
+        int exitCode;
+        bool recordReadOnly = false;
+    } cases[] = {
+        {"the first source altered", "tolva.exe", {"Tolva/bin", "Tolva/文書"}, nullptr, 14},
+        {"the second source altered, the first destination read-only", "説明書.txt", {"Tolva/bin", "Tolva/文書"},
+         "Tolva/bin/tolva.exe", 2},
+        {"the first source altered, the second destination read-only", "tolva.exe", {"Tolva/bin", "Tolva/文書"},
+         "Tolva/文書/表.txt", 2},
+        {"the first source altered and its own destination read-only", "tolva.exe", {"Tolva/bin", "Tolva/文書"},
+         "Tolva/bin/tolva.exe", 2},
+        {"the second source altered, the first destination's folder missing", "説明書.txt", {"Tolva/文書"}, nullptr, 2},
+        {"the first source altered, the second destination's folder missing", "tolva.exe", {"Tolva/bin"}, nullptr, 14},
+        {"the first source altered and its own folder missing", "tolva.exe", {"Tolva/文書"}, nullptr, 2},
+        {"the second source altered, the record read-only", "説明書.txt", {"Tolva/bin", "Tolva/文書"}, nullptr, 14,
+         true},
+        {"the record read-only, the package as built", nullptr, {"Tolva/bin", "Tolva/文書"}, nullptr, 7, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path("altered"));
+        fs::copy(path("package"), path("altered"), fs::copy_options::recursive);
+        if (c.altered != nullptr) {
+            std::string bytes = *read(std::string("altered/SET/x86/") + c.altered);
+            bytes[0] = static_cast<char>(bytes[0] ^ 1);
+            write(std::string("altered/SET/x86/") + c.altered, bytes);
+        }
+        fs::permissions(path("windows/Tolva.ini"), c.recordReadOnly ? fs::perms::owner_read | fs::perms::group_read
+                                                                    : fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove_all(path("c"));
+        for (const std::string& folder : c.folders) fs::create_directories(path("c/" + folder));
+        if (c.readOnly != nullptr) {
+            write(std::string("c/") + c.readOnly, "former");
+            fs::permissions(path(std::string("c/") + c.readOnly), fs::perms::owner_read | fs::perms::group_read);
+        }
+        const CommandResult checked =
+            run({"check", "altered", "windows/Tolva.ini", "--drive", "C=" + path("c").u8string()});
+        EXPECT_EQ(checked.exitCode, c.exitCode) << checked.out << checked.err;
+    }
+}
+
 TEST_F(Seal, ShowSaysWhetherAPackageIsSealed) {
     const CommandResult shown = run({"show", "package"});
     EXPECT_NE(shown.out.find("(package sealed: 3 file(s) in tlvSeal.txt, all as built)"), std::string::npos)

@@ -280,8 +280,10 @@ int runCheck(const CheckOptions& options, const Io& io) {
     const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US,
                               drivesOf(options.drives));
     const PatchContext& context = *run.context;
-    const bool reachesFiles = run.stage == Stage::Files || run.stage == Stage::Registry || run.stage == Stage::Passed;
-    if (altered.empty() && reachesFiles) altered = brokenAtFiles(seal, context);
+    // Every run past the preconditions replaces the files first, also one
+    // that then stops at a registry value or the record.
+    const bool reachesFiles = run.stage != Stage::Loading && run.stage != Stage::Preconditions;
+    if (altered.empty() && reachesFiles) altered = brokenAtFiles(seal, context, run.files);
     if (!altered.empty()) return reportAlteredPackage(io, package, altered, options.json);
     const LanguageOutcome& chosen = japanese ? run.japanese : run.english;
     const LanguageOutcome& other = japanese ? run.english : run.japanese;

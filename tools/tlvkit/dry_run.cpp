@@ -69,8 +69,10 @@ std::string folderOf(const char* path) {
 }
 
 // Why the copy of a planned entry would fail with the files as they stand,
-// in the copy's own order; empty when it would try.
-std::string copyProblem(const FilePlan& plan, bool sourcePresent) {
+// in the copy's own order; empty when it would try. `beforeCopying`: the
+// problem is one found before any file is opened.
+std::string copyProblem(const FilePlan& plan, bool sourcePresent, bool* beforeCopying) {
+    *beforeCopying = true;
     if (plan.fault != FilePlanFault::None) {
         return std::string("the entry ") + describeFilePlanFault(plan.fault);
     }
@@ -78,6 +80,7 @@ std::string copyProblem(const FilePlan& plan, bool sourcePresent) {
         return std::string("mode ") + plan.mode->text + " refuses the destination's attributes (read-only, hidden or "
                "system)";
     }
+    *beforeCopying = false;
     if (!sourcePresent) return "the source is not in the package";
     // The applier creates no folder: the copy beside a missing one fails.
     const std::string folder = folderOf(plan.destinationPath);
@@ -97,13 +100,14 @@ ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& v
     ResultCode result = RESULT_OK;
     for (const FileEntry& entry : context.files) {
         const FilePlan plan = planFileEntry(context, entry, platform::processId());
-        FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, false, "", host::seesPath(entry.destPath)};
+        FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, false, "", false,
+                            host::seesPath(entry.destPath)};
         if (plan.fault != FilePlanFault::SourcePathTooLong) {
             verdict.sourcePath = plan.sourcePath;
             verdict.sourcePresent = isPlainFile(platform::fileAttributes(plan.sourcePath));
         }
         verdict.inPlace = plan.fault == FilePlanFault::None && plan.temporaryPath[0] == '\0';
-        verdict.problem = copyProblem(plan, verdict.sourcePresent);
+        verdict.problem = copyProblem(plan, verdict.sourcePresent, &verdict.refusedBeforeCopying);
         if (!verdict.problem.empty() && result == RESULT_OK) {
             copyText(failedFile, entry.destPath);
             result = RESULT_FILE_NOT_REPLACED;

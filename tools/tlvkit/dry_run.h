@@ -25,6 +25,10 @@ struct FileVerdict {
     std::string destination;  // completed
     bool inPlace;             // no temporary name fits beside it: written in place
     std::string problem;      // why the applier would not replace it; empty when it would try
+    // The problem is one the applier finds before it copies any file (the
+    // entry's plan, the destination's attributes): for a sealed package, it
+    // comes before any source is read and checked against the seal.
+    bool refusedBeforeCopying;
     bool seen;                // false: its drive is not mapped, so its folder and attributes are unknown
 };
 

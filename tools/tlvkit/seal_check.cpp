@@ -104,8 +104,12 @@ std::string brokenBeforeLoading(const SealVerdict& verdict) {
     return "";
 }
 
-std::string brokenAtFiles(const SealVerdict& verdict, const PatchContext& context) {
+std::string brokenAtFiles(const SealVerdict& verdict, const PatchContext& context,
+                          const std::vector<FileVerdict>& files) {
     if (!verdict.sealed) return "";
+    for (const FileVerdict& file : files) {
+        if (!file.problem.empty() && file.refusedBeforeCopying) return "";
+    }
     std::vector<SealEntry> differing;
     for (const std::string& name : verdict.differences) {
         if (std::find(verdict.missing.begin(), verdict.missing.end(), name) != verdict.missing.end()) continue;
@@ -113,8 +117,10 @@ std::string brokenAtFiles(const SealVerdict& verdict, const PatchContext& contex
         entry.name = name;
         differing.push_back(entry);
     }
-    for (const FileEntry& file : context.files) {
-        const std::string name = std::string("SET\\") + context.platform + "\\" + file.sourceName;
+    for (std::size_t i = 0; i < context.files.size(); ++i) {
+        const std::string name = std::string("SET\\") + context.platform + "\\" + context.files[i].sourceName;
+        // An entry is copied before its source is compared with the seal.
+        if (i < files.size() && !files[i].problem.empty()) return "";
         if (findSealEntry(differing, name.c_str()) != nullptr) return name;
     }
     return "";

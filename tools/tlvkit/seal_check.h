@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/patch_context.h"
+#include "tools/tlvkit/dry_run.h"
 
 namespace tlvkit {
 
@@ -31,9 +32,12 @@ SealVerdict verifySeal(const std::filesystem::path& packageFolder);
 
 // The name the applier's box would give for a broken seal (it then ends with
 // exit code 14), or "": before it reads the package, the record or the
-// description; once it gets to the files, the first source of `context` that
-// differs, in the order of the FILE lines.
+// description; once it gets to the files (`files` as the dry run judged the
+// FILE lines of `context`), in the applier's order: no source is read while
+// any entry is refused before copying (20 then); then the entries one by one,
+// where one that cannot be copied (20) comes before the sources after it.
 std::string brokenBeforeLoading(const SealVerdict& verdict);
-std::string brokenAtFiles(const SealVerdict& verdict, const PatchContext& context);
+std::string brokenAtFiles(const SealVerdict& verdict, const PatchContext& context,
+                          const std::vector<FileVerdict>& files);
 
 }  // namespace tlvkit

@@ -10,9 +10,14 @@ namespace e2e {
 
 WindowsProcess WindowsProcess::start(const std::string& program, const std::string& commandLine,
                                      const UiLanguage& language, const std::filesystem::path& workingDirectory) {
-    return WindowsProcess(WinePrefix::shared().start(std::string(TOOLS_FOLDER) + "\\" + LAUNCHER_PROGRAM,
-                                                     {program, hexOf(commandLine)}, language, workingDirectory,
-                                                     true));
+    return startIn(WinePrefix::shared(), program, commandLine, language, workingDirectory);
+}
+
+WindowsProcess WindowsProcess::startIn(const WinePrefix& prefix, const std::string& program,
+                                       const std::string& commandLine, const UiLanguage& language,
+                                       const std::filesystem::path& workingDirectory) {
+    return WindowsProcess(prefix.start(std::string(TOOLS_FOLDER) + "\\" + LAUNCHER_PROGRAM,
+                                       {program, hexOf(commandLine)}, language, workingDirectory, true));
 }
 
 std::optional<std::uint32_t> WindowsProcess::waitForExit(int timeoutMs) {

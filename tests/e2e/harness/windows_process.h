@@ -1,4 +1,5 @@
-// A Windows program of the tests, started in the shared prefix through
+// A Windows program of the tests, started in a prefix (the shared one unless
+// told) through
 // launcher.exe: with its command line exactly as given and with its whole
 // 32-bit exit code (Wine hands Linux only the low byte, so a crash,
 // 0xC0000005, would look like exit code 5). Killing it ends the program too.
@@ -15,12 +16,17 @@
 
 namespace e2e {
 
+class WinePrefix;
+
 class WindowsProcess {
 public:
     // `program` is a Windows path; `commandLine` the whole command line the
     // program receives, its own name first.
     static WindowsProcess start(const std::string& program, const std::string& commandLine,
                                 const UiLanguage& language, const std::filesystem::path& workingDirectory = {});
+    static WindowsProcess startIn(const WinePrefix& prefix, const std::string& program,
+                                  const std::string& commandLine, const UiLanguage& language,
+                                  const std::filesystem::path& workingDirectory = {});
 
     // Waits at most timeoutMs; the program's exit code, or nothing while it
     // runs. Throws std::runtime_error when the launcher could not run it.

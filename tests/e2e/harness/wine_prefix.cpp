@@ -46,28 +46,39 @@ std::string stderrLog(const fs::path& root) { return (root.parent_path() / "wine
 
 WinePrefix& WinePrefix::shared() {
     auto& prefix = sharedPrefix();
-    if (!prefix) {
-        // The prefix is a sub-folder, so that Wine's log lies beside it and one
-        // removal clears the whole run.
-        std::unique_ptr<WinePrefix> created(new WinePrefix(makeRunFolder() / "prefix"));
-        created->boot();
-        created->installTools();
-        prefix = std::move(created);
-    }
+    if (!prefix) prefix = create();
     return *prefix;
 }
 
-void WinePrefix::destroyShared() {
-    auto& prefix = sharedPrefix();
-    if (!prefix) return;
-    prefix->shutDown();
+std::unique_ptr<WinePrefix> WinePrefix::create() {
+    // The prefix is a sub-folder, so that Wine's log lies beside it and one
+    // removal clears the whole run.
+    std::unique_ptr<WinePrefix> created(new WinePrefix(makeRunFolder() / "prefix"));
+    try {
+        created->boot();
+        created->installTools();
+    } catch (...) {
+        created->remove();
+        created->root_.clear();
+        throw;
+    }
+    return created;
+}
+
+WinePrefix::~WinePrefix() {
+    if (!root_.empty()) remove();
+}
+
+void WinePrefix::destroyShared() { sharedPrefix().reset(); }
+
+void WinePrefix::remove() const {
+    shutDown();
     if (std::getenv("TOLVA_E2E_KEEP_PREFIX") == nullptr) {
         std::error_code ignored;
-        fs::remove_all(prefix->root_.parent_path(), ignored);
+        fs::remove_all(root_.parent_path(), ignored);
     } else {
-        std::fprintf(stderr, "Wine prefix kept in %s\n", prefix->root_.c_str());
+        std::fprintf(stderr, "Wine prefix kept in %s\n", root_.c_str());
     }
-    prefix.reset();
 }
 
 LaunchOptions WinePrefix::wineLaunch(std::vector<std::string> args, const UiLanguage& language) const {

@@ -1,11 +1,13 @@
-// The one Wine prefix of a test binary run: created with "wineboot -i" on
-// first use, with its own wineserver kept alive for the whole run, and
-// removed at the end of the run. The tests' Windows programs are copied into
-// it (C:\e2e-tools), so that every path a program sees lies on drive C.
+// A Wine prefix of a test binary run: created with "wineboot -i", with its
+// own wineserver kept alive while it lives. The tests' Windows programs are
+// copied into it (C:\e2e-tools), so that every path a program sees lies on
+// drive C. Most tests share one, made on first use and removed at the end of
+// the run; a test that runs several machines side by side makes its own.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ public:
     // The run's prefix; created on the first call. Throws std::runtime_error
     // when Wine cannot set it up.
     static WinePrefix& shared();
+    // Another prefix, owned by the caller; ended and removed when it goes.
+    // Throws std::runtime_error when Wine cannot set it up.
+    static std::unique_ptr<WinePrefix> create();
+    ~WinePrefix();
 
     const std::filesystem::path& root() const { return root_; }
     // Linux path of a path on drive C ("C:\a\b" or "c:/a/b").
@@ -58,6 +64,7 @@ private:
     void boot();
     void installTools() const;
     void shutDown() const;
+    void remove() const;
     LaunchOptions wineLaunch(std::vector<std::string> args, const UiLanguage& language) const;
 
     std::filesystem::path root_;

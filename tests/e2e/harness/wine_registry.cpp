@@ -13,6 +13,11 @@ void setRegistryString(const std::string& key, const std::string& valueName, con
     if (exitCode != 0) throw std::runtime_error("reg add " + key + " failed: " + output);
 }
 
+void importRegistry(const WinePrefix& prefix, const std::string& regFile) {
+    const auto [exitCode, output] = prefix.runTool({"reg", "import", regFile, "/reg:32"});
+    if (exitCode != 0) throw std::runtime_error("reg import " + regFile + " failed: " + output);
+}
+
 std::optional<std::string> registryString(const std::string& key, const std::string& valueName) {
     const auto [exitCode, output] = WinePrefix::shared().runTool({"reg", "query", key, "/v", valueName, "/reg:32"});
     if (exitCode != 0) return std::nullopt;

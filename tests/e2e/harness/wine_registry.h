@@ -1,9 +1,12 @@
-// Registry values of the shared prefix, set and read with Wine's reg.exe in
-// the 32-bit view (/reg:32), the view that the 32-bit applier works in.
+// Registry values of a prefix (the shared one unless told), set and read with
+// Wine's reg.exe in the 32-bit view (/reg:32), the view that the applier
+// works in.
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "tests/e2e/harness/wine_prefix.h"
 
 namespace e2e {
 
@@ -12,5 +15,8 @@ namespace e2e {
 void setRegistryString(const std::string& key, const std::string& valueName, const std::string& data);
 // The data of a REG_SZ value; nothing when the key or the value is missing.
 std::optional<std::string> registryString(const std::string& key, const std::string& valueName);
+// Imports a .reg file (REGEDIT4) of the prefix, given as a Windows path, in
+// one run of reg.exe: many keys at the cost of one program.
+void importRegistry(const WinePrefix& prefix, const std::string& regFile);
 
 }  // namespace e2e
