@@ -13,4 +13,7 @@ enum class WholeReplace {
     TemporaryKept,   // nothing stands at the destination: the temporary (and any backup) must stay
 };
 
-WholeReplace replaceKeepingWhole(const char* destinationPath, const char* temporaryPath);
+// `backupPath` may hold an earlier swap's replaced file, no longer needed: it
+// is overwritten. After Replaced it holds the destination's former content,
+// for the caller to remove once it needs the name no more.
+WholeReplace replaceKeepingWhole(const char* destinationPath, const char* temporaryPath, const char* backupPath);
