@@ -179,23 +179,27 @@ void checkFileFactsAndWriteProbe(const std::string& folder) {
         fail("getFileFacts and probeExclusiveWrite", "cannot prepare " + path);
         return;
     }
+    // What the system reports by path (Wine adds the archive attribute).
+    const DWORD expected = GetFileAttributesA(path.c_str());
     platform::FileFacts facts{};
     const platform::FileHandle open = platform::openFileForReading(path.c_str());
     const bool got = open != nullptr && platform::getFileFacts(open, &facts);
     judge("getFileFacts reads a file's attributes and last write time through its handle",
-          got && facts.attributes == FILE_ATTRIBUTE_HIDDEN && facts.times.lastWrite == set.lastWrite,
-          "attributes " + number(facts.attributes) + ", last write " + number(facts.times.lastWrite));
+          got && (expected & FILE_ATTRIBUTE_HIDDEN) != 0 && facts.attributes == expected &&
+              facts.times.lastWrite == set.lastWrite,
+          "attributes " + number(facts.attributes) + " (by path " + number(expected) + "), last write " +
+              number(facts.times.lastWrite));
 
     std::uint32_t attributes = 0;
     const platform::WriteProbe held = platform::probeExclusiveWrite(path.c_str(), &attributes);
     judge("probeExclusiveWrite finds a file open elsewhere in use and still reads its attributes",
-          held == platform::WriteProbe::InUse && attributes == FILE_ATTRIBUTE_HIDDEN,
+          held == platform::WriteProbe::InUse && attributes == expected,
           "probe " + number(static_cast<unsigned>(held)) + ", attributes " + number(attributes));
     if (open != nullptr) platform::closeFile(open);
 
     const platform::WriteProbe free = platform::probeExclusiveWrite(path.c_str(), &attributes);
     judge("probeExclusiveWrite opens a free file and reads its attributes through that handle",
-          free == platform::WriteProbe::Free && attributes == FILE_ATTRIBUTE_HIDDEN,
+          free == platform::WriteProbe::Free && attributes == expected,
           "probe " + number(static_cast<unsigned>(free)) + ", attributes " + number(attributes));
     const platform::WriteProbe missing = platform::probeExclusiveWrite((folder + "no such file.txt").c_str(), &attributes);
     judge("probeExclusiveWrite reports nothing standing at a missing name",
