@@ -4,7 +4,8 @@
 // under another name. The replaced file goes to a backup name beside it;
 // whatever the failure, the destination is then given back the original, or
 // failing that the new file; a file that is the only whole copy is never
-// removed, and the backup goes only once the destination stands.
+// removed, and the backup goes only once the destination stands (the run
+// removes it when it is done with the folder: see run_folders.h).
 #pragma once
 
 enum class WholeReplace {
