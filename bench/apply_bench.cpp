@@ -43,10 +43,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/copy_as.h"
+#include "actions/byte_shift.h"
 #include "bench/win_bench_support.h"
 #include "settings/fixed_texts.h"
 #include "settings/value_codec.h"
+#include "tests/support/copy_as.h"
 
 namespace {
 
@@ -98,16 +99,6 @@ void writeValue(const std::string& file, const char* section, const std::string&
     }
 }
 
-void writeWholeFile(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    const bool ok = file != INVALID_HANDLE_VALUE &&
-                    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    if (!ok) throw std::runtime_error("cannot write " + path);
-}
-
 void writeRecord(const Layout& layout) {
     DeleteFileA(layout.record.c_str());
     const char* const record[][2] = {
@@ -150,7 +141,7 @@ void layOut(const Layout& layout, const std::string& applier, std::uint64_t file
             bench::writePseudoRandomFile(*folder + "\\" + name, 1024, 0, false);
         }
     }
-    writeWholeFile(layout.package + "\\tlvIni.ini", description);
+    bench::writeWholeFile(layout.package + "\\tlvIni.ini", description);
     writeRecord(layout);
 }
 
@@ -189,18 +180,9 @@ double timeCopying(const Layout& layout) {
 std::vector<std::string> installedBytes(const Layout& layout) {
     std::vector<std::string> files;
     for (int i = 0; i < layout.count; ++i) {
-        const std::string path = layout.set + "\\" + fileName(i);
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read " + path);
-        std::string bytes(GetFileSize(file, nullptr), '\0');
-        DWORD read = 0;
-        const bool ok = bytes.empty() || (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                                          read == bytes.size());
-        CloseHandle(file);
-        if (!ok) throw std::runtime_error("cannot read " + path);
-        if (shifted(i)) {
-            for (char& byte : bytes) byte = static_cast<char>(byte - 1);
+        std::string bytes = bench::readWholeFile(layout.set + "\\" + fileName(i));
+        if (shifted(i) && !bytes.empty()) {
+            shiftBytes(reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size(), ByteShift::Lower);
         }
         files.push_back(std::move(bytes));
     }
