@@ -46,7 +46,7 @@
 # ("100 1000 5000" by default) and BENCH_FILE_ROUNDS its rounds for every
 # count (by default 5, and 3 from 1,000 files on). So the lead's quick
 # re-run of the per-file cost after changing the applier is the second line
-# above (about 2 minutes).
+# above (3 minutes on a busy 2-core machine, builds done).
 #
 # Every measure under Wine is taken for the shipped i686 build and for the
 # x86_64 build, side by side. Only a machine whose kernel refuses to execute
