@@ -461,4 +461,4 @@ if wanted blocks; then
     echo "smallest block reaching 90 % of CopyFileA, ${words_of[$way]}:${line%;}"
   done
 fi
-if wanted tlvkit; then "$source_dir/scripts/bench-tlvkit.sh" "$native_dir"; fi
+if wanted tlvkit; then "$source_dir/scripts/bench-tlvkit.sh" "$native_dir" "$(windows_dir "${builds[0]}")/tlvpatch.exe"; fi
