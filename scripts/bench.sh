@@ -34,8 +34,9 @@
 #     whose flushed loop reaches 90 % of CopyFileA;
 #   - last, the authoring kit's own table (scripts/bench-tlvkit.sh).
 # Timings are medians of 5 rounds unless said otherwise. Other load on the
-# machine shows in them: run it on a quiet machine. The whole takes about 20
-# minutes, most of it the 5,000-file runs.
+# machine shows in them: run it on a quiet machine. The whole took 30 minutes
+# on a busy 2-core machine, two thirds of it the per-file runs (a round of
+# 5,000 files there: about 85 s, the applier at some 12 ms a file).
 #
 #   scripts/bench.sh
 #   BENCH_SECTIONS="files" BENCH_FILE_COUNTS="1000" scripts/bench.sh
