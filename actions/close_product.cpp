@@ -60,8 +60,7 @@ ResultCode closeProductWindow(const char* windowName) {
 ResultCode closeProduct(const PatchContext& context) {
     try {
         const Product* product = findProduct(context.target[0]);
-        const ResultCode closed = product != nullptr ? closeAll(*product) : RESULT_OK;
-        return closed != RESULT_OK ? closed : findFilesInUse(context);
+        return product != nullptr ? closeAll(*product) : RESULT_OK;
     } catch (ResultCode code) {
         return code;
     } catch (...) {

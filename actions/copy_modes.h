@@ -9,6 +9,7 @@
 #include "actions/byte_shift.h"
 
 struct FilePlan;
+class RunFolders;
 
 struct CopyMode {
     const char* text;  // the whole mode field
@@ -21,7 +22,8 @@ struct CopyMode {
     // since it overwrites through that same CreateFileA rule with the source's
     // attributes, a system file too (a package never ships system files).
     std::uint32_t refusedAttributes;
-    int (*copy)(const FilePlan& plan);  // 0, or -1 with the destination untouched
+    // 0, or -1 with the destination untouched; `folders` is what the run knows of the folders.
+    int (*copy)(const FilePlan& plan, RunFolders& folders);
 };
 
 // The mode whose text is the whole of `modeText` (a field of `capacity`
@@ -36,5 +38,5 @@ const CopyMode& copyModeAt(std::size_t index);
 bool refusesDestination(const CopyMode& mode, std::uint32_t attributes);
 
 // The two copies of the table.
-int copyPlain(const FilePlan& plan);    // mode "0": the bytes as stored
-int copyLowered(const FilePlan& plan);  // mode "1": every byte lowered by one
+int copyPlain(const FilePlan& plan, RunFolders& folders);    // mode "0": the bytes as stored
+int copyLowered(const FilePlan& plan, RunFolders& folders);  // mode "1": every byte lowered by one

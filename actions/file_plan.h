@@ -24,6 +24,11 @@ struct FilePlan {
     // name does not fit a path, and the copy is then written in place.
     char temporaryPath[PATH_FIELD];
     std::uint32_t processId;  // the run whose temporary file it is
+    // The destination's attributes as the run read them, once, before any
+    // file was replaced (INVALID_ATTRIBUTES: nothing stood there); a plan not
+    // yet surveyed reads them when it is carried out.
+    bool destinationSurveyed;
+    std::uint32_t destinationAttributes;
 };
 
 // The plan of `entry`, whose destPath is already completed; `processId` names

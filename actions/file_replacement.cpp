@@ -1,28 +1,42 @@
 #include "actions/stages.h"
 
+#include <vector>
+
 #include "actions/copy_modes.h"
+#include "actions/destination_survey.h"
 #include "actions/failure_details.h"
 #include "actions/file_plan.h"
 #include "actions/link_guard.h"
+#include "actions/run_folders.h"
 #include "actions/sealed_replacement.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 
 namespace {
 
-bool replaceEntry(const PatchContext& context, const FileEntry& entry) {
-    const FilePlan plan = planFileEntry(context, entry, platform::processId());
-    if (plan.fault != FilePlanFault::None || planFollowsLink(context, plan)) return false;
-    return plan.mode->copy(plan) == 0;
+bool replaceEntry(const PatchContext& context, const FileEntry& entry, std::uint32_t destinationAttributes,
+                  RunFolders& folders) {
+    FilePlan plan = planFileEntry(context, entry, platform::processId());
+    plan.destinationSurveyed = true;
+    plan.destinationAttributes = destinationAttributes;
+    if (plan.fault != FilePlanFault::None || planFollowsLink(context, plan, destinationAttributes, folders)) {
+        return false;
+    }
+    if (plan.temporaryPath[0] != '\0') folders.clearLeftoversOnce(plan.temporaryPath);
+    return plan.mode->copy(plan, folders) == 0;
 }
 
 }  // namespace
 
 ResultCode replaceFiles(const PatchContext& context) {
     try {
-        if (context.seal.sealed) return replaceSealedFiles(context);
-        for (const FileEntry& entry : context.files) {
-            if (!replaceEntry(context, entry)) {
+        const DestinationSurvey survey = surveyDestinations(context);
+        if (survey.result != RESULT_OK) return survey.result;
+        if (context.seal.sealed) return replaceSealedFiles(context, survey.attributes);
+        RunFolders folders(platform::processId());
+        for (std::size_t i = 0; i < context.files.size(); ++i) {
+            const FileEntry& entry = context.files[i];
+            if (!replaceEntry(context, entry, survey.attributes[i], folders)) {
                 copyText(failedFile, entry.destPath);
                 throw ResultCode{RESULT_FILE_NOT_REPLACED};
             }

@@ -4,18 +4,24 @@
 // source read through it could be any file the administrator may read, a
 // destination written through it any file he may write. Such an entry is not
 // replaced, sealed or not; neither is one whose source or destination is
-// itself a link. The check reads attributes by path: a folder swapped for a
-// link after it is a race that only the seal (for sources) closes.
+// itself a link. The check reads attributes by path, each folder once per
+// run: a folder swapped for a link after it is a race that only the seal
+// (for sources) closes.
 #pragma once
 
+#include <cstdint>
+
 #include "actions/file_plan.h"
+#include "actions/run_folders.h"
 #include "settings/patch_context.h"
 
 // True when a folder of `path` below `base` (`base` itself not included), or
-// what stands at `path` itself, is a reparse point. Of a path that is not
-// below `base`, every folder below its root counts.
-bool linkOnTheWay(const char* base, const char* path);
+// what stands at `path` itself (whose attributes are `pathAttributes`), is a
+// reparse point. Of a path that is not below `base`, every folder below its
+// root counts.
+bool linkOnTheWay(const char* base, const char* path, std::uint32_t pathAttributes, RunFolders& folders);
 
-// The entry's source below moduleDir, or its destination below installDir,
-// passes through a link.
-bool planFollowsLink(const PatchContext& context, const FilePlan& plan);
+// The entry's source below moduleDir, or its destination below installDir
+// (whose attributes the run has read), passes through a link.
+bool planFollowsLink(const PatchContext& context, const FilePlan& plan, std::uint32_t destinationAttributes,
+                     RunFolders& folders);

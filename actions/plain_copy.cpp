@@ -10,8 +10,10 @@
 #include "actions/stream_copy.h"
 #include "platform/platform.h"
 
-int copyPlain(const FilePlan& plan) {
-    if (plan.fault != FilePlanFault::None || plan.temporaryPath[0] != '\0') return streamCopy(plan, ByteShift::None);
+int copyPlain(const FilePlan& plan, RunFolders& folders) {
+    if (plan.fault != FilePlanFault::None || plan.temporaryPath[0] != '\0') {
+        return streamCopy(plan, ByteShift::None, folders);
+    }
     // Wine overwrites a hidden file that CopyFileA refuses on Windows.
     if (destinationRefused(plan)) return -1;
     return platform::copyFile(plan.sourcePath, plan.destinationPath) ? 0 : -1;

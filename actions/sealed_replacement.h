@@ -13,7 +13,11 @@
 // copy is never written in place.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "settings/patch_context.h"
 #include "settings/result_code.h"
 
-ResultCode replaceSealedFiles(const PatchContext& context);
+// `destinationAttributes`: per entry, as the run's survey read them.
+ResultCode replaceSealedFiles(const PatchContext& context, const std::vector<std::uint32_t>& destinationAttributes);

@@ -6,4 +6,4 @@
 #include "actions/stream_copy.h"
 #include "platform/platform.h"
 
-int copyLowered(const FilePlan& plan) { return streamCopy(plan, ByteShift::Lower); }
+int copyLowered(const FilePlan& plan, RunFolders& folders) { return streamCopy(plan, ByteShift::Lower, folders); }

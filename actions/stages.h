@@ -7,13 +7,13 @@
 
 ResultCode checkPreconditions(const PatchContext& context);
 
-// Closes the product's windows, then finds its files still in use.
+// Closes the product's windows. Files still in use are found by replaceFiles,
+// before it replaces any.
 ResultCode closeProduct(const PatchContext& context);
 ResultCode closeProductWindow(const char* windowName);
-// RESULT_PRODUCT_RUNNING, naming the file in failedFile, when an existing
-// destination is open in another process.
-ResultCode findFilesInUse(const PatchContext& context);
 
+// Every destination is first looked at once: a file open in another process
+// ends the stage with RESULT_PRODUCT_RUNNING before any is replaced.
 ResultCode replaceFiles(const PatchContext& context);
 
 ResultCode quoteRegistryValues(const PatchContext& context);

@@ -108,15 +108,16 @@ void removeIfLeftover(const char* name, void* context) {
 
 }  // namespace
 
+std::string folderOf(const char* path) { return std::string(path, lastName(path)); }
+
 bool namedLikeTemporary(const char* path) {
     return temporaryNameOwner(lastName(path)) >= 0 || temporaryNameOwner(lastName(path), BACKUP_END) > 0;
 }
 
-void backupPathFor(const char* temporaryPath, char (&backupPath)[PATH_FIELD]) {
-    copyText(backupPath, temporaryPath);
-    const std::size_t length = std::strlen(backupPath);
-    const std::size_t endLength = sizeof NAME_END - 1;
-    if (length >= endLength) std::memcpy(backupPath + length - endLength, BACKUP_END, endLength);
+bool backupPathBeside(const char* path, std::uint32_t processId, char (&backupPath)[PATH_FIELD]) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%lu.%s", NAME_START, static_cast<unsigned long>(processId), BACKUP_END);
+    return join(path, lastName(path), name, backupPath);
 }
 
 void removeLeftoversBeside(const char* temporaryPath, std::uint32_t processId) {

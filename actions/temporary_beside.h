@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "settings/patch_context.h"
 
@@ -28,16 +29,20 @@ bool temporaryPathBeside(const char* destinationPath, std::uint32_t processId, c
 bool numberedTemporaryPathBeside(const char* destinationPath, std::uint32_t processId, std::uint32_t number,
                                  char (&temporaryPath)[PATH_FIELD]);
 
+// The folder part of `path`, up to and including its last separator, walked
+// by whole characters.
+std::string folderOf(const char* path);
+
 // True when the last name of `path` is a temporary name of any run (the old
 // fixed one included) or the name of a run's backup, compared without case
 // as Windows does.
 bool namedLikeTemporary(const char* path);
 
-// The backup name of the run whose temporary file is `temporaryPath`
-// ("~tlvpatch.<id>.bak" beside it), the same length: the replaced file waits
-// there while the new one takes its name. Never removed as a leftover: it
-// may be the only whole copy of a file.
-void backupPathFor(const char* temporaryPath, char (&backupPath)[PATH_FIELD]);
+// The backup name of run `processId` beside `path` ("~tlvpatch.<id>.bak" in
+// its folder): a replaced file waits there while the new one takes its name.
+// Never removed as a leftover: it may be the only whole copy of a file. False
+// when it does not fit a path.
+bool backupPathBeside(const char* path, std::uint32_t processId, char (&backupPath)[PATH_FIELD]);
 
 // Removes the leftovers described above beside `temporaryPath` (the name of
 // run `processId`): links are removed themselves, folders are left.

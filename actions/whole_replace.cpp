@@ -1,6 +1,5 @@
 #include "actions/whole_replace.h"
 
-#include "actions/temporary_beside.h"
 #include "platform/platform.h"
 
 namespace {
@@ -8,11 +7,15 @@ namespace {
 bool exists(const char* path) { return platform::fileAttributes(path) != platform::INVALID_ATTRIBUTES; }
 
 // After a failed ReplaceFileA: the destination may hold the original (1175,
-// 1176), or stand empty with the original at the backup name (1177).
-WholeReplace recover(const char* destinationPath, const char* temporaryPath, const char* backupPath) {
+// 1176), or stand empty with the original at the backup name (1177). Only a
+// call that got as far as moving the replaced file put it at the backup name;
+// otherwise what stands there is an earlier swap's and is never put back.
+WholeReplace recover(const char* destinationPath, const char* temporaryPath, const char* backupPath,
+                     platform::ReplaceResult result) {
     if (!exists(destinationPath)) {
         // The original first: it keeps its security and streams.
-        if (exists(backupPath) && platform::moveFileReplacing(backupPath, destinationPath)) {
+        if (result != platform::ReplaceResult::NothingMoved && exists(backupPath) &&
+            platform::moveFileReplacing(backupPath, destinationPath)) {
             return WholeReplace::OriginalStands;
         }
         if (!platform::moveFileReplacing(temporaryPath, destinationPath)) return WholeReplace::TemporaryKept;
@@ -26,14 +29,15 @@ WholeReplace recover(const char* destinationPath, const char* temporaryPath, con
 
 }  // namespace
 
-WholeReplace replaceKeepingWhole(const char* destinationPath, const char* temporaryPath) {
-    char backupPath[PATH_FIELD];
-    backupPathFor(temporaryPath, backupPath);
-    // A backup of an earlier run under our id would make ReplaceFileA fail.
-    if (exists(destinationPath) && exists(backupPath)) platform::removeFileItself(backupPath);
-    if (platform::replaceFileWithBackup(destinationPath, temporaryPath, backupPath) != platform::ReplaceResult::Replaced) {
-        return recover(destinationPath, temporaryPath, backupPath);
+WholeReplace replaceKeepingWhole(const char* destinationPath, const char* temporaryPath, const char* backupPath) {
+    platform::ReplaceResult result = platform::replaceFileWithBackup(destinationPath, temporaryPath, backupPath);
+    // Where the system will not overwrite a backup, the one standing is a
+    // second copy beside a standing destination: it goes, and the swap is
+    // tried once more. Looked for only then, so that a swap costs no lookups.
+    if (result == platform::ReplaceResult::NothingMoved && exists(destinationPath) && exists(backupPath)) {
+        platform::removeFileItself(backupPath);
+        result = platform::replaceFileWithBackup(destinationPath, temporaryPath, backupPath);
     }
-    platform::removeFileItself(backupPath);
+    if (result != platform::ReplaceResult::Replaced) return recover(destinationPath, temporaryPath, backupPath, result);
     return WholeReplace::Replaced;
 }

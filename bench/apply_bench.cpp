@@ -1,38 +1,53 @@
 // apply_bench: lays out a patch package for tlvpatch.exe and times whole
-// silent runs of it.
+// silent runs of it, beside the bare loop of the calls that replacing its
+// files takes at the least.
 //
 //   apply_bench.exe lay-out WORK APPLIER COUNT SIZE_KIB
 //   apply_bench.exe record WORK
+//   apply_bench.exe time-laid-out WORK COUNT [ROUNDS]
 //   apply_bench.exe time-runs WORK APPLIER COUNT SIZE_KIB [ROUNDS]
 //
 // lay-out: WORK\package holds a copy of APPLIER, its tlvIni.ini and COUNT
 // files of SIZE_KIB KiB in SET\x86 (modes "1" and "0" in turn, "1" first);
-// WORK\install holds the installed files they replace; and the record (below).
+// WORK\install holds the installed files they replace, and WORK\scratch and
+// WORK\loop the same files again, for the in-process copies and the bare
+// loop (below) to replace; and the record (below).
 //
 // record: the installation record Tolva.ini in the Windows folder names
 // WORK\install and says patch level 2, so that the package (a patch of level
 // 3 for the standard edition) applies once more.
 //
-// time-runs: lays out, then ROUNDS times (default 5) and in this order:
-// copies the package's files the way the applier does (each mode's own
-// copy) into WORK\scratch; runs a copy of the applier with /Silent
-// in WORK\bare, a folder without a patch description, where it ends at once
-// with exit code 5: what starting and ending the program costs; writes the
-// record afresh and runs the packaged applier with /Silent. Prints
-// "key=value" lines, the medians in milliseconds: run_ms, copy_ms,
+// time-laid-out: over a package laid out before (and perhaps sealed since),
+// ROUNDS times (default 5) and in this order:
+//   - the bare loop: for each file, creates a temporary file in WORK\loop
+//     (CREATE_NEW), writes the file's bytes as installed (read beforehand),
+//     flushes it, closes it and moves it over the file of the same name
+//     (MOVEFILE_REPLACE_EXISTING): the least that replacing it safely takes;
+//   - runs a copy of the applier with /Silent in WORK\bare, a folder without
+//     a patch description, where it ends at once with exit code 5: what
+//     starting and ending the program costs;
+//   - writes the record afresh and runs the packaged applier with /Silent.
+// Prints "key=value" lines, the medians in milliseconds: run_ms, loop_ms,
 // process_start_ms; and exit_code and bare_exit_code, the last exit codes.
+//
+// time-runs: lay-out, then as time-laid-out, each round starting with the
+// package's files copied the way the applier does (each mode's own copy)
+// into WORK\scratch; copy_ms is printed too.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tests/support/copy_as.h"
+#include "actions/byte_shift.h"
 #include "bench/win_bench_support.h"
 #include "settings/fixed_texts.h"
 #include "settings/value_codec.h"
+#include "tests/support/copy_as.h"
 
 namespace {
 
@@ -44,6 +59,7 @@ struct Layout {
     std::string set;  // package\SET\x86
     std::string install;
     std::string scratch;
+    std::string loop;
     std::string applier;      // the copy in the package
     std::string bareApplier;  // a copy beside no patch description
     std::string record;
@@ -57,6 +73,7 @@ Layout layoutOf(const std::string& work, int count) {
     layout.set = layout.package + "\\SET\\x86";
     layout.install = work + "\\install";
     layout.scratch = work + "\\scratch";
+    layout.loop = work + "\\loop";
     layout.applier = layout.package + "\\tlvpatch.exe";
     layout.bareApplier = work + "\\bare\\tlvpatch.exe";
     char windowsDir[MAX_PATH] = {};
@@ -70,10 +87,14 @@ bool shifted(int index) { return index % 2 == 0; }
 std::string fileName(int index) { return "file" + std::to_string(index + 1) + ".bin"; }
 
 // Every value of both INI files is stored encoded.
+std::string encoded(const std::string& key, const std::string& plain) {
+    char value[VALUE_SIZE] = {};
+    if (!encodeValueInto(plain.c_str(), value, VALUE_SIZE)) throw std::runtime_error("cannot encode " + key);
+    return value;
+}
+
 void writeValue(const std::string& file, const char* section, const std::string& key, const std::string& plain) {
-    char encoded[VALUE_SIZE] = {};
-    if (!encodeValueInto(plain.c_str(), encoded, VALUE_SIZE) ||
-        !WritePrivateProfileStringA(section, key.c_str(), encoded, file.c_str())) {
+    if (!WritePrivateProfileStringA(section, key.c_str(), encoded(key, plain).c_str(), file.c_str())) {
         throw std::runtime_error("cannot write " + key + " to " + file);
     }
 }
@@ -89,32 +110,38 @@ void writeRecord(const Layout& layout) {
 }
 
 void layOut(const Layout& layout, const std::string& applier, std::uint64_t fileSize) {
-    bench::createFolders(layout.set);
-    bench::createFolders(layout.install);
-    bench::createFolders(layout.scratch);
+    for (const std::string* folder : {&layout.set, &layout.install, &layout.scratch, &layout.loop}) {
+        bench::createFolders(*folder);
+    }
     bench::createFolders(layout.work + "\\bare");
     if (!CopyFileA(applier.c_str(), layout.applier.c_str(), FALSE) ||
         !CopyFileA(applier.c_str(), layout.bareApplier.c_str(), FALSE)) {
         throw std::runtime_error("cannot copy " + applier);
     }
 
-    const std::string description = layout.package + "\\tlvIni.ini";
-    DeleteFileA(description.c_str());
+    // Written whole: a profile call per value rewrites the file each time,
+    // which for thousands of files takes longer than the runs.
+    std::string description = "[INSTALL]\r\n";
+    const auto add = [&description](const std::string& key, const std::string& plain) {
+        description += key + "=" + encoded(key, plain) + "\r\n";
+    };
     const char* const patch[][2] = {
         {"TARGET", "0"},          {"MODULE_TYPE", "0"},       {"MODULE_NM", "Bench Patch"},
         {"TITLE_NM", "Bench"},    {"MODULE_NM_E", "Bench Patch"}, {"TITLE_NM_E", "Bench"},
         {"VERSION", "65"},        {"VERSION_DISP", "V6.5"},   {"SPNO651", "1"},
         {"PTNO", "3"},            {"REGISTRIES", "0"},
     };
-    for (const auto& value : patch) writeValue(description, "INSTALL", value[0], value[1]);
-    writeValue(description, "INSTALL", "FILES", std::to_string(layout.count));
+    for (const auto& value : patch) add(value[0], value[1]);
+    add("FILES", std::to_string(layout.count));
     for (int i = 0; i < layout.count; ++i) {
         const std::string name = fileName(i);
-        writeValue(description, "INSTALL", "FILE" + std::to_string(i + 1),
-                   std::string(shifted(i) ? "1," : "0,") + name + "," + name);
+        add("FILE" + std::to_string(i + 1), std::string(shifted(i) ? "1," : "0,") + name + "," + name);
         bench::writePseudoRandomFile(layout.set + "\\" + name, fileSize, static_cast<std::uint32_t>(i + 1), shifted(i));
-        bench::writePseudoRandomFile(layout.install + "\\" + name, 1024, 0, false);
+        for (const std::string* folder : {&layout.install, &layout.scratch, &layout.loop}) {
+            bench::writePseudoRandomFile(*folder + "\\" + name, 1024, 0, false);
+        }
     }
+    bench::writeWholeFile(layout.package + "\\tlvIni.ini", description);
     writeRecord(layout);
 }
 
@@ -149,10 +176,66 @@ double timeCopying(const Layout& layout) {
     return (bench::now() - start) * 1000;
 }
 
+// The bytes of every file as installed: a mode "1" file lowered by one.
+std::vector<std::string> installedBytes(const Layout& layout) {
+    std::vector<std::string> files;
+    for (int i = 0; i < layout.count; ++i) {
+        std::string bytes = bench::readWholeFile(layout.set + "\\" + fileName(i));
+        if (shifted(i) && !bytes.empty()) {
+            shiftBytes(reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size(), ByteShift::Lower);
+        }
+        files.push_back(std::move(bytes));
+    }
+    return files;
+}
+
+// The least that replacing each file safely takes, in WORK\loop: a
+// temporary file beside it, written, flushed, closed and moved over it.
+double timeBareLoop(const Layout& layout, const std::vector<std::string>& files) {
+    const std::string temporary = layout.loop + "\\~tlvloop.tmp";
+    const double start = bench::now();
+    for (int i = 0; i < layout.count; ++i) {
+        const std::string& bytes = files[static_cast<std::size_t>(i)];
+        HANDLE file =
+            CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + temporary);
+        DWORD written = 0;
+        const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                        written == bytes.size() && FlushFileBuffers(file);
+        CloseHandle(file);
+        const std::string destination = layout.loop + "\\" + fileName(i);
+        if (!ok || !MoveFileExA(temporary.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            throw std::runtime_error("the bare loop cannot replace " + destination);
+        }
+    }
+    return (bench::now() - start) * 1000;
+}
+
+void timeRounds(const Layout& layout, int rounds, bool copies) {
+    const std::vector<std::string> files = installedBytes(layout);
+    std::vector<double> copyMs, loopMs, startMs, runMs;
+    DWORD exitCode = 0;
+    DWORD bareExitCode = 0;
+    for (int round = 0; round < rounds; ++round) {
+        if (copies) copyMs.push_back(timeCopying(layout));
+        loopMs.push_back(timeBareLoop(layout, files));
+        startMs.push_back(timeProgram(layout.bareApplier, "/Silent", bareExitCode));
+        writeRecord(layout);
+        runMs.push_back(timeProgram(layout.applier, "/Silent", exitCode));
+    }
+    bench::report("run_ms", bench::median(runMs));
+    if (copies) bench::report("copy_ms", bench::median(copyMs));
+    bench::report("loop_ms", bench::median(loopMs));
+    bench::report("process_start_ms", bench::median(startMs));
+    bench::report("exit_code", exitCode);
+    bench::report("bare_exit_code", bareExitCode);
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: apply_bench lay-out WORK APPLIER COUNT SIZE_KIB\n"
                  "       apply_bench record WORK\n"
+                 "       apply_bench time-laid-out WORK COUNT [ROUNDS]\n"
                  "       apply_bench time-runs WORK APPLIER COUNT SIZE_KIB [ROUNDS]\n");
     return 2;
 }
@@ -161,37 +244,22 @@ int usage() {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "record" && argc == 3) {
-        try {
+    const bool known = (command == "record" && argc == 3) || (command == "lay-out" && argc == 6) ||
+                       (command == "time-laid-out" && (argc == 4 || argc == 5)) ||
+                       (command == "time-runs" && (argc == 6 || argc == 7));
+    if (!known) return usage();
+    try {
+        if (command == "record") {
             writeRecord(layoutOf(argv[2], 0));
             return 0;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s\n", error.what());
-            return 3;
         }
-    }
-    if ((command != "lay-out" || argc != 6) && (command != "time-runs" || argc < 6 || argc > 7)) return usage();
-    const Layout layout = layoutOf(argv[2], std::atoi(argv[4]));
-    const std::uint64_t fileSize = std::strtoull(argv[5], nullptr, 10) * 1024;
-    try {
-        layOut(layout, argv[3], fileSize);
-        if (command == "lay-out") return 0;
-
-        const int rounds = argc == 7 ? std::atoi(argv[6]) : 5;
-        std::vector<double> copyMs, startMs, runMs;
-        DWORD exitCode = 0;
-        DWORD bareExitCode = 0;
-        for (int round = 0; round < rounds; ++round) {
-            copyMs.push_back(timeCopying(layout));
-            startMs.push_back(timeProgram(layout.bareApplier, "/Silent", bareExitCode));
-            writeRecord(layout);
-            runMs.push_back(timeProgram(layout.applier, "/Silent", exitCode));
+        const Layout layout = layoutOf(argv[2], std::atoi(argv[command == "time-laid-out" ? 3 : 4]));
+        if (command == "time-laid-out") {
+            timeRounds(layout, argc == 5 ? std::atoi(argv[4]) : 5, false);
+            return 0;
         }
-        bench::report("run_ms", bench::median(runMs));
-        bench::report("copy_ms", bench::median(copyMs));
-        bench::report("process_start_ms", bench::median(startMs));
-        bench::report("exit_code", exitCode);
-        bench::report("bare_exit_code", bareExitCode);
+        layOut(layout, argv[3], std::strtoull(argv[5], nullptr, 10) * 1024);
+        if (command == "time-runs") timeRounds(layout, argc == 7 ? std::atoi(argv[6]) : 5, true);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 3;

@@ -1,17 +1,27 @@
-// copy_bench: the byte-shift copy's throughput against CopyFileA and against
-// the bare loop it is built on (ReadFile of 1024 bytes, shift, WriteFile),
-// on the same file in the same run.
+// copy_bench: the copy modes' own copies against CopyFileA and against bare
+// read/write loops, on the same file in the same run.
 //
 //   copy_bench.exe FOLDER SIZE_MIB [ROUNDS]
+//   copy_bench.exe blocks FOLDER SIZE_MIB [ROUNDS]
 //
 // Writes FOLDER\source.bin of SIZE_MIB MiB, reads it once so that every copy
 // starts from the cache, then times each way ROUNDS times (default 3), the
 // ways taking turns, each copy to a destination that does not exist yet and
-// is removed right after. The fastest round of each way counts. Prints "key=value" lines:
-//   size_mib, and for each way <way>_seconds and <way>_mib_per_s
-// with the ways bare_loop, bare_loop_flushed (the same, then
-// FlushFileBuffers, as the shift copy flushes its file before moving it into
-// place), shift_copy and copy_file_a.
+// is removed right after. The fastest round of each way counts. Prints
+// "key=value" lines: size_mib, and for each way <way>_seconds and
+// <way>_mib_per_s.
+//
+// The ways: plain_copy and shift_copy (the copies of modes "0" and "1", as
+// the applier plans and runs them: through a temporary file, flushed, moved
+// into place), copy_file_a, bare_loop (ReadFile of 1024 bytes, shift,
+// WriteFile: the shift copy's core as it was first written) and
+// bare_loop_flushed (the same, then FlushFileBuffers, as the copies flush
+// before they move their file into place).
+//
+// With "blocks", the ways are instead the bare loop at each block size B
+// (1 KiB to 1 MiB): shift_B (read, shift as the applier shifts, write),
+// shift_B_flushed (then FlushFileBuffers), plain_B and plain_B_flushed (no
+// shift: mode "0"'s loop), and copy_file_a; B in bytes.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,28 +31,29 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/copy_as.h"
+#include "actions/byte_shift.h"
 #include "bench/win_bench_support.h"
 #include "platform/scope_exit.h"
+#include "tests/support/copy_as.h"
 
 namespace {
 
-constexpr DWORD BLOCK_SIZE = 1024;
+constexpr DWORD FIRST_BLOCK_SIZE = 1024;
 
-// What the shift copy does at its core, and nothing more.
-bool bareLoop(const std::string& source, const std::string& destination, bool flush) {
+// What a copy does at its core, and nothing more.
+bool bareLoop(const std::string& source, const std::string& destination, DWORD blockSize, bool shift, bool flush) {
     HANDLE in = CreateFileA(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE out =
         CreateFileA(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool ok = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE;
-    unsigned char block[BLOCK_SIZE];
+    std::vector<unsigned char> block(blockSize);
     while (ok) {
         DWORD read = 0;
-        if (!ReadFile(in, block, BLOCK_SIZE, &read, nullptr)) ok = false;
+        if (!ReadFile(in, block.data(), blockSize, &read, nullptr)) ok = false;
         if (!ok || read == 0) break;
-        for (DWORD i = 0; i < read; ++i) block[i] = static_cast<unsigned char>(block[i] - 1);
+        if (shift) shiftBytes(block.data(), read, ByteShift::Lower);
         DWORD written = 0;
-        ok = WriteFile(out, block, read, &written, nullptr) && written == read;
+        ok = WriteFile(out, block.data(), read, &written, nullptr) && written == read;
     }
     if (ok && flush) ok = FlushFileBuffers(out) != FALSE;
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
@@ -50,22 +61,58 @@ bool bareLoop(const std::string& source, const std::string& destination, bool fl
     return ok;
 }
 
+using Copy = std::function<bool(const std::string& source, const std::string& destination)>;
+
 struct Way {
-    const char* name;
-    std::function<bool(const std::string& source, const std::string& destination)> copy;
+    std::string name;
+    Copy copy;
     double fastest = std::numeric_limits<double>::max();
 };
+
+Copy loopOf(DWORD blockSize, bool shift, bool flush) {
+    return [=](const std::string& s, const std::string& d) { return bareLoop(s, d, blockSize, shift, flush); };
+}
+
+bool copyFileA(const std::string& source, const std::string& destination) {
+    return CopyFileA(source.c_str(), destination.c_str(), FALSE) != FALSE;
+}
+
+std::vector<Way> copyWays() {
+    return {
+        {"bare_loop", loopOf(FIRST_BLOCK_SIZE, true, false)},
+        {"bare_loop_flushed", loopOf(FIRST_BLOCK_SIZE, true, true)},
+        {"shift_copy", [](const std::string& s, const std::string& d) { return copyAs("1", s.c_str(), d.c_str()) == 0; }},
+        {"plain_copy", [](const std::string& s, const std::string& d) { return copyAs("0", s.c_str(), d.c_str()) == 0; }},
+        {"copy_file_a", copyFileA},
+    };
+}
+
+std::vector<Way> blockWays() {
+    std::vector<Way> ways;
+    for (DWORD size = 1024; size <= 1024 * 1024; size *= 4) {
+        const std::string bytes = std::to_string(size);
+        ways.push_back({"shift_" + bytes, loopOf(size, true, false)});
+        ways.push_back({"shift_" + bytes + "_flushed", loopOf(size, true, true)});
+        ways.push_back({"plain_" + bytes, loopOf(size, false, false)});
+        ways.push_back({"plain_" + bytes + "_flushed", loopOf(size, false, true)});
+    }
+    ways.push_back({"copy_file_a", copyFileA});
+    return ways;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: copy_bench FOLDER SIZE_MIB [ROUNDS]\n");
+    const bool blocks = argc > 1 && std::string(argv[1]) == "blocks";
+    char** arguments = argv + (blocks ? 2 : 1);
+    const int count = argc - (blocks ? 2 : 1);
+    if (count < 2 || count > 3) {
+        std::fprintf(stderr, "usage: copy_bench [blocks] FOLDER SIZE_MIB [ROUNDS]\n");
         return 2;
     }
-    const std::string folder = argv[1];
-    const double sizeMib = std::strtod(argv[2], nullptr);
-    const int rounds = argc == 4 ? std::atoi(argv[3]) : 3;
+    const std::string folder = arguments[0];
+    const double sizeMib = std::strtod(arguments[1], nullptr);
+    const int rounds = count == 3 ? std::atoi(arguments[2]) : 3;
     const std::string source = folder + "\\source.bin";
     // The large source file is not left behind, whichever way the run ends.
     const platform::ScopeExit removeSource([&source] { DeleteFileA(source.c_str()); });
@@ -78,14 +125,7 @@ int main(int argc, char** argv) {
         return 3;
     }
 
-    std::vector<Way> ways = {
-        {"bare_loop", [](const std::string& s, const std::string& d) { return bareLoop(s, d, false); }},
-        {"bare_loop_flushed", [](const std::string& s, const std::string& d) { return bareLoop(s, d, true); }},
-        {"shift_copy",
-         [](const std::string& s, const std::string& d) { return copyAs("1", s.c_str(), d.c_str()) == 0; }},
-        {"copy_file_a",
-         [](const std::string& s, const std::string& d) { return CopyFileA(s.c_str(), d.c_str(), FALSE) != FALSE; }},
-    };
+    std::vector<Way> ways = blocks ? blockWays() : copyWays();
     for (int round = 0; round < rounds; ++round) {
         for (Way& way : ways) {
             const std::string destination = folder + "\\out-" + way.name + ".bin";
@@ -94,7 +134,7 @@ int main(int argc, char** argv) {
             const platform::ScopeExit removeDestination([&destination] { DeleteFileA(destination.c_str()); });
             const double start = bench::now();
             if (!way.copy(source, destination)) {
-                std::fprintf(stderr, "%s failed\n", way.name);
+                std::fprintf(stderr, "%s failed\n", way.name.c_str());
                 return 4;
             }
             const double seconds = bench::now() - start;
@@ -103,8 +143,8 @@ int main(int argc, char** argv) {
     }
     bench::report("size_mib", sizeMib);
     for (const Way& way : ways) {
-        bench::report(std::string(way.name) + "_seconds", way.fastest);
-        bench::report(std::string(way.name) + "_mib_per_s", sizeMib / way.fastest);
+        bench::report(way.name + "_seconds", way.fastest);
+        bench::report(way.name + "_mib_per_s", sizeMib / way.fastest);
     }
     return 0;
 }

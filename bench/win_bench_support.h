@@ -1,5 +1,5 @@
 // What the Windows benchmarks share: a wall clock, files of given content and
-// size, and the "key=value" lines that scripts/bench.sh reads.
+// size, whole files read and written, and the "key=value" lines that scripts/bench.sh reads.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +17,11 @@ double now();
 // by one when `raised` (the package's stored form of a mode "1" file).
 // Throws std::runtime_error when the file cannot be written.
 void writePseudoRandomFile(const std::string& path, std::uint64_t size, std::uint32_t seed, bool raised);
+
+// The whole file's bytes; `bytes` written as the whole file. Both throw
+// std::runtime_error when the file cannot be read or written.
+std::string readWholeFile(const std::string& path);
+void writeWholeFile(const std::string& path, const std::string& bytes);
 
 // Reads the whole file once, so that every timed copy starts from the cache.
 void readThrough(const std::string& path);

@@ -138,9 +138,12 @@ ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacemen
 
 // Whether an existing file could be opened for writing with no sharing (then
 // closed again at once, unchanged): InUse while another process has it open
-// or mapped (a sharing violation), Refused for any other failure.
+// or mapped (a sharing violation), Refused for any other failure. A link is
+// opened itself, not followed. `attributes` receives what stands at `path`
+// (a link's own; INVALID_ATTRIBUTES when nothing does), read through the
+// probe's own handle when it opens.
 enum class WriteProbe { Free, InUse, Refused };
-WriteProbe probeExclusiveWrite(const char* path);
+WriteProbe probeExclusiveWrite(const char* path, std::uint32_t* attributes);
 
 bool deleteFile(const char* path);
 
@@ -178,10 +181,13 @@ struct FileTimes {
     std::uint64_t lastAccess;
     std::uint64_t lastWrite;
 };
-bool getFileTimes(FileHandle file, FileTimes* times);
+// What an open file tells of itself in one call.
+struct FileFacts {
+    FileTimes times;
+    std::uint32_t attributes;
+};
+bool getFileFacts(FileHandle file, FileFacts* facts);
 bool setFileTimes(FileHandle file, const FileTimes& times);
-// Sets the times of the file at `path` without opening its content.
-bool setFileTimesAt(const char* path, const FileTimes& times);
 
 void closeFile(FileHandle file);
 

@@ -7,15 +7,19 @@
 #   - the peak RSS of building a package with one 1 GiB mode-1 file against
 #     one with a 1 MiB file: the copy streams, so they should hardly differ.
 #
-#   scripts/bench-tlvkit.sh [BUILD_DIR]
+#   scripts/bench-tlvkit.sh [BUILD_DIR [APPLIER]]
 #
 # BUILD_DIR holds a built tlvkit (default build/bench-native, configured and
-# built here in Release). Works in a temporary folder it removes. Not part of
+# built here in Release). APPLIER is the tlvpatch.exe the packages carry
+# (default the one scripts/bench.sh builds in build/bench-windows-x86):
+# tlvkit build takes only the applier of its own release. Works in a temporary folder it removes. Not part of
 # the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 build_dir=${1:-$source_dir/build/bench-native}
+applier=${2:-$source_dir/build/bench-windows-x86/tlvpatch.exe}
+[ -f "$applier" ] || { echo "no applier at $applier: run scripts/bench.sh, or name one" >&2; exit 1; }
 
 if [ ! -x "$build_dir/tlvkit" ]; then
   echo "== building tlvkit" >&2
@@ -57,7 +61,7 @@ median_fresh_build_seconds() {  # manifest, package folder
 lay_out() {
   local dir=$1 count=$2
   mkdir -p "$dir/payload" "$dir/windows"
-  printf 'MZ applier stand-in' >"$dir/tlvpatch.exe"
+  cp "$applier" "$dir/tlvpatch.exe"
   printf 'a small file\r\n' >"$dir/payload/file.txt"
   {
     printf '[INSTALL]\nTARGET = 0\nMODULE_TYPE = 0\nMODULE_NM = Bench\nVERSION = 65\nVERSION_DISP = V6.5\nPTNO = 3\n'
@@ -84,7 +88,7 @@ echo "== peak memory, building a 1 MiB and a 1 GiB mode-1 file" >&2
 peak_rss_kib() {  # size in MiB
   local dir=$work/memory-$1
   mkdir -p "$dir/payload"
-  printf 'MZ applier stand-in' >"$dir/tlvpatch.exe"
+  cp "$applier" "$dir/tlvpatch.exe"
   head -c "$(($1 * 1048576))" /dev/urandom >"$dir/payload/big.bin"
   printf '[INSTALL]\nTARGET = 0\nMODULE_TYPE = 0\nVERSION = 65\nPTNO = 3\n[FILES]\nfile = 1, payload/big.bin, big.bin, big.bin\n[PACKAGE]\napplier = tlvpatch.exe\n' >"$dir/patch.ini"
   /usr/bin/time -f '%M %x' "$tlvkit" build "$dir/patch.ini" "$dir/package" 2>&1 >/dev/null | tail -n1 |

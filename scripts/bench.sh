@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks and prints one table:
-#   - the byte-shift copy (shiftCopyFile over the Win32 platform) against the
-#     bare 1024-byte read/shift/write loop (also with the flush that the shift
-#     copy makes before it moves its file into place) and against CopyFileA,
-#     on one 256 MiB file under Wine, from one run of copy_bench.exe (the
-#     fastest of 5 rounds of each);
+#   - copies of one 256 MiB file under Wine, from one run of copy_bench.exe
+#     (the fastest of 5 rounds of each): the copies of mode "0" and of mode
+#     "1" (the byte shift), each through its temporary file, flushed and
+#     moved into place as the applier plans and runs it, against CopyFileA;
+#     and, as information, the byte-shift copy against the bare 1 KiB
+#     read/shift/write loop it was first built on (also with the flush);
 #   - the value codec's encoding and decoding, natively (Google Benchmark);
 #   - a whole silent run of a 100-file package under Wine: the total, the fixed
 #     wait of closing the product (3000 ms with no product window), the copying
@@ -14,11 +15,39 @@
 #   - the peak RSS of the Wine process applying a 1 GiB file against a 1 MiB
 #     file (the copy streams, so they should hardly differ), median of 3 runs;
 #   - a sealed package against the same package unsealed, 100 small files and
-#     one 256 MiB file, as ratios, and the peak RSS of sealed runs.
-# Timings are medians of 5 rounds. Other load on the machine shows in them:
-# run it on a quiet machine.
+#     one 256 MiB file, as ratios, and the peak RSS of sealed runs;
+#   - the cost per file: silent runs of 100, 1,000 and 5,000 files of 1 KiB
+#     (modes "1" and "0" in turn), unsealed and sealed, less the fixed wait
+#     and the start and end of the applier, per file; beside each run, in the
+#     same prefix and the same kind of folder, the bare loop of what replacing
+#     a file safely takes at the least (CreateFileA CREATE_NEW, WriteFile,
+#     FlushFileBuffers, CloseHandle, MoveFileExA REPLACE_EXISTING), per file,
+#     and their ratio. Medians of 5 rounds (100 files) and of 3 rounds
+#     (1,000 and 5,000 files: a round of 5,000 takes a minute where a flush
+#     costs some milliseconds), each round writing the installation record
+#     afresh so that the package applies again;
+#   - then a second table, the block-size experiment: the bare loop on the
+#     256 MiB file at blocks of 1 KiB to 1 MiB, reading, shifting (with the
+#     applier's own shift) and writing, then also flushing, and the same
+#     without the shift (mode "0"'s loop), in MiB/s and as a share of
+#     CopyFileA (the fastest of 5 rounds of each), and the smallest block
+#     whose flushed loop reaches 90 % of CopyFileA;
+#   - last, the authoring kit's own table (scripts/bench-tlvkit.sh).
+# Timings are medians of 5 rounds unless said otherwise. Other load on the
+# machine shows in them: run it on a quiet machine. The whole took 30 minutes
+# on a busy 2-core machine, two thirds of it the per-file runs (a round of
+# 5,000 files there: about 85 s, the applier at some 12 ms a file).
 #
 #   scripts/bench.sh
+#   BENCH_SECTIONS="files" BENCH_FILE_COUNTS="1000" scripts/bench.sh
+#
+# BENCH_SECTIONS picks what is measured and printed, any of: copy, blocks,
+# codec, run, memory, seal, files, tlvkit (scripts/bench-tlvkit.sh); all by
+# default. BENCH_FILE_COUNTS sets the file counts of the per-file measure
+# ("100 1000 5000" by default) and BENCH_FILE_ROUNDS its rounds for every
+# count (by default 5, and 3 from 1,000 files on). So the lead's quick
+# re-run of the per-file cost after changing the applier is the second line
+# above (3 minutes on a busy 2-core machine, builds done).
 #
 # Every measure under Wine is taken for the shipped i686 build and for the
 # x86_64 build, side by side. Only a machine whose kernel refuses to execute
@@ -33,6 +62,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 
+all_sections="copy blocks codec run memory seal files tlvkit"
+sections=${BENCH_SECTIONS:-$all_sections}
+for section in $sections; do
+  [[ " $all_sections " == *" $section "* ]] || { echo "unknown section '$section' (known: $all_sections)" >&2; exit 2; }
+done
+wanted() { [[ " $sections " == *" $1 "* ]]; }
+file_counts=${BENCH_FILE_COUNTS:-100 1000 5000}
+file_rounds() {  # file count
+  if [ -n "${BENCH_FILE_ROUNDS:-}" ]; then echo "$BENCH_FILE_ROUNDS"; elif [ "$1" -ge 1000 ]; then echo 3; else echo 5; fi
+}
+
 "$source_dir/scripts/install-deps.sh"
 
 native_dir=$source_dir/build/bench-native
@@ -42,8 +82,10 @@ declare -A toolchain_of=([i686]=mingw-i686 [x86_64]=mingw-x86_64)
 windows_dir() { echo "$source_dir/build/bench-windows-$([ "$1" = i686 ] && echo x86 || echo x64)"; }
 
 echo "== building" >&2
-cmake -S "$source_dir" -B "$native_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native_dir" -j "$jobs" --target codec_bench >/dev/null
+if wanted codec || wanted tlvkit; then
+  cmake -S "$source_dir" -B "$native_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$native_dir" -j "$jobs" --target codec_bench tlvkit >/dev/null
+fi
 # The shipped configuration (MinSizeRel), as the presets build it.
 for build in "${builds[@]}"; do
   cmake -S "$source_dir" -B "$(windows_dir "$build")" -G Ninja \
@@ -84,6 +126,8 @@ case "$probe_status" in
 esac
 
 echo "== making a Wine prefix" >&2
+# The server starts in the prefix's folder: made first, by the user who runs Wine.
+as_wine_user mkdir -p "$prefix"
 in_prefix "$wineserver" -p  # one wineserver for every run, as an installed system has
 wine wineboot -i >/dev/null 2>&1
 
@@ -92,8 +136,10 @@ value_of() { sed -n "s/^$1=//p" <<<"$2" | tr -d '\r'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "== codec (native)" >&2
-codec=$("$native_dir/bench-build/codec_bench" --benchmark_format=csv 2>/dev/null)
+if wanted codec; then
+  echo "== codec (native)" >&2
+  codec=$("$native_dir/bench-build/codec_bench" --benchmark_format=csv 2>/dev/null)
+fi
 codec_mb_per_s() {  # name, e.g. encode/510
   awk -F, -v name="\"$1\"" '$1 == name { printf "%.0f", $6 / 1e6 }' <<<"$codec"
 }
@@ -101,38 +147,69 @@ codec_mb_per_s() {  # name, e.g. encode/510
 # Every measure of one build under Wine, as result[<build>:<measure>].
 declare -A result
 fixed_wait_ms=3000
-measure_build() {  # i686 or x86_64
-  local build=$1 tools_dir="C:\\bench-$1" copy runs
-  local tools=$prefix/drive_c/bench-$build
+tools_of() { printf '%s\n' "C:\\bench-$1"; }  # build: the Windows folder of its programs
+install_tools() {  # build
+  local tools=$prefix/drive_c/bench-$1
   mkdir -p "$tools"
-  cp "$(windows_dir "$build")/tlvpatch.exe" "$(windows_dir "$build")/copy_bench.exe" \
-    "$(windows_dir "$build")/apply_bench.exe" "$tools/"
+  cp "$(windows_dir "$1")/tlvpatch.exe" "$(windows_dir "$1")/copy_bench.exe" \
+    "$(windows_dir "$1")/apply_bench.exe" "$tools/"
   [ "$(id -u)" -ne 0 ] || chown -R "$WINE_TEST_USER:" "$tools"
+}
+percent() { calc "%.1f" "100 * $1 / $2"; }
 
-  echo "== $build: shift copy, 256 MiB (Wine)" >&2
-  copy=$(wine "$tools_dir\\copy_bench.exe" "C:\\bench-copy-$build" 256 5)
-  result[$build:bare]=$(value_of bare_loop_mib_per_s "$copy")
-  result[$build:flushed]=$(value_of bare_loop_flushed_mib_per_s "$copy")
-  result[$build:shift]=$(value_of shift_copy_mib_per_s "$copy")
-  result[$build:copy_file]=$(value_of copy_file_a_mib_per_s "$copy")
-  result[$build:shift_vs_bare]=$(calc "%.1f" "100 * ${result[$build:shift]} / ${result[$build:bare]}")
-  result[$build:shift_vs_flushed]=$(calc "%.1f" "100 * ${result[$build:shift]} / ${result[$build:flushed]}")
-  result[$build:shift_vs_copy_file]=$(calc "%.1f" "100 * ${result[$build:shift]} / ${result[$build:copy_file]}")
+measure_copy() {  # build
+  local build=$1 copy way
+  echo "== $build: copies of 256 MiB (Wine)" >&2
+  copy=$(wine "$(tools_of "$build")\\copy_bench.exe" "C:\\bench-copy-$build" 256 5)
+  for way in bare_loop bare_loop_flushed shift_copy plain_copy copy_file_a; do
+    result[$build:$way]=$(value_of "${way}_mib_per_s" "$copy")
+  done
+  result[$build:plain_vs_copy_file]=$(percent "${result[$build:plain_copy]}" "${result[$build:copy_file_a]}")
+  result[$build:shift_vs_copy_file]=$(percent "${result[$build:shift_copy]}" "${result[$build:copy_file_a]}")
+  result[$build:shift_vs_bare]=$(percent "${result[$build:shift_copy]}" "${result[$build:bare_loop]}")
+  result[$build:shift_vs_flushed]=$(percent "${result[$build:shift_copy]}" "${result[$build:bare_loop_flushed]}")
+}
 
+block_sizes=(1024 4096 16384 65536 262144 1048576)
+block_ways=(shift shift_flushed plain plain_flushed)
+way_of_block() { echo "${2%%_*}_$1${2#"${2%%_*}"}"; }  # size, way: shift_flushed -> shift_<size>_flushed
+measure_blocks() {  # build
+  local build=$1 blocks size way key
+  echo "== $build: block sizes of the bare loop, 256 MiB (Wine)" >&2
+  blocks=$(wine "$(tools_of "$build")\\copy_bench.exe" blocks "C:\\bench-blocks-$build" 256 5)
+  result[$build:blocks_copy_file]=$(value_of copy_file_a_mib_per_s "$blocks")
+  for size in "${block_sizes[@]}"; do
+    for way in "${block_ways[@]}"; do
+      key=$(way_of_block "$size" "$way")
+      result[$build:block_$key]=$(value_of "${key}_mib_per_s" "$blocks")
+      result[$build:block_${key}_share]=$(percent "${result[$build:block_$key]}" "${result[$build:blocks_copy_file]}")
+    done
+  done
+}
+
+measure_run() {  # build
+  local build=$1 runs tools_dir
+  tools_dir=$(tools_of "$build")
   echo "== $build: silent run of 100 files of 64 KiB (Wine)" >&2
   runs=$(wine "$tools_dir\\apply_bench.exe" time-runs "C:\\bench-run-$build" "$tools_dir\\tlvpatch.exe" 100 64 5)
-  if [ "$(calc "%d" "$(value_of exit_code "$runs")")" != 0 ] || [ "$(calc "%d" "$(value_of bare_exit_code "$runs")")" != 5 ]; then
-    echo "unexpected exit codes: $runs" >&2
-    exit 1
-  fi
+  check_exit_codes "$runs"
   result[$build:run]=$(value_of run_ms "$runs")
   result[$build:copy]=$(value_of copy_ms "$runs")
   result[$build:start]=$(value_of process_start_ms "$runs")
   result[$build:overhead]=$(calc "%.0f" "${result[$build:run]} - $fixed_wait_ms - ${result[$build:copy]} - ${result[$build:start]}")
+}
+check_exit_codes() {  # output of apply_bench time-runs or time-laid-out
+  if [ "$(calc "%d" "$(value_of exit_code "$1")")" != 0 ] || [ "$(calc "%d" "$(value_of bare_exit_code "$1")")" != 5 ]; then
+    echo "unexpected exit codes: $1" >&2
+    exit 1
+  fi
+}
 
+measure_memory() {  # build
+  local build=$1
   echo "== $build: peak memory, 1 MiB and 1 GiB file (Wine)" >&2
-  result[$build:rss_small]=$(peak_rss_kib "$build" "$tools_dir" 1024)
-  result[$build:rss_large]=$(peak_rss_kib "$build" "$tools_dir" 1048576)
+  result[$build:rss_small]=$(peak_rss_kib "$build" "$(tools_of "$build")" 1024)
+  result[$build:rss_large]=$(peak_rss_kib "$build" "$(tools_of "$build")" 1048576)
   result[$build:rss_difference]=$((${result[$build:rss_large]} - ${result[$build:rss_small]}))
 }
 
@@ -178,20 +255,20 @@ exe[at:at + 32] = hashlib.sha256(record).digest()
 open(os.path.join(folder, 'tlvpatch.exe'), 'wb').write(exe)
 PY
 }
-unix_of() { local path=${1#C:\\}; echo "$WINEPREFIX/drive_c/${path//\\//}"; }
+unix_of() { local path=${1#C:\\}; echo "$prefix/drive_c/${path//\\//}"; }
 silent_run_ms() {  # tools folder, work folder (Windows paths)
   local start code=0
-  "$wine" "$1\\apply_bench.exe" record "$2"
+  wine "$1\\apply_bench.exe" record "$2"
   start=$(date +%s%N)
-  "$wine" "$2\\package\\tlvpatch.exe" /Silent >/dev/null 2>&1 || code=$?
+  wine "$2\\package\\tlvpatch.exe" /Silent >/dev/null 2>&1 || code=$?
   [ "$code" -eq 0 ] || { echo "the applier in $2 exited with $code" >&2; exit 1; }
   echo $((($(date +%s%N) - start) / 1000000))
 }
 measure_seal() {  # build, its tools folder, name, file count, size in KiB
   local build=$1 tools_dir=$2 name=$3 count=$4 size=$5 plain sealed times_plain=() times_sealed=()
   plain="C:\\bench-seal-$build-$name" sealed="C:\\bench-seal-$build-$name-sealed"
-  "$wine" "$tools_dir\\apply_bench.exe" lay-out "$plain" "$tools_dir\\tlvpatch.exe" "$count" "$size"
-  "$wine" "$tools_dir\\apply_bench.exe" lay-out "$sealed" "$tools_dir\\tlvpatch.exe" "$count" "$size"
+  wine "$tools_dir\\apply_bench.exe" lay-out "$plain" "$tools_dir\\tlvpatch.exe" "$count" "$size"
+  wine "$tools_dir\\apply_bench.exe" lay-out "$sealed" "$tools_dir\\tlvpatch.exe" "$count" "$size"
   seal_package "$(unix_of "$sealed")/package"
   for _ in 1 2 3 4 5; do
     times_plain+=("$(silent_run_ms "$tools_dir" "$plain")")
@@ -205,15 +282,16 @@ measure_seal() {  # build, its tools folder, name, file count, size in KiB
 }
 sealed_peak_rss_kib() {  # build, its tools folder, size in KiB
   local work_dir="C:\\bench-seal-mem-$1-$3"
-  "$wine" "$2\\apply_bench.exe" lay-out "$work_dir" "$2\\tlvpatch.exe" 1 "$3"
+  wine "$2\\apply_bench.exe" lay-out "$work_dir" "$2\\tlvpatch.exe" 1 "$3"
   seal_package "$(unix_of "$work_dir")/package"
-  "$wine" "$2\\apply_bench.exe" record "$work_dir"
-  /usr/bin/time -f '%M %x' "$wine" "$work_dir\\package\\tlvpatch.exe" /Silent 2>&1 >/dev/null | tail -n1 |
+  wine "$2\\apply_bench.exe" record "$work_dir"
+  in_prefix /usr/bin/time -f '%M %x' "$wine_binary" "$work_dir\\package\\tlvpatch.exe" /Silent 2>&1 >/dev/null | tail -n1 |
     awk '$2 != 0 { print "the sealed applier exited with " $2 > "/dev/stderr"; exit 1 } { print $1 }'
   rm -rf "$(unix_of "$work_dir")"
 }
 measure_sealing() {  # build
-  local build=$1 tools_dir="C:\\bench-$1"
+  local build=$1 tools_dir
+  tools_dir=$(tools_of "$build")
   echo "== $build: sealed against unsealed, 100 files of 64 KiB and one of 256 MiB (Wine)" >&2
   measure_seal "$build" "$tools_dir" small 100 64
   measure_seal "$build" "$tools_dir" large 1 262144
@@ -224,8 +302,47 @@ measure_sealing() {  # build
 }
 # ------------------------------------------------------------------------------
 
-for build in "${builds[@]}"; do measure_build "$build"; done
-for build in "${builds[@]}"; do measure_sealing "$build"; done
+# ---- The cost per file ------------------------------------------------------------
+# A package of COUNT files of 1 KiB, laid out once and sealed or not, timed by
+# apply_bench time-laid-out: per round, the bare loop in WORK\loop, the start
+# and end of the applier, and the silent run, one beside the other. Per file:
+# the applier's run less the fixed wait and its start and end, and the bare
+# loop, each divided by COUNT.
+measure_files_of() {  # build, file count, plain or sealed
+  local build=$1 count=$2 kind=$3 tools_dir work runs key=files_$2_$3
+  tools_dir=$(tools_of "$build")
+  work="C:\\bench-files-$build-$count-$kind"
+  echo "== $build: $count files of 1 KiB, $kind, $(file_rounds "$count") rounds (Wine)" >&2
+  wine "$tools_dir\\apply_bench.exe" lay-out "$work" "$tools_dir\\tlvpatch.exe" "$count" 1
+  [ "$kind" = plain ] || seal_package "$(unix_of "$work")/package"
+  runs=$(wine "$tools_dir\\apply_bench.exe" time-laid-out "$work" "$count" "$(file_rounds "$count")")
+  check_exit_codes "$runs"
+  result[$build:${key}_applier]=$(calc "%.4f" \
+    "($(value_of run_ms "$runs") - $fixed_wait_ms - $(value_of process_start_ms "$runs")) / $count")
+  result[$build:${key}_loop]=$(calc "%.4f" "$(value_of loop_ms "$runs") / $count")
+  result[$build:${key}_ratio]=$(calc "%.4f" "${result[$build:${key}_applier]} / ${result[$build:${key}_loop]}")
+  rm -rf "$(unix_of "$work")"
+}
+measure_files() {  # build
+  local count kind
+  for count in $file_counts; do
+    for kind in plain sealed; do measure_files_of "$1" "$count" "$kind"; done
+  done
+}
+# ------------------------------------------------------------------------------
+
+for build in "${builds[@]}"; do
+  install_tools "$build"
+  for section in copy blocks run memory; do
+    if wanted "$section"; then "measure_$section" "$build"; fi
+  done
+done
+if wanted seal; then
+  for build in "${builds[@]}"; do measure_sealing "$build"; done
+fi
+if wanted files; then
+  for build in "${builds[@]}"; do measure_files "$build"; done
+fi
 
 # One value of every build measured, side by side: "i686 | x86_64".
 both() {  # measure, printf format, unit
@@ -248,31 +365,101 @@ verdict_of() {  # measure, condition with "value" in place of it
   echo "met"
 }
 
-row() { printf '%-52s %26s   %-12s %s\n' "$@"; }
+row() { printf '%-56s %30s   %-12s %s\n' "$@"; }
 echo
 row "Measure" "i686 | x86_64" "Target" "Verdict"
 row "-------" "-------------" "------" "-------"
-row "bare 1024-byte loop, 256 MiB (Wine)" "$(both bare %.0f MiB/s)" "" ""
-row "bare loop + FlushFileBuffers" "$(both flushed %.0f MiB/s)" "" ""
-row "shiftCopyFile (temporary file, flush, move)" "$(both shift %.0f MiB/s)" "" ""
-row "  shiftCopyFile / bare loop" "$(both shift_vs_bare %.1f %)" ">= 95 %" "$(verdict_of shift_vs_bare "value >= 95")"
-row "  shiftCopyFile / bare loop + flush" "$(both shift_vs_flushed %.1f %)" "" ""
-row "CopyFileA" "$(both copy_file %.0f MiB/s)" "" ""
-row "  shiftCopyFile / CopyFileA" "$(both shift_vs_copy_file %.1f %)" "" ""
-row "codec encode, 24 / 510-byte text (native)" "$(codec_mb_per_s encode/24) / $(codec_mb_per_s encode/510) MB/s" "" ""
-row "codec decode, 24 / 510-byte text (native)" "$(codec_mb_per_s decode/24) / $(codec_mb_per_s decode/510) MB/s" "" ""
-row "silent run, 100 files of 64 KiB: total" "$(both run %.0f ms)" "" ""
-row "  fixed wait (no product window)" "$fixed_wait_ms ms" "" ""
-row "  copying the 100 files (same calls, in-process)" "$(both copy %.0f ms)" "" ""
-row "  starting and ending the applier (Wine)" "$(both start %.0f ms)" "" ""
-row "  our overhead (the rest)" "$(both overhead %.0f ms)" "< 300 ms" "$(verdict_of overhead "value < 300")"
-row "peak RSS, applying a 1 MiB file" "$(both rss_small %d KiB)" "" ""
-row "peak RSS, applying a 1 GiB file" "$(both rss_large %d KiB)" "" ""
-row "  difference" "$(both rss_difference %d KiB)" "<= 512 KiB" "$(verdict_of rss_difference "value <= 512")"
-row "silent run, 100 files of 64 KiB, unsealed / sealed" "$(both seal_small_plain %.0f) / $(both seal_small_sealed %.0f ms)" "" ""
-row "  sealed / unsealed, less the fixed wait" "$(both seal_small_ratio %.2f x)" "<= 1.5 x" "$(verdict_of seal_small_ratio "value <= 1.5")"
-row "silent run, one 256 MiB file, unsealed / sealed" "$(both seal_large_plain %.0f) / $(both seal_large_sealed %.0f ms)" "" ""
-row "  sealed / unsealed, less the fixed wait" "$(both seal_large_ratio %.2f x)" "<= 2 x" "$(verdict_of seal_large_ratio "value <= 2")"
-row "peak RSS, sealed run of a 1 MiB / 256 MiB file" "$(both seal_rss_small %d) / $(both seal_rss_large %d KiB)" "" ""
-row "  difference" "$(both seal_rss_difference %d KiB)" "<= 512 KiB" "$(verdict_of seal_rss_difference "value <= 512")"
-"$source_dir/scripts/bench-tlvkit.sh" "$native_dir"
+if wanted copy; then
+  row "CopyFileA, 256 MiB (Wine)" "$(both copy_file_a %.0f MiB/s)" "" ""
+  row "mode \"0\" copy (temporary file, flush, move)" "$(both plain_copy %.0f MiB/s)" "" ""
+  row "  mode \"0\" / CopyFileA" "$(both plain_vs_copy_file %.1f %)" ">= 90 %" \
+    "$(verdict_of plain_vs_copy_file "value >= 90")"
+  row "byte-shift copy, mode \"1\" (temporary file, flush, move)" "$(both shift_copy %.0f MiB/s)" "" ""
+  row "  byte-shift copy / CopyFileA" "$(both shift_vs_copy_file %.1f %)" ">= 80 %" \
+    "$(verdict_of shift_vs_copy_file "value >= 80")"
+  row "bare 1 KiB read/shift/write loop" "$(both bare_loop %.0f MiB/s)" "" ""
+  row "bare 1 KiB loop + FlushFileBuffers" "$(both bare_loop_flushed %.0f MiB/s)" "" ""
+  row "  byte-shift copy / bare 1 KiB loop" "$(both shift_vs_bare %.1f %)" "" ""
+  row "  byte-shift copy / bare 1 KiB loop + flush" "$(both shift_vs_flushed %.1f %)" "" ""
+fi
+if wanted codec; then
+  row "codec encode, 24 / 510-byte text (native)" "$(codec_mb_per_s encode/24) / $(codec_mb_per_s encode/510) MB/s" "" ""
+  row "codec decode, 24 / 510-byte text (native)" "$(codec_mb_per_s decode/24) / $(codec_mb_per_s decode/510) MB/s" "" ""
+fi
+if wanted run; then
+  row "silent run, 100 files of 64 KiB: total" "$(both run %.0f ms)" "" ""
+  row "  fixed wait (no product window)" "$fixed_wait_ms ms" "" ""
+  row "  copying the 100 files (same calls, in-process)" "$(both copy %.0f ms)" "" ""
+  row "  starting and ending the applier (Wine)" "$(both start %.0f ms)" "" ""
+  row "  our overhead (the rest)" "$(both overhead %.0f ms)" "< 300 ms" "$(verdict_of overhead "value < 300")"
+fi
+if wanted memory; then
+  row "peak RSS, applying a 1 MiB file" "$(both rss_small %d KiB)" "" ""
+  row "peak RSS, applying a 1 GiB file" "$(both rss_large %d KiB)" "" ""
+  row "  difference" "$(both rss_difference %d KiB)" "<= 512 KiB" "$(verdict_of rss_difference "value <= 512")"
+fi
+if wanted seal; then
+  row "silent run, 100 files of 64 KiB, unsealed / sealed" "$(both seal_small_plain %.0f) / $(both seal_small_sealed %.0f ms)" "" ""
+  row "  sealed / unsealed, less the fixed wait" "$(both seal_small_ratio %.2f x)" "<= 1.5 x" "$(verdict_of seal_small_ratio "value <= 1.5")"
+  row "silent run, one 256 MiB file, unsealed / sealed" "$(both seal_large_plain %.0f) / $(both seal_large_sealed %.0f ms)" "" ""
+  row "  sealed / unsealed, less the fixed wait" "$(both seal_large_ratio %.2f x)" "<= 2 x" "$(verdict_of seal_large_ratio "value <= 2")"
+  row "peak RSS, sealed run of a 1 MiB / 256 MiB file" "$(both seal_rss_small %d) / $(both seal_rss_large %d KiB)" "" ""
+  row "  difference" "$(both seal_rss_difference %d KiB)" "<= 512 KiB" "$(verdict_of seal_rss_difference "value <= 512")"
+fi
+if wanted files; then
+  grouped() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; }  # 5000 -> 5,000
+  for count in $file_counts; do
+    for kind in plain sealed; do
+      key=files_${count}_$kind
+      row "silent run, $(grouped "$count") files of 1 KiB, $([ "$kind" = plain ] && echo unsealed || echo sealed)," "" "" ""
+      row "  the applier per file (less wait, start and end)" "$(both "${key}_applier" %.3f ms)" "" ""
+      row "  the bare loop per file (same folder kind, same prefix)" "$(both "${key}_loop" %.3f ms)" "" ""
+      if [ "$kind" = sealed ] && [ "$count" -ge 1000 ]; then
+        row "  applier / bare loop" "$(both "${key}_ratio" %.2f x)" "<= 1.5 x" "$(verdict_of "${key}_ratio" "value <= 1.5")"
+      else
+        row "  applier / bare loop" "$(both "${key}_ratio" %.2f x)" "" ""
+      fi
+    done
+  done
+fi
+
+if wanted blocks; then
+  echo
+  echo "Block size: the bare loop on one 256 MiB file (Wine), MiB/s and share of CopyFileA, i686 | x86_64"
+  block_row() { printf '%-10s %26s %26s %26s %26s\n' "$@"; }
+  both_share() {  # measure
+    local build values=()
+    for build in i686 x86_64; do
+      if [ -n "${result[$build:$1]:-}" ]; then
+        values+=("$(calc "%.0f (%.0f %%)" "${result[$build:$1]}, ${result[$build:$1_share]}")")
+      else
+        values+=("-")
+      fi
+    done
+    echo "${values[0]} | ${values[1]}"
+  }
+  block_row "block" "read/shift/write" "+ FlushFileBuffers" "no shift" "no shift + flush"
+  for size in "${block_sizes[@]}"; do
+    block_row "$((size / 1024)) KiB" "$(both_share "block_$(way_of_block "$size" shift)")" \
+      "$(both_share "block_$(way_of_block "$size" shift_flushed)")" "$(both_share "block_$(way_of_block "$size" plain)")" \
+      "$(both_share "block_$(way_of_block "$size" plain_flushed)")"
+  done
+  block_row "CopyFileA" "$(both blocks_copy_file %.0f)" "" "" ""
+  # The smallest block whose flushed loop reaches 90 % of CopyFileA, per build.
+  declare -A words_of=([shift_flushed]="read/shift/write + flush" [plain_flushed]="no shift + flush")
+  for way in shift_flushed plain_flushed; do
+    line=""
+    for build in "${builds[@]}"; do
+      reached="none"
+      for size in "${block_sizes[@]}"; do
+        if awk "BEGIN { exit !(${result[$build:block_$(way_of_block "$size" "$way")_share]} >= 90) }"; then
+          reached="$((size / 1024)) KiB"
+          break
+        fi
+      done
+      line+=" $build: $reached;"
+    done
+    echo "smallest block reaching 90 % of CopyFileA, ${words_of[$way]}:${line%;}"
+  done
+fi
+if wanted tlvkit; then "$source_dir/scripts/bench-tlvkit.sh" "$native_dir" "$(windows_dir "${builds[0]}")/tlvpatch.exe"; fi

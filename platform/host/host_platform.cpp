@@ -317,8 +317,9 @@ ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacemen
     return moveFileReplacing(replacement, replaced) ? ReplaceResult::Replaced : ReplaceResult::NothingMoved;
 }
 
-WriteProbe probeExclusiveWrite(const char* path) {
-    return fileAttributes(path) == INVALID_ATTRIBUTES ? WriteProbe::Refused : WriteProbe::Free;
+WriteProbe probeExclusiveWrite(const char* path, std::uint32_t* attributes) {
+    *attributes = fileAttributes(path);
+    return *attributes == INVALID_ATTRIBUTES ? WriteProbe::Refused : WriteProbe::Free;
 }
 
 namespace {
@@ -401,9 +402,8 @@ bool writeFile(FileHandle file, const void* data, std::uint32_t size) {
 
 bool flushFile(FileHandle file) { return std::fflush(static_cast<host::OpenFile*>(file)->file) == 0; }
 
-bool getFileTimes(FileHandle /*file*/, FileTimes* /*times*/) { return false; }
+bool getFileFacts(FileHandle /*file*/, FileFacts* /*facts*/) { return false; }
 bool setFileTimes(FileHandle /*file*/, const FileTimes& /*times*/) { return false; }
-bool setFileTimesAt(const char* /*path*/, const FileTimes& /*times*/) { return false; }
 
 void closeFile(FileHandle file) {
     auto* open = static_cast<host::OpenFile*>(file);

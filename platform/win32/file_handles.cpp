@@ -69,12 +69,13 @@ bool writeFile(FileHandle file, const void* data, std::uint32_t size) {
 
 bool flushFile(FileHandle file) { return FlushFileBuffers(toWin32(file)) != FALSE; }
 
-bool getFileTimes(FileHandle file, FileTimes* times) {
-    FILETIME creation, lastAccess, lastWrite;
-    if (GetFileTime(toWin32(file), &creation, &lastAccess, &lastWrite) == FALSE) return false;
-    times->creation = toTicks(creation);
-    times->lastAccess = toTicks(lastAccess);
-    times->lastWrite = toTicks(lastWrite);
+bool getFileFacts(FileHandle file, FileFacts* facts) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(toWin32(file), &information) == FALSE) return false;
+    facts->times.creation = toTicks(information.ftCreationTime);
+    facts->times.lastAccess = toTicks(information.ftLastAccessTime);
+    facts->times.lastWrite = toTicks(information.ftLastWriteTime);
+    facts->attributes = information.dwFileAttributes;
     return true;
 }
 
@@ -83,14 +84,6 @@ bool setFileTimes(FileHandle file, const FileTimes& times) {
     const FILETIME lastAccess = toFileTime(times.lastAccess);
     const FILETIME lastWrite = toFileTime(times.lastWrite);
     return SetFileTime(toWin32(file), &creation, &lastAccess, &lastWrite) != FALSE;
-}
-
-bool setFileTimesAt(const char* path, const FileTimes& times) {
-    const KernelHandle file(CreateFileA(path, FILE_WRITE_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    return setFileTimes(fromWin32(file.get()), times);
 }
 
 void closeFile(FileHandle file) {

@@ -28,13 +28,21 @@ ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacemen
     }
 }
 
-WriteProbe probeExclusiveWrite(const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
+WriteProbe probeExclusiveWrite(const char* path, std::uint32_t* attributes) {
+    const KernelHandle file(CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file) {
+        BY_HANDLE_FILE_INFORMATION information;
+        *attributes = GetFileInformationByHandle(file.get(), &information) != FALSE ? information.dwFileAttributes
+                                                                                     : GetFileAttributesA(path);
         return WriteProbe::Free;
     }
     const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        *attributes = INVALID_FILE_ATTRIBUTES;
+        return WriteProbe::Refused;
+    }
+    *attributes = GetFileAttributesA(path);
     return (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) ? WriteProbe::InUse
                                                                                 : WriteProbe::Refused;
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,4 +39,28 @@ TEST(ByteShiftTest, TheReversedShiftUndoesEachShift) {
     }
 }
 
+// Every byte value at every place in a word, over lengths that end inside a
+// word and starts that are not aligned: each byte moves by one on its own,
+// as byte-at-a-time arithmetic says.
+TEST(ByteShiftTest, EachByteMovesOnItsOwnWhateverItsPlace) {
+    std::vector<unsigned char> values;
+    for (int round = 0; round < 9; ++round) {
+        for (int i = 0; i < 256; ++i) values.push_back(static_cast<unsigned char>(i * 7 + round));
+    }
+    for (const std::size_t start : {0, 1, 3, 7}) {
+        for (const std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 1000, 2300}) {
+            for (const ByteShift shift : {ByteShift::Raise, ByteShift::Lower}) {
+                SCOPED_TRACE("start " + std::to_string(start) + ", length " + std::to_string(length));
+                std::vector<unsigned char> block(values.begin() + start, values.begin() + start + length);
+                shiftBytes(block.data(), block.size(), shift);
+                for (std::size_t i = 0; i < length; ++i) {
+                    const int expected = (values[start + i] + (shift == ByteShift::Raise ? 1 : 255)) % 256;
+                    ASSERT_EQ(block[i], expected) << "byte " << i;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
+

@@ -9,6 +9,7 @@
 
 #include "actions/byte_shift.h"
 #include "actions/copy_modes.h"
+#include "actions/temporary_copy.h"
 #include "platform/platform.h"
 #include "tests/support/copy_as.h"
 #include "tests/support/copy_fixture.h"
@@ -42,6 +43,18 @@ protected:
     static const CopyMode& mode() { return copyModeAt(GetParam()); }
     int copy(const char* destination = DESTINATION) const { return copyWith(mode(), SOURCE, destination); }
     static std::string stored(std::string content) { return storedFor(mode(), std::move(content)); }
+    // The whole stage over one entry of this mode, as a run replaces it.
+    static ResultCode replaceOneEntry() {
+        PatchContext context{};
+        copyText(context.moduleDir, "C:\\package");
+        copyText(context.platform, "x86");
+        FileEntry entry{};
+        copyText(entry.mode, mode().text);
+        copyText(entry.sourceName, "a.bin");
+        copyText(entry.destPath, DESTINATION);
+        appendFile(context, entry);
+        return replaceFiles(context);
+    }
 };
 
 // Every way either copy can fail (the destinations a copy refuses, read-only,
@@ -49,15 +62,17 @@ protected:
 // destination stays byte for byte, with its attributes and times, and no
 // temporary file is left behind.
 TEST_P(CopyModeTest, AFailedCopyLeavesTheFormerDestinationAsItWas) {
+    // Over three blocks, so that a read or a write can fail part-way.
     const std::string former = pattern(4000);
+    const std::size_t sourceSize = 2 * COPY_BLOCK_SIZE + 1000;
     const platform::FileTimes formerTimes{7, 8, 9};
     const struct {
         const char* name;
         void (*arrange)();
     } cases[] = {
-        {"read fails part-way",  [] { fake::failReadsAfter(SOURCE, 1500); }},
+        {"read fails part-way",  [] { fake::failReadsAfter(SOURCE, COPY_BLOCK_SIZE + 500); }},
         {"first read fails",  [] { fake::failReadsAfter(SOURCE, 0); }},
-        {"write fails part-way",  [] { fake::failWritesAfter(TEMPORARY, 1024); }},
+        {"write fails part-way",  [] { fake::failWritesAfter(TEMPORARY, COPY_BLOCK_SIZE); }},
         {"first write fails",  [] { fake::failWritesAfter(TEMPORARY, 0); }},
         // Only a copy that goes through the temporary file can be stopped here:
         // a copy straight onto the destination would already have replaced it.
@@ -76,7 +91,7 @@ TEST_P(CopyModeTest, AFailedCopyLeavesTheFormerDestinationAsItWas) {
         fake::writeFile(DESTINATION, former);
         fake::setTimes(DESTINATION, formerTimes);
         fake::setAttributes(DESTINATION, platform::ATTRIBUTE_ARCHIVE);
-        fake::writeFile(SOURCE, pattern(3000));
+        fake::writeFile(SOURCE, pattern(sourceSize));
         c.arrange();
         const std::uint32_t formerAttributes = fake::attributes(DESTINATION);
 
@@ -97,7 +112,7 @@ TEST_P(CopyModeTest, ATemporaryFileLeftByAKilledRunIsReplaced) {
     fake::writeFile(DESTINATION, "former");
     fake::writeFile(SOURCE, stored("new"));
 
-    EXPECT_EQ(copy(), 0);
+    EXPECT_EQ(replaceOneEntry(), 0);
     EXPECT_EQ(fake::readFile(DESTINATION), "new");
     EXPECT_FALSE(fake::exists(TEMPORARY));
     EXPECT_FALSE(fake::exists(OLD_TEMPORARY));

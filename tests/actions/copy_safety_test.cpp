@@ -82,7 +82,10 @@ TEST_F(CopySafetyTest, EachModeRefusesWhatItsOwnCallRefuses) {
             if (c.heldOpen) fake::holdOpen(destination);
             const platform::FileTimes formerTimes = fake::times(destination);
 
-            EXPECT_EQ(replaceOne(c.mode, "new", destination), c.refused ? 20 : 0);
+            // Held by another process, it is found before any file is
+            // replaced: the run is told to retry, as with the product running.
+            EXPECT_EQ(replaceOne(c.mode, "new", destination),
+                      c.heldOpen ? RESULT_PRODUCT_RUNNING : c.refused ? RESULT_FILE_NOT_REPLACED : RESULT_OK);
             EXPECT_EQ(fake::readFile(destination), c.refused ? "former" : "new");
             if (c.refused) {
                 EXPECT_EQ(std::string(failedFile), destination);
@@ -137,26 +140,42 @@ TEST_F(CopySafetyTest, BothModesWriteThenFlushThenSwap) {
     }
 }
 
+// The times are set through the temporary file's own handle before the swap,
+// so the destination is never opened again; in place, through the
+// destination's own handle. The attributes follow the source in every case.
 TEST_F(CopySafetyTest, AReplacedDestinationTakesTheSourcesTimesAndAttributes) {
-    for (const std::string& destination : {std::string(DESTINATION), inPlaceDestination()}) {
-        const bool inPlace = destination != DESTINATION;
+    const platform::FileTimes sourceTimes{1111, 2222, 3333};
+    const platform::FileTimes formerTimes{7, 8, 9};
+    const struct {
+        const char* label;
+        std::string destination;
+        bool exists;
+        bool allThreeTimes;
+    } cases[] = {
+        {"new", DESTINATION, false, true},
+        {"replaced", DESTINATION, true, false},
+        {"in place", inPlaceDestination(), true, true},
+    };
+    for (const auto& c : cases) {
         for (const char* mode : {"0", "1"}) {
-            SCOPED_TRACE(std::string("mode ") + mode + (inPlace ? ", in place" : ""));
+            SCOPED_TRACE(std::string("mode ") + mode + ", " + c.label);
             SetUp();
-            fake::makeDirectory(destination.substr(0, destination.rfind('\\')));
-            fake::writeFile(destination, "former");
-            fake::setAttributes(destination, platform::ATTRIBUTE_ARCHIVE);
-            const platform::FileTimes sourceTimes{1111, 2222, 3333};
+            fake::makeDirectory(c.destination.substr(0, c.destination.rfind('\\')));
+            if (c.exists) {
+                fake::writeFile(c.destination, "former");
+                fake::setAttributes(c.destination, platform::ATTRIBUTE_ARCHIVE);
+                fake::setTimes(c.destination, formerTimes);
+            }
             fake::writeFile(SOURCE, std::string(mode) == "1" ? raisedByOne("new") : "new");
             fake::setTimes(SOURCE, sourceTimes);
             fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
-            add(mode, SOURCE_NAME, destination);
+            add(mode, SOURCE_NAME, c.destination);
 
             EXPECT_EQ(replaceFiles(context), 0);
-            EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), inPlace ? 0 : 1);
-            EXPECT_EQ(fake::readFile(destination), "new");
-            EXPECT_TRUE(sameTimes(fake::times(destination), sourceTimes));
-            EXPECT_EQ(fake::attributes(destination), platform::ATTRIBUTE_READONLY);
+            EXPECT_EQ(fake::readFile(c.destination), "new");
+            expectSourceTimes(fake::times(c.destination), sourceTimes, !c.allThreeTimes);
+            if (!c.allThreeTimes) EXPECT_EQ(fake::times(c.destination).creation, formerTimes.creation);
+            EXPECT_EQ(fake::attributes(c.destination), platform::ATTRIBUTE_READONLY);
         }
     }
 }

@@ -198,4 +198,33 @@ TEST_F(FileReplacementTest, AFailedFileOfTheLongestPathIsNamedWhole) {
     EXPECT_EQ(std::string(failedFile), destination);
 }
 
+// A run's cost per file stays flat: each destination is looked at once (the
+// probe for files in use reads its attributes too), each folder is listed for
+// leftovers and checked for a link once, and a file swapped in is not opened
+// or examined again.
+TEST_F(FileReplacementTest, EachDestinationAndFolderIsLookedAtOnce) {
+    fake::makeDirectory("C:\\Tolva\\lib");
+    std::vector<std::string> destinations;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".dll";
+        const std::string mode = i % 2 == 0 ? "1" : "0";
+        destinations.push_back("C:\\Tolva\\lib\\" + name);
+        if (i < 2) fake::writeFile(destinations.back(), "former");
+        packageFile(name, mode, "new " + name);
+        add(mode, name, destinations.back());
+    }
+
+    ASSERT_EQ(replaceFiles(context), 0);
+    EXPECT_EQ(fake::folderListings("C:\\Tolva\\lib"), 1);
+    for (const char* folder : {"C:\\package\\SET", "C:\\package\\SET\\x86", "C:\\Tolva\\lib"}) {
+        EXPECT_EQ(fake::attributeReads(folder), 1) << folder;
+    }
+    for (const std::string& destination : destinations) {
+        SCOPED_TRACE(destination);
+        EXPECT_EQ(fake::writeProbes(destination), 1);
+        EXPECT_EQ(fake::attributeReads(destination), 0);
+        EXPECT_EQ(fake::readFile(destination), "new " + destination.substr(destination.rfind('\\') + 1));
+    }
+}
+
 }  // namespace

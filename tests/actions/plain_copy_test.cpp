@@ -47,7 +47,7 @@ TEST_F(PlainCopyTest, CopiesTheBytesTimesAndAttributesOfTheSource) {
         EXPECT_EQ(copyAs("0", SOURCE, DESTINATION), 0);
         EXPECT_EQ(fake::readFile(DESTINATION), c.content);
         EXPECT_EQ(fake::attributes(DESTINATION), c.attributes);
-        EXPECT_TRUE(sameTimes(fake::times(DESTINATION), sourceTimes));
+        expectSourceTimes(fake::times(DESTINATION), sourceTimes, c.destinationExists);
         EXPECT_EQ(fake::readFile(SOURCE), c.content);
         EXPECT_FALSE(fake::exists(TEMPORARY));
     }

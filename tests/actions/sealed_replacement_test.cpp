@@ -150,4 +150,19 @@ TEST_F(SealedReplacementTest, LeftoversOfEndedRunsGoButOurOwnCopiesStay) {
     expectNoTemporaryFiles();
 }
 
+// As unsealed: each destination looked at once, each folder listed once, and
+// a file swapped in not examined again.
+TEST_F(SealedReplacementTest, EachDestinationAndFolderIsLookedAtOnce) {
+    addPackage();
+    ASSERT_EQ(replaceFiles(context), 0);
+    EXPECT_EQ(fake::folderListings("C:\\Tolva\\bin"), 1);
+    EXPECT_EQ(fake::folderListings("C:\\Tolva"), 1);
+    for (const PackageFile& file : files) {
+        SCOPED_TRACE(file.destination);
+        EXPECT_EQ(fake::writeProbes(file.destination), 1);
+        EXPECT_EQ(fake::attributeReads(file.destination), 0);
+    }
+}
+
 }  // namespace
+

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actions/stages.h"
+#include "actions/temporary_copy.h"
 #include "platform/platform.h"
 #include "tests/support/copy_as.h"
 #include "tests/support/copy_fixture.h"
@@ -64,18 +65,19 @@ TEST_F(ShiftCopyTest, ShiftsEveryByteModulo256) {
     }
 }
 
-TEST_F(ShiftCopyTest, StreamsThroughBlocksOf1024UntilAReadOfNothing) {
+TEST_F(ShiftCopyTest, StreamsThroughOneBlockUntilAReadOfNothing) {
+    constexpr std::uint32_t B = COPY_BLOCK_SIZE;
     const struct {
         std::size_t size;
         std::vector<std::uint32_t> writes;
     } cases[] = {
         {0, {}},
         {1, {1}},
-        {1023, {1023}},
-        {1024, {1024}},
-        {1025, {1024, 1}},
-        {2048, {1024, 1024}},
-        {3000, {1024, 1024, 952}},
+        {B - 1, {B - 1}},
+        {B, {B}},
+        {B + 1, {B, 1}},
+        {2 * B, {B, B}},
+        {2 * B + 952, {B, B, 952}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
@@ -127,7 +129,7 @@ TEST_F(ShiftCopyTest, CarriesTheSourcesTimesAndAttributesOver) {
         ASSERT_TRUE(fake::exists(DESTINATION));
         EXPECT_EQ(fake::readFile(DESTINATION), c.content);
         EXPECT_EQ(fake::attributes(DESTINATION), c.attributes);
-        EXPECT_TRUE(sameTimes(fake::times(DESTINATION), sourceTimes));
+        expectSourceTimes(fake::times(DESTINATION), sourceTimes, c.destinationExists);
         EXPECT_FALSE(fake::exists(TEMPORARY));
     }
 }

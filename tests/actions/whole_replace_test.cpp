@@ -75,4 +75,29 @@ TEST_F(WholeReplaceTest, EachReplaceErrorKeepsAWholeDestination) {
     }
 }
 
+// The swaps of one folder share one backup name: each after the first renames
+// onto a name that stands already. It goes with the run.
+TEST_F(WholeReplaceTest, SwapsInOneFolderShareOneBackupThatGoesWithTheRun) {
+    PatchContext context{};
+    copyText(context.moduleDir, "C:\\package");
+    copyText(context.platform, "x86");
+    for (const char* name : {"a.dll", "b.dll", "c.dll"}) {
+        fake::writeFile(std::string("C:\\package\\SET\\x86\\") + name, std::string("new ") + name);
+        fake::writeFile(std::string("C:\\Tolva\\") + name, "former");
+        FileEntry entry{};
+        copyText(entry.mode, "0");
+        copyText(entry.sourceName, name);
+        copyText(entry.destPath, (std::string("C:\\Tolva\\") + name).c_str());
+        appendFile(context, entry);
+    }
+    EXPECT_EQ(replaceFiles(context), 0);
+    EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), 3);
+    for (const char* name : {"a.dll", "b.dll", "c.dll"}) {
+        EXPECT_EQ(fake::readFile(std::string("C:\\Tolva\\") + name), std::string("new ") + name);
+    }
+    EXPECT_FALSE(fake::exists(BACKUP));
+    EXPECT_FALSE(fake::exists(TEMPORARY));
+}
+
 }  // namespace
+

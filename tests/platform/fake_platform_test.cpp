@@ -260,13 +260,15 @@ TEST_F(FakeFilesTest, AttributesAsWindowsReportsThem) {
 
 TEST_F(FakeFilesTest, TimesGoThroughHandlesOpenForTheRightAccess) {
     fake::setTimes(SOURCE, {11, 22, 33});
+    fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
     ScopedFile reading(platform::openFileForReading(SOURCE));
     ScopedFile writing(platform::createFileForWriting(DESTINATION));
-    platform::FileTimes times{};
-    ASSERT_TRUE(platform::getFileTimes(reading.get(), &times));
-    EXPECT_TRUE(sameTimes(times, {11, 22, 33}));
+    platform::FileFacts facts{};
+    ASSERT_TRUE(platform::getFileFacts(reading.get(), &facts));
+    EXPECT_TRUE(sameTimes(facts.times, {11, 22, 33}));
+    EXPECT_EQ(facts.attributes, platform::ATTRIBUTE_READONLY);
     EXPECT_FALSE(platform::setFileTimes(reading.get(), {1, 1, 1}));
-    EXPECT_FALSE(platform::getFileTimes(writing.get(), &times));
+    EXPECT_FALSE(platform::getFileFacts(writing.get(), &facts));
     ASSERT_TRUE(platform::setFileTimes(writing.get(), {44, 55, 66}));
     EXPECT_TRUE(sameTimes(fake::times(DESTINATION), {44, 55, 66}));
 }

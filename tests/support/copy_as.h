@@ -6,10 +6,13 @@
 
 #include "actions/copy_modes.h"
 #include "actions/file_plan.h"
+#include "actions/run_folders.h"
 #include "platform/platform.h"
 
+// The copy is a run of its own: what it learns of the folders ends with it.
 inline int copyWith(const CopyMode& mode, const char* source, const char* destination) {
-    return mode.copy(planCopy(&mode, source, destination, platform::processId()));
+    RunFolders folders(platform::processId());
+    return mode.copy(planCopy(&mode, source, destination, platform::processId()), folders);
 }
 
 // `modeText` must name a mode of the table ("0", "1").

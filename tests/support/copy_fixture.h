@@ -17,6 +17,18 @@ inline bool sameTimes(const platform::FileTimes& a, const platform::FileTimes& b
     return a.creation == b.creation && a.lastAccess == b.lastAccess && a.lastWrite == b.lastWrite;
 }
 
+// A swapped-in destination carries the source's times as the temporary file's
+// handle gave them before the swap: a new file all three; a replaced one the
+// last-write time, keeping its own creation time (ReplaceFileA keeps it, as
+// CopyFileA keeps it when it overwrites).
+inline void expectSourceTimes(const platform::FileTimes& got, const platform::FileTimes& source, bool replaced) {
+    EXPECT_EQ(got.lastWrite, source.lastWrite);
+    if (!replaced) {
+        EXPECT_EQ(got.creation, source.creation);
+        EXPECT_EQ(got.lastAccess, source.lastAccess);
+    }
+}
+
 // What a package stores for a mode "1" file of `bytes`: each byte raised by
 // one, modulo 256. Written out here rather than through the shift under test.
 inline std::string raisedByOne(std::string bytes) {

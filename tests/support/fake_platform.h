@@ -28,7 +28,7 @@
 //     a link itself, and leaves a folder;
 //   - writes, flushes, moves, replaces and removals are recorded as calls, so
 //     a test can prove their order;
-//   - getFileTimes needs a handle open for reading, setFileTimes one open for
+//   - getFileFacts needs a handle open for reading, setFileTimes one open for
 //     writing; files that the platform creates or writes get times from the
 //     double's clock, later than any default; reads and writes change no time.
 //
@@ -172,6 +172,12 @@ void failProfileWrites(const std::string& windowsPath);
 // (failed calls included).
 std::vector<std::uint32_t> readSizes(const std::string& windowsPath);
 std::vector<std::uint32_t> writeSizes(const std::string& windowsPath);
+
+// What the machine was asked about a path (Windows path), counted apart from
+// calls(): fileAttributes, probeExclusiveWrite, and listMatchingNames of a folder.
+int attributeReads(const std::string& windowsPath);
+int writeProbes(const std::string& windowsPath);
+int folderListings(const std::string& windowsFolder);
 
 // Handles still open (should be 0 after every stage).
 int openFileCount();

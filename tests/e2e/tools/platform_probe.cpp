@@ -1,7 +1,8 @@
 // platform_probe: checks, against the real system, the effect of the
 // platform/win32 functions whose faults the test double cannot show: walking
-// code page 932 text, setting a file's times by path, keeping DLLs beside the
-// program out of the search, and replacing a file in place.
+// code page 932 text, times set through a temporary file's handle surviving
+// the swap, what an open file and the write probe report, keeping DLLs beside
+// the program out of the search, and replacing a file in place.
 //
 //   platform_probe.exe
 //
@@ -117,41 +118,93 @@ void checkCodePageWalk() {
           "offsets " + walk + "instead of 2 3 4 6 6");
 }
 
-// ---- setFileTimesAt ---------------------------------------------------------
+// ---- times through a temporary file's handle, file facts, the write probe ---
 
-void checkFileTimes(const std::string& folder, bool underWine) {
-    const std::string path = folder + "times.txt";
-    if (!writeWholeFile(path, "times")) {
-        fail("setFileTimesAt", "cannot write " + path);
-        return;
-    }
-    // 2001-02-03, 2002-03-04 and 2003-04-05, whole seconds in 100 ns ticks.
-    const platform::FileTimes set{126256608000000000ULL, 126596736000000000ULL, 126937728000000000ULL};
-    const bool called = platform::setFileTimesAt(path.c_str(), set);
+unsigned long long ticks(const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
 
-    FILETIME creation{}, lastAccess{}, lastWrite{};
+bool readTimes(const std::string& path, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
     const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    const bool read = file != INVALID_HANDLE_VALUE && GetFileTime(file, &creation, &lastAccess, &lastWrite) != FALSE;
+    const bool read = file != INVALID_HANDLE_VALUE && GetFileTime(file, creation, lastAccess, lastWrite) != FALSE;
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    const auto ticks = [](const FILETIME& time) {
-        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    };
-    judge("setFileTimesAt sets the last write time", called && read && ticks(lastWrite) == set.lastWrite,
-          "call " + std::string(called ? "succeeded" : "failed") + ", read " + number(ticks(lastWrite)) +
-              ", set " + number(set.lastWrite));
-    judge("setFileTimesAt sets the last access time", called && read && ticks(lastAccess) == set.lastAccess,
-          "read " + number(ticks(lastAccess)) + ", set " + number(set.lastAccess));
-    // Linux file systems keep no settable creation time, so Wine cannot store one.
-    if (underWine) {
-        cannotShow("setFileTimesAt sets the creation time", "read " + number(ticks(creation)) + ", set " +
-                                                                 number(set.creation));
-    } else {
-        judge("setFileTimesAt sets the creation time", called && read && ticks(creation) == set.creation,
-              "read " + number(ticks(creation)) + ", set " + number(set.creation));
+    return read;
+}
+
+// A temporary file of `content` whose times were set through its own handle.
+bool temporaryWithTimes(const std::string& path, const platform::FileTimes& times) {
+    const platform::FileHandle file = platform::createNewFile(path.c_str());
+    if (file == nullptr) return false;
+    const bool ok = platform::writeFile(file, "new", 3) && platform::flushFile(file) && platform::setFileTimes(file, times);
+    platform::closeFile(file);
+    return ok;
+}
+
+// The applier sets the source's times on its temporary file before the swap
+// and never opens the destination again: they must survive both swaps.
+void checkTimesSurviveTheSwap(const std::string& folder, bool underWine) {
+    // 2001-02-03, 2002-03-04 and 2003-04-05, whole seconds in 100 ns ticks.
+    const platform::FileTimes set{126256608000000000ULL, 126596736000000000ULL, 126937728000000000ULL};
+    const std::string replaced = folder + "replaced.txt", moved = folder + "moved.txt";
+    const std::string first = folder + "~tlvpatch.1-1.tmp", second = folder + "~tlvpatch.1-2.tmp";
+    if (!writeWholeFile(replaced, "former") || !temporaryWithTimes(first, set) || !temporaryWithTimes(second, set)) {
+        fail("times set through a temporary file's handle", "cannot prepare the files in " + folder);
+        return;
     }
-    judge("setFileTimesAt fails for a file that does not exist",
-          !platform::setFileTimesAt((folder + "no such file.txt").c_str(), set), "it succeeded");
+    const bool swapped =
+        platform::replaceFileWithBackup(replaced.c_str(), first.c_str(), (folder + "~tlvpatch.1-1.bak").c_str()) ==
+            platform::ReplaceResult::Replaced &&
+        platform::moveFileReplacing(second.c_str(), moved.c_str());
+    for (const std::string& path : {replaced, moved}) {
+        FILETIME creation{}, lastAccess{}, lastWrite{};
+        const bool read = readTimes(path, &creation, &lastAccess, &lastWrite);
+        const std::string how = path == replaced ? "replaceFileWithBackup" : "moveFileReplacing";
+        judge(("the last write time set through a temporary file's handle survives " + how).c_str(),
+              swapped && read && ticks(lastWrite) == set.lastWrite,
+              "swap " + std::string(swapped ? "succeeded" : "failed") + ", read " + number(ticks(lastWrite)) +
+                  ", set " + number(set.lastWrite));
+        // Linux file systems keep no settable creation time, so Wine cannot store one.
+        if (underWine && path == moved) {
+            cannotShow("the creation time set through a temporary file's handle survives moveFileReplacing",
+                       "read " + number(ticks(creation)) + ", set " + number(set.creation));
+        }
+    }
+}
+
+void checkFileFactsAndWriteProbe(const std::string& folder) {
+    const std::string path = folder + "facts.txt";
+    const platform::FileTimes set{126256608000000000ULL, 126596736000000000ULL, 126937728000000000ULL};
+    if (!temporaryWithTimes(path, set) || SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN) == FALSE) {
+        fail("getFileFacts and probeExclusiveWrite", "cannot prepare " + path);
+        return;
+    }
+    // What the system reports by path (Wine adds the archive attribute).
+    const DWORD expected = GetFileAttributesA(path.c_str());
+    platform::FileFacts facts{};
+    const platform::FileHandle open = platform::openFileForReading(path.c_str());
+    const bool got = open != nullptr && platform::getFileFacts(open, &facts);
+    judge("getFileFacts reads a file's attributes and last write time through its handle",
+          got && (expected & FILE_ATTRIBUTE_HIDDEN) != 0 && facts.attributes == expected &&
+              facts.times.lastWrite == set.lastWrite,
+          "attributes " + number(facts.attributes) + " (by path " + number(expected) + "), last write " +
+              number(facts.times.lastWrite));
+
+    std::uint32_t attributes = 0;
+    const platform::WriteProbe held = platform::probeExclusiveWrite(path.c_str(), &attributes);
+    judge("probeExclusiveWrite finds a file open elsewhere in use and still reads its attributes",
+          held == platform::WriteProbe::InUse && attributes == expected,
+          "probe " + number(static_cast<unsigned>(held)) + ", attributes " + number(attributes));
+    if (open != nullptr) platform::closeFile(open);
+
+    const platform::WriteProbe free = platform::probeExclusiveWrite(path.c_str(), &attributes);
+    judge("probeExclusiveWrite opens a free file and reads its attributes through that handle",
+          free == platform::WriteProbe::Free && attributes == expected,
+          "probe " + number(static_cast<unsigned>(free)) + ", attributes " + number(attributes));
+    const platform::WriteProbe missing = platform::probeExclusiveWrite((folder + "no such file.txt").c_str(), &attributes);
+    judge("probeExclusiveWrite reports nothing standing at a missing name",
+          missing == platform::WriteProbe::Refused && attributes == platform::INVALID_ATTRIBUTES,
+          "probe " + number(static_cast<unsigned>(missing)) + ", attributes " + number(attributes));
 }
 
 // ---- restrictDllSearch ----------------------------------------------------------
@@ -264,7 +317,8 @@ int main() {
         return 2;
     }
     checkCodePageWalk();
-    checkFileTimes(folder, runningUnderWine());
+    checkTimesSurviveTheSwap(folder, runningUnderWine());
+    checkFileFactsAndWriteProbe(folder);
     checkReplaceFile(folder, runningUnderWine());
     checkDllSearch();
     DeleteFileA((folder + "times.txt").c_str());

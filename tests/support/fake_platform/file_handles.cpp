@@ -122,10 +122,11 @@ bool flushFile(FileHandle file) {
 }
 
 // GetFileTime needs read access to the handle and SetFileTime write access.
-bool getFileTimes(FileHandle file, FileTimes* times) {
-    OpenFile* open = openFile(file, "getFileTimes");
-    if (open == nullptr || open->writing || times == nullptr) return false;
-    *times = storedTimes(open->key);
+bool getFileFacts(FileHandle file, FileFacts* facts) {
+    OpenFile* open = openFile(file, "getFileFacts");
+    if (open == nullptr || open->writing || facts == nullptr) return false;
+    facts->times = storedTimes(open->key);
+    facts->attributes = reportedAttributes(open->key);
     return true;
 }
 
@@ -133,13 +134,6 @@ bool setFileTimes(FileHandle file, const FileTimes& times) {
     OpenFile* open = openFile(file, "setFileTimes");
     if (open == nullptr || !open->writing) return false;
     live().times[open->key] = times;
-    return true;
-}
-
-bool setFileTimesAt(const char* path, const FileTimes& times) {
-    const std::optional<std::string> key = keyOf(path);
-    if (!key || !isFile(*key)) return false;
-    live().times[*key] = times;
     return true;
 }
 

@@ -37,6 +37,7 @@ namespace platform {
 
 std::uint32_t fileAttributes(const char* path) {
     const std::optional<std::string> key = keyOf(path);
+    if (key) ++live().attributeReads[*key];
     return key ? reportedAttributes(*key) : INVALID_ATTRIBUTES;
 }
 
@@ -121,8 +122,10 @@ ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacemen
     return ReplaceResult::NothingMoved;
 }
 
-WriteProbe probeExclusiveWrite(const char* path) {
+WriteProbe probeExclusiveWrite(const char* path, std::uint32_t* attributes) {
     const std::optional<std::string> key = keyOf(path);
+    *attributes = key ? reportedAttributes(*key) : INVALID_ATTRIBUTES;
+    if (key) ++live().writeProbes[*key];
     if (!key || !isFile(*key)) return WriteProbe::Refused;
     if (inUse(*key)) return WriteProbe::InUse;
     return hasAttribute(*key, ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN | ATTRIBUTE_SYSTEM) ? WriteProbe::Refused
@@ -135,6 +138,7 @@ void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
     if (separator == std::string::npos) return;
     const std::optional<std::string> folder = keyOf(text.substr(0, separator));
     if (!folder || !isDirectory(*folder)) return;
+    ++live().folderListings[*folder];
     const std::string namePattern = text.substr(separator + 1);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(*folder)) names.push_back(entry.path().filename().string());

@@ -102,6 +102,9 @@ struct State {
     int hashesOpen = 0;
 
     std::vector<fake::Call> calls;
+    std::map<std::string, int> attributeReads;  // by host path
+    std::map<std::string, int> writeProbes;
+    std::map<std::string, int> folderListings;
 };
 
 // The state of the running test; throws before the first fake::reset().

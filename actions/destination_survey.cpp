@@ -1,0 +1,21 @@
+#include "actions/destination_survey.h"
+
+#include "actions/failure_details.h"
+#include "platform/platform.h"
+#include "settings/bounded_text.h"
+
+DestinationSurvey surveyDestinations(const PatchContext& context) {
+    DestinationSurvey survey{RESULT_OK, {}};
+    survey.attributes.reserve(context.files.size());
+    for (const FileEntry& entry : context.files) {
+        std::uint32_t attributes = platform::INVALID_ATTRIBUTES;
+        // Any other refusal (read-only, access denied) is the copy's to report.
+        if (platform::probeExclusiveWrite(entry.destPath, &attributes) == platform::WriteProbe::InUse) {
+            copyText(failedFile, entry.destPath);
+            survey.result = RESULT_PRODUCT_RUNNING;
+            return survey;
+        }
+        survey.attributes.push_back(attributes);
+    }
+    return survey;
+}

@@ -1,0 +1,37 @@
+#include "actions/run_folders.h"
+
+#include "actions/temporary_beside.h"
+#include "platform/platform.h"
+
+RunFolders::~RunFolders() {
+    for (const auto& folder : backups_) {
+        const Backup& backup = folder.second;
+        if (backup.kept || backup.path[0] == '\0') continue;
+        if (!platform::deleteFile(backup.path)) platform::removeFileItself(backup.path);
+    }
+}
+
+bool RunFolders::isLink(const std::string& path) {
+    const auto known = links_.find(path);
+    if (known != links_.end()) return known->second;
+    const std::uint32_t attributes = platform::fileAttributes(path.c_str());
+    const bool link = attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_REPARSE_POINT) != 0;
+    links_.emplace(path, link);
+    return link;
+}
+
+void RunFolders::clearLeftoversOnce(const char* temporaryPath) {
+    if (cleared_.insert(folderOf(temporaryPath)).second) removeLeftoversBeside(temporaryPath, processId_);
+}
+
+const char* RunFolders::backupBeside(const char* temporaryPath) {
+    const auto found = backups_.try_emplace(folderOf(temporaryPath)).first;
+    Backup& backup = found->second;
+    if (backup.path[0] == '\0' && !backupPathBeside(temporaryPath, processId_, backup.path)) return nullptr;
+    return backup.path;
+}
+
+void RunFolders::keepBackupBeside(const char* temporaryPath) {
+    const auto found = backups_.find(folderOf(temporaryPath));
+    if (found != backups_.end()) found->second.kept = true;
+}

@@ -1,0 +1,68 @@
+#include "actions/temporary_copy.h"
+
+#include "actions/whole_replace.h"
+#include "settings/result_code.h"
+
+bool streamShifted(platform::FileHandle source, platform::FileHandle destination, ByteShift shift,
+                   FileDigest* read) {
+    // One block for the run: the program has one thread.
+    static unsigned char block[COPY_BLOCK_SIZE];
+    platform::ScopedHash hash;
+    if (read != nullptr) {
+        hash = platform::ScopedHash(platform::beginSha256());
+        if (!hash) throw ResultCode{RESULT_UNEXPECTED};
+        read->size = 0;
+    }
+    for (;;) {
+        std::uint32_t bytesRead = 0;
+        if (!platform::readFile(source, block, COPY_BLOCK_SIZE, &bytesRead) || bytesRead > COPY_BLOCK_SIZE) return false;
+        if (bytesRead == 0) break;
+        if (read != nullptr) {
+            if (!platform::hashBytes(hash.get(), block, bytesRead)) throw ResultCode{RESULT_UNEXPECTED};
+            read->size += bytesRead;
+        }
+        shiftBytes(block, bytesRead, shift);
+        if (!platform::writeFile(destination, block, bytesRead)) return false;
+    }
+    if (read != nullptr && !platform::finishSha256(hash.get(), read->digest)) throw ResultCode{RESULT_UNEXPECTED};
+    return true;
+}
+
+TemporaryFile::TemporaryFile(const char* path) : path_(path), file_(platform::createNewFile(path)) {
+    created_ = static_cast<bool>(file_);
+}
+
+TemporaryFile::~TemporaryFile() {
+    file_.reset();
+    if (created_ && !swappedIn_ && !onlyCopy_) platform::deleteFile(path_);
+}
+
+bool TemporaryFile::finish(const platform::FileTimes* times) {
+    const bool flushed = platform::flushFile(file_.get());
+    // Through this handle, before the swap: the destination is never opened
+    // again. The times are set last, after every write.
+    if (flushed && times != nullptr) platform::setFileTimes(file_.get(), *times);
+    file_.reset();
+    return flushed;
+}
+
+bool TemporaryFile::swapOnto(const char* destinationPath, bool destinationExists, RunFolders& folders) {
+    if (!destinationExists) {
+        swappedIn_ = platform::moveFileReplacing(path_, destinationPath);
+        return swappedIn_;
+    }
+    const char* backup = folders.backupBeside(path_);
+    if (backup == nullptr) return false;
+    const WholeReplace result = replaceKeepingWhole(destinationPath, path_, backup);
+    swappedIn_ = result == WholeReplace::Replaced;
+    onlyCopy_ = result == WholeReplace::TemporaryKept;
+    if (onlyCopy_) folders.keepBackupBeside(path_);
+    return swappedIn_;
+}
+
+void carryAttributes(const char* destinationPath, std::uint32_t sourceAttributes, std::uint32_t attributesBefore) {
+    const std::uint32_t standing =
+        attributesBefore == platform::INVALID_ATTRIBUTES ? platform::ATTRIBUTE_ARCHIVE : attributesBefore;
+    if (sourceAttributes == platform::INVALID_ATTRIBUTES || sourceAttributes == standing) return;
+    platform::setFileAttributes(destinationPath, sourceAttributes);
+}

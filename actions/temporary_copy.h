@@ -1,0 +1,59 @@
+// One file's way through the run's own temporary file beside its destination,
+// the same for every copy mode, sealed or not: the source streamed in blocks
+// (shifted as the mode asks, and hashed as the package stores it when the
+// package is sealed), flushed, given the source's times through its own
+// handle, then swapped in whole in one step.
+#pragma once
+
+#include <cstdint>
+
+#include "actions/byte_shift.h"
+#include "actions/run_folders.h"
+#include "platform/platform.h"
+#include "platform/scoped_handles.h"
+#include "seal/file_digest.h"
+
+// The block that every copy streams through. Its size is not observable: the
+// bytes written are. Large enough that a big file costs few calls, and held
+// once for the whole run, so memory stays flat in a file's size.
+constexpr std::uint32_t COPY_BLOCK_SIZE = 256u << 10;
+
+// Streams `source` from where it stands to its end into `destination`,
+// shifting each block in place; only a read of 0 bytes ends it. With `read`,
+// the bytes are also hashed as read (throws RESULT_UNEXPECTED when the
+// system's hash fails). False when a read or a write fails.
+bool streamShifted(platform::FileHandle source, platform::FileHandle destination, ByteShift shift,
+                   FileDigest* read = nullptr);
+
+// The run's own temporary file: created only where nothing stood, and
+// removed on every way out unless it was swapped in or is the only copy left.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const char* path);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool isOpen() const { return static_cast<bool>(file_); }
+    platform::FileHandle handle() const { return file_.get(); }
+    // Flushed to disk, given `times` (when known) and closed; false when the flush fails.
+    bool finish(const platform::FileTimes* times);
+    // Puts the file in place of `destinationPath`: an existing one is replaced
+    // so that it keeps its security descriptor and streams without ever being
+    // lost (the replaced file waits at the folder's backup name), a missing
+    // one is moved onto. False when it is not in place.
+    bool swapOnto(const char* destinationPath, bool destinationExists, RunFolders& folders);
+
+private:
+    const char* path_;
+    platform::ScopedFile file_;
+    bool created_ = false;
+    bool swappedIn_ = false;
+    bool onlyCopy_ = false;
+};
+
+// The source's attributes on a destination just swapped in, unless it has
+// them already: a new file holds ATTRIBUTE_ARCHIVE, a replaced one keeps the
+// attributes it had (`attributesBefore`). Failures are ignored: the copy is
+// whole without them.
+void carryAttributes(const char* destinationPath, std::uint32_t sourceAttributes, std::uint32_t attributesBefore);
