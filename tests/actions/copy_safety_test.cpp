@@ -174,7 +174,9 @@ TEST_F(CopySafetyTest, AReplacedDestinationTakesTheSourcesTimesAndAttributes) {
             EXPECT_EQ(replaceFiles(context), 0);
             EXPECT_EQ(fake::readFile(c.destination), "new");
             expectSourceTimes(fake::times(c.destination), sourceTimes, !c.allThreeTimes);
-            if (!c.allThreeTimes) EXPECT_EQ(fake::times(c.destination).creation, formerTimes.creation);
+            if (!c.allThreeTimes) {
+                EXPECT_EQ(fake::times(c.destination).creation, formerTimes.creation);
+            }
             EXPECT_EQ(fake::attributes(c.destination), platform::ATTRIBUTE_READONLY);
         }
     }

@@ -51,8 +51,14 @@ std::vector<Foresight> cases() {
          "hidden or system))"},
         {"ReadOnlyDestinationOfThePlainMode", 0, "", nullptr, "", {}, "C:/Tolva/文書/表.txt", 2,
          "(not replaced: mode 0 refuses the destination's attributes"},
-        {"NoTemporaryNameFitsBesideTheDestination", 0, "", nullptr, "", {"--dir", deepFolder()}, nullptr, 0,
-         "\\bin\\tolva.exe  (written in place: no temporary name fits beside it)"},
+        // A package changed by hand is unsealed: its copy is written in place.
+        {"NoTemporaryNameFitsBesideTheDestination", 0, "", "FILE1", "1,tolva.exe,bin\\tolva.exe",
+         {"--dir", deepFolder()}, nullptr, 0, "\\bin\\tolva.exe  (written in place: no temporary name fits beside it)"},
+        // A sealed package's copies are never written in place.
+        {"NoTemporaryNameFitsBesideTheDestinationOfASealedPackage", 0, "", nullptr, "", {"--dir", deepFolder()},
+         nullptr, 2,
+         "\\bin\\tolva.exe  (not replaced: no temporary name fits beside it, and a sealed package's file is never "
+         "written in place)"},
         // The precondition check runs first: its refusal is the run's, whatever the files hold.
         {"PreconditionsBeforeFiles", 0, "", "FILE1", "2,tolva.exe,bin\\tolva.exe", {"--version", "66"}, nullptr, 1,
          "Preconditions refused"},

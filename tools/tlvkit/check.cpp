@@ -278,7 +278,7 @@ int runCheck(const CheckOptions& options, const Io& io) {
     const SealVerdict seal = verifySeal(packageFolderOf(package));
     std::string altered = brokenBeforeLoading(seal);
     const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US,
-                              drivesOf(options.drives));
+                              drivesOf(options.drives), seal.sealed);
     const PatchContext& context = *run.context;
     // Every run past the preconditions replaces the files first, also one
     // that then stops at a registry value or the record.

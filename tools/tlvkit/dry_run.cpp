@@ -10,6 +10,7 @@
 #include "actions/record_level.h"
 #include "actions/registry_plan.h"
 #include "actions/stages.h"
+#include "actions/temporary_beside.h"
 #include "app/outcome.h"
 #include "app/stage_plan.h"
 #include "platform/host/code_page.h"
@@ -71,7 +72,8 @@ std::string folderOf(const char* path) {
 // Why the copy of a planned entry would fail with the files as they stand,
 // in the copy's own order; empty when it would try. `beforeCopying`: the
 // problem is one found before any file is opened.
-std::string copyProblem(const FilePlan& plan, bool sourcePresent, bool* beforeCopying) {
+std::string copyProblem(const FilePlan& plan, bool sourcePresent, bool sealedWithoutTemporaryName,
+                        bool* beforeCopying) {
     *beforeCopying = true;
     if (plan.fault != FilePlanFault::None) {
         return std::string("the entry ") + describeFilePlanFault(plan.fault);
@@ -79,6 +81,9 @@ std::string copyProblem(const FilePlan& plan, bool sourcePresent, bool* beforeCo
     if (refusesDestination(*plan.mode, platform::fileAttributes(plan.destinationPath))) {
         return std::string("mode ") + plan.mode->text + " refuses the destination's attributes (read-only, hidden or "
                "system)";
+    }
+    if (sealedWithoutTemporaryName) {
+        return "no temporary name fits beside it, and a sealed package's file is never written in place";
     }
     *beforeCopying = false;
     if (!sourcePresent) return "the source is not in the package";
@@ -98,16 +103,24 @@ std::string copyProblem(const FilePlan& plan, bool sourcePresent, bool* beforeCo
 // named in the message.
 ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& verdicts) {
     ResultCode result = RESULT_OK;
+    std::uint32_t number = 0;
     for (const FileEntry& entry : context.files) {
         const FilePlan plan = planFileEntry(context, entry, platform::processId());
+        // A sealed package's copies all stand beside their destinations at
+        // once, each under a numbered name.
+        char numbered[PATH_FIELD];
+        const bool sealedWithoutTemporaryName =
+            context.seal.sealed && plan.fault == FilePlanFault::None &&
+            !numberedTemporaryPathBeside(plan.destinationPath, plan.processId, ++number, numbered);
         FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, false, "", false,
                             host::seesPath(entry.destPath)};
         if (plan.fault != FilePlanFault::SourcePathTooLong) {
             verdict.sourcePath = plan.sourcePath;
             verdict.sourcePresent = isPlainFile(platform::fileAttributes(plan.sourcePath));
         }
-        verdict.inPlace = plan.fault == FilePlanFault::None && plan.temporaryPath[0] == '\0';
-        verdict.problem = copyProblem(plan, verdict.sourcePresent, &verdict.refusedBeforeCopying);
+        verdict.inPlace = plan.fault == FilePlanFault::None && plan.temporaryPath[0] == '\0' && !context.seal.sealed;
+        verdict.problem =
+            copyProblem(plan, verdict.sourcePresent, sealedWithoutTemporaryName, &verdict.refusedBeforeCopying);
         if (!verdict.problem.empty() && result == RESULT_OK) {
             copyText(failedFile, entry.destPath);
             result = RESULT_FILE_NOT_REPLACED;
@@ -188,13 +201,14 @@ struct LanguageRun {
 };
 
 LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::path& record,
-                  const std::map<char, std::string>& drives) {
+                  const std::map<char, std::string>& drives, bool sealed) {
     host::setMachine(machineFor(package, record, language, drives));
     LanguageRun run;
     copyText(failedFile, "");
     copyText(failedRegistryValue, "");
     PatchContext& context = *run.context;
     run.code = loadSettings(context, &run.loadFault);
+    context.seal.sealed = sealed;
     if (run.code == RESULT_OK) {
         // Every file and value is judged, also those after the first failure;
         // the stages' order decides which failure is the run's.
@@ -220,9 +234,9 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
 }  // namespace
 
 DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t language,
-              const std::map<char, std::string>& drives) {
-    LanguageRun english = runIn(host::LANGUAGE_ENGLISH_US, package, record, drives);
-    LanguageRun japanese = runIn(host::LANGUAGE_JAPANESE, package, record, drives);
+              const std::map<char, std::string>& drives, bool sealed) {
+    LanguageRun english = runIn(host::LANGUAGE_ENGLISH_US, package, record, drives, sealed);
+    LanguageRun japanese = runIn(host::LANGUAGE_JAPANESE, package, record, drives, sealed);
     LanguageRun chosen = language == host::LANGUAGE_JAPANESE ? std::move(japanese) : std::move(english);
     // The chosen language's machine again, so that its paths map back to this host's.
     host::setMachine(machineFor(package, record, language, drives));

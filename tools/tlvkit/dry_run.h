@@ -74,7 +74,9 @@ struct DryRun {
 // for the Windows directory. The verdict is the one under `language` (1041
 // or 1033); the messages are given in both. `drives`: the host folders that
 // stand for drive letters (capitals), where the destinations are looked for.
+// `sealed`: the package is sealed, so its files are copied as the applier
+// copies a sealed package's.
 DryRun dryRun(const std::filesystem::path& package, const std::filesystem::path& record, std::uint16_t language,
-              const std::map<char, std::string>& drives = {});
+              const std::map<char, std::string>& drives = {}, bool sealed = false);
 
 }  // namespace tlvkit
