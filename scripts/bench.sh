@@ -32,6 +32,9 @@
 #     without the shift (mode "0"'s loop), in MiB/s and as a share of
 #     CopyFileA (the fastest of 5 rounds of each), and the smallest block
 #     whose flushed loop reaches 90 % of CopyFileA;
+#   - then what each call of the per-file path costs in a folder of as many
+#     files (file_call_bench.exe), microseconds per file: where the time of
+#     the per-file measure goes;
 #   - last, the authoring kit's own table (scripts/bench-tlvkit.sh).
 # Timings are medians of 5 rounds unless said otherwise. Other load on the
 # machine shows in them: run it on a quiet machine. The whole took 30 minutes
@@ -42,7 +45,7 @@
 #   BENCH_SECTIONS="files" BENCH_FILE_COUNTS="1000" scripts/bench.sh
 #
 # BENCH_SECTIONS picks what is measured and printed, any of: copy, blocks,
-# codec, run, memory, seal, files, tlvkit (scripts/bench-tlvkit.sh); all by
+# codec, run, memory, seal, files, calls, tlvkit (scripts/bench-tlvkit.sh); all by
 # default. BENCH_FILE_COUNTS sets the file counts of the per-file measure
 # ("100 1000 5000" by default) and BENCH_FILE_ROUNDS its rounds for every
 # count (by default 5, and 3 from 1,000 files on). So the lead's quick
@@ -62,7 +65,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 
-all_sections="copy blocks codec run memory seal files tlvkit"
+all_sections="copy blocks codec run memory seal files calls tlvkit"
 sections=${BENCH_SECTIONS:-$all_sections}
 for section in $sections; do
   [[ " $all_sections " == *" $section "* ]] || { echo "unknown section '$section' (known: $all_sections)" >&2; exit 2; }
@@ -90,7 +93,8 @@ fi
 for build in "${builds[@]}"; do
   cmake -S "$source_dir" -B "$(windows_dir "$build")" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/${toolchain_of[$build]}.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-  cmake --build "$(windows_dir "$build")" -j "$jobs" --target tlvpatch tlvkit copy_bench apply_bench >/dev/null
+  cmake --build "$(windows_dir "$build")" -j "$jobs" --target tlvpatch tlvkit copy_bench apply_bench file_call_bench \
+    >/dev/null
 done
 
 # shellcheck source=scripts/lib/wine.sh
@@ -152,7 +156,7 @@ install_tools() {  # build
   local tools=$prefix/drive_c/bench-$1
   mkdir -p "$tools"
   cp "$(windows_dir "$1")/tlvpatch.exe" "$(windows_dir "$1")/copy_bench.exe" \
-    "$(windows_dir "$1")/apply_bench.exe" "$tools/"
+    "$(windows_dir "$1")/apply_bench.exe" "$(windows_dir "$1")/file_call_bench.exe" "$tools/"
   [ "$(id -u)" -ne 0 ] || chown -R "$WINE_TEST_USER:" "$tools"
 }
 percent() { calc "%.1f" "100 * $1 / $2"; }
@@ -329,6 +333,24 @@ measure_files() {  # build
     for kind in plain sealed; do measure_files_of "$1" "$count" "$kind"; done
   done
 }
+
+# ---- What each call of the per-file path costs -------------------------------------
+# file_call_bench in a folder of COUNT files, for each count of the per-file
+# measure: where a file's time goes, call by call.
+call_steps="create_write_flush close set_times_by_handle move_onto_existing replace_with_backup write_probe
+  attributes_by_path open_read_facts_close"
+measure_calls() {  # build
+  local build=$1 count costs step tools_dir
+  tools_dir=$(tools_of "$build")
+  for count in $file_counts; do
+    echo "== $build: each call of the per-file path, in a folder of $count files (Wine)" >&2
+    costs=$(wine "$tools_dir\\file_call_bench.exe" "C:\\bench-calls-$build-$count" "$count")
+    for step in $call_steps list_folder; do
+      result[$build:calls_${count}_$step]=$(value_of "${step}_us" "$costs")
+    done
+    rm -rf "$(unix_of "C:\\bench-calls-$build-$count")"
+  done
+}
 # ------------------------------------------------------------------------------
 
 for build in "${builds[@]}"; do
@@ -342,6 +364,9 @@ if wanted seal; then
 fi
 if wanted files; then
   for build in "${builds[@]}"; do measure_files "$build"; done
+fi
+if wanted calls; then
+  for build in "${builds[@]}"; do measure_calls "$build"; done
 fi
 
 # One value of every build measured, side by side: "i686 | x86_64".
@@ -406,8 +431,8 @@ if wanted seal; then
   row "peak RSS, sealed run of a 1 MiB / 256 MiB file" "$(both seal_rss_small %d) / $(both seal_rss_large %d KiB)" "" ""
   row "  difference" "$(both seal_rss_difference %d KiB)" "<= 512 KiB" "$(verdict_of seal_rss_difference "value <= 512")"
 fi
+grouped() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; }  # 5000 -> 5,000
 if wanted files; then
-  grouped() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; }  # 5000 -> 5,000
   for count in $file_counts; do
     for kind in plain sealed; do
       key=files_${count}_$kind
@@ -419,6 +444,19 @@ if wanted files; then
       else
         row "  applier / bare loop" "$(both "${key}_ratio" %.2f x)" "" ""
       fi
+    done
+  done
+fi
+
+if wanted calls; then
+  echo
+  echo "Each call of the per-file path (file_call_bench.exe, Wine), microseconds per file, i686 | x86_64:"
+  echo "  the bare loop is create_write_flush + close + move_onto_existing; the applier's swap is"
+  echo "  replace_with_backup, and it adds write_probe (files in use), attributes_by_path (a link"
+  echo "  check of the source) and open_read_facts_close (the source); list_folder is once per folder"
+  for count in $file_counts; do
+    for step in $call_steps list_folder; do
+      row "  $step, $(grouped "$count") files" "$(both "calls_${count}_$step" %.0f us)" "" ""
     done
   done
 fi

@@ -97,19 +97,6 @@ bool sameName(const std::string& a, const std::string& b) { return folded(a) == 
 
 std::string orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
-namespace {
-
-int countFor(const std::map<std::string, int>& counts, const std::string& windowsPath) {
-    const auto found = counts.find(requireKey(windowsPath));
-    return found != counts.end() ? found->second : 0;
-}
-
-}  // namespace
-
-int attributeReads(const std::string& windowsPath) { return countFor(live().attributeReads, windowsPath); }
-int writeProbes(const std::string& windowsPath) { return countFor(live().writeProbes, windowsPath); }
-int folderListings(const std::string& windowsFolder) { return countFor(live().folderListings, windowsFolder); }
-
 }  // namespace fake::internal
 
 namespace fake {
