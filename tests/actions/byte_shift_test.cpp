@@ -44,7 +44,7 @@ TEST(ByteShiftTest, TheReversedShiftUndoesEachShift) {
 // as byte-at-a-time arithmetic says.
 TEST(ByteShiftTest, EachByteMovesOnItsOwnWhateverItsPlace) {
     std::vector<unsigned char> values;
-    for (int round = 0; round < 9; ++round) {
+    for (int round = 0; round < 10; ++round) {
         for (int i = 0; i < 256; ++i) values.push_back(static_cast<unsigned char>(i * 7 + round));
     }
     for (const std::size_t start : {0, 1, 3, 7}) {
