@@ -138,6 +138,9 @@ TEST(Differential, CheckPredictsTheAppliersExitCodeOnRandomPackagesAndMachines) 
         for (std::size_t i = 0; i < shares[w].size(); ++i) {
             const DifferentialCase& drawn = shares[w][i];
             const CaseResult& result = results[w][i];
+            if (!result.retried.empty() && result.problem.empty()) {
+                std::printf("[ differential ] case %u run again: %s\n", drawn.number, result.retried.c_str());
+            }
             if (!result.problem.empty()) {
                 ++notRun;
                 ADD_FAILURE() << "case " << drawn.number << " could not be run: " << result.problem << "\n"

@@ -116,40 +116,74 @@ std::vector<std::string> checkArguments(const DifferentialCase& drawn) {
     return {"check", packageFolderOf(drawn), "C:\\windows", "--language", drawn.japaneseInterface ? "ja" : "en"};
 }
 
+namespace {
+
+// A program that Wine could not start at all (its loader failing under load,
+// before any of the program's code ran) is no answer of the program's.
+struct NotStarted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Checks the case, then applies it, on the machine as laid out.
+void checkThenApply(const WinePrefix& prefix, const DifferentialCase& drawn, CaseResult& result) {
+    const fs::path packageUnix = prefix.unixPath(packageFolderOf(drawn));
+    ChildProcess check = prefix.start(std::string(TOOLS_FOLDER) + "\\" + KIT_PROGRAM, checkArguments(drawn),
+                                      languageOf(drawn), packageUnix, true);
+    const std::optional<int> predicted = check.waitForExit(RUN_TIMEOUT_MS);
+    if (!predicted) {
+        check.kill();
+        result.problem = "tlvkit.exe check did not end within " + std::to_string(RUN_TIMEOUT_MS) + " ms";
+        return;
+    }
+    // check's report always starts with the package; Wine's loader failing ends with 1 and prints none.
+    if (*predicted == 1 && check.output().find("Package") == std::string::npos) {
+        throw NotStarted("tlvkit.exe check ended with 1 without a report: " + check.output());
+    }
+    result.predicted = *predicted;
+    result.checkOutput = check.output();
+
+    const std::string applier = packageFolderOf(drawn) + "\\" + APPLIER_PROGRAM;
+    WindowsProcess applied =
+        WindowsProcess::startIn(prefix, applier, "\"" + applier + "\" /Silent", languageOf(drawn), packageUnix);
+    std::optional<std::uint32_t> actual;
+    try {
+        actual = applied.waitForExit(RUN_TIMEOUT_MS);
+    } catch (const std::runtime_error& error) {
+        throw NotStarted(error.what());
+    }
+    if (!actual) {
+        applied.kill();
+        result.problem = "tlvpatch.exe /Silent did not end within " + std::to_string(RUN_TIMEOUT_MS) + " ms";
+        return;
+    }
+    result.actual = *actual;
+}
+
+}  // namespace
+
 CaseResult runCase(const WinePrefix& prefix, const DifferentialCase& drawn) {
     CaseResult result;
     try {
         result.problem = buildPackage(prefix, drawn);
         if (!result.problem.empty()) return result;
         alterPackage(prefix, drawn);
-        removeRecords(prefix);
-        writeRecord(prefix, drawn);
-        layOutInstallation(prefix, drawn);
-
-        const fs::path packageUnix = prefix.unixPath(packageFolderOf(drawn));
-        ChildProcess check = prefix.start(std::string(TOOLS_FOLDER) + "\\" + KIT_PROGRAM, checkArguments(drawn),
-                                          languageOf(drawn), packageUnix, true);
-        const std::optional<int> predicted = check.waitForExit(RUN_TIMEOUT_MS);
-        if (!predicted) {
-            check.kill();
-            result.problem = "tlvkit.exe check did not end within " + std::to_string(RUN_TIMEOUT_MS) + " ms";
-            return result;
+        // A program that Wine could not start is tried once more, on the machine laid out afresh.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                if (attempt > 1 && !drawn.installDirMissing) fs::remove_all(prefix.unixPath(drawn.installDirOnDisk));
+                removeRecords(prefix);
+                writeRecord(prefix, drawn);
+                layOutInstallation(prefix, drawn);
+                checkThenApply(prefix, drawn, result);
+                break;
+            } catch (const NotStarted& error) {
+                if (attempt == 2) throw;
+                result.retried = error.what();
+            }
         }
-        result.predicted = *predicted;
-        result.checkOutput = check.output();
-
-        const std::string applier = packageFolderOf(drawn) + "\\" + APPLIER_PROGRAM;
-        WindowsProcess applied =
-            WindowsProcess::startIn(prefix, applier, "\"" + applier + "\" /Silent", languageOf(drawn), packageUnix);
-        const std::optional<std::uint32_t> actual = applied.waitForExit(RUN_TIMEOUT_MS);
-        if (!actual) {
-            applied.kill();
-            result.problem = "tlvpatch.exe /Silent did not end within " + std::to_string(RUN_TIMEOUT_MS) + " ms";
-            return result;
-        }
-        result.actual = *actual;
     } catch (const std::exception& error) {
         result.problem = error.what();
+        if (!result.retried.empty()) result.problem += " (also on the first attempt: " + result.retried + ")";
     }
     return result;
 }

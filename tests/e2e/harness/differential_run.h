@@ -16,6 +16,7 @@ struct CaseResult {
     std::int64_t actual = -1;  // the applier's
     std::string checkOutput;   // what check printed
     std::string problem;       // why the case could not be run to the end; "" when it was
+    std::string retried;       // why a first attempt was run again: Wine could not start a program
 };
 
 // Where a case's package lies, as Windows sees it.
