@@ -1,9 +1,8 @@
 // What a run learns of a folder once, however many of its files lie there:
 // whether the folder is a link, that the leftovers of ended runs are cleared
 // from it, and the one backup name its swaps share. Asking again for every
-// file would list a folder of n files n times; and a swap whose backup name
-// stands already is a rename onto a known name, where a new name is looked
-// for through the whole folder (by Wine, whose file systems are case-sensitive).
+// file would list a folder of n files n times; and with one backup name the
+// replaced files are removed once per folder rather than after every swap.
 #pragma once
 
 #include <cstdint>
