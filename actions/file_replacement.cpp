@@ -16,9 +16,7 @@ namespace {
 
 bool replaceEntry(const PatchContext& context, const FileEntry& entry, std::uint32_t destinationAttributes,
                   RunFolders& folders) {
-    FilePlan plan = planFileEntry(context, entry, platform::processId());
-    plan.destinationSurveyed = true;
-    plan.destinationAttributes = destinationAttributes;
+    const FilePlan plan = planSurveyedEntry(context, entry, platform::processId(), destinationAttributes);
     if (plan.fault != FilePlanFault::None || planFollowsLink(context, plan, destinationAttributes, folders)) {
         return false;
     }

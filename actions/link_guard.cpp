@@ -5,13 +5,9 @@
 
 #include "platform/platform.h"
 
-namespace {
-
-bool isLink(std::uint32_t attributes) {
+bool isLinkAttributes(std::uint32_t attributes) {
     return attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_REPARSE_POINT) != 0;
 }
-
-}  // namespace
 
 bool linkOnTheWay(const char* base, const char* path, std::uint32_t pathAttributes, RunFolders& folders) {
     const std::size_t length = std::strlen(path);
@@ -31,7 +27,7 @@ bool linkOnTheWay(const char* base, const char* path, std::uint32_t pathAttribut
         if (*cursor == '\\' && folders.isLink(std::string(path, cursor))) return true;
         cursor = next;
     }
-    return isLink(pathAttributes);
+    return isLinkAttributes(pathAttributes);
 }
 
 bool planFollowsLink(const PatchContext& context, const FilePlan& plan, std::uint32_t destinationAttributes,

@@ -15,6 +15,9 @@
 #include "actions/run_folders.h"
 #include "settings/patch_context.h"
 
+// True when `attributes` (of something that exists) are a reparse point's.
+bool isLinkAttributes(std::uint32_t attributes);
+
 // True when a folder of `path` below `base` (`base` itself not included), or
 // what stands at `path` itself (whose attributes are `pathAttributes`), is a
 // reparse point. Of a path that is not below `base`, every folder below its

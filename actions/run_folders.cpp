@@ -1,5 +1,6 @@
 #include "actions/run_folders.h"
 
+#include "actions/link_guard.h"
 #include "actions/temporary_beside.h"
 #include "platform/platform.h"
 
@@ -14,8 +15,7 @@ RunFolders::~RunFolders() {
 bool RunFolders::isLink(const std::string& path) {
     const auto known = links_.find(path);
     if (known != links_.end()) return known->second;
-    const std::uint32_t attributes = platform::fileAttributes(path.c_str());
-    const bool link = attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool link = isLinkAttributes(platform::fileAttributes(path.c_str()));
     links_.emplace(path, link);
     return link;
 }

@@ -40,10 +40,8 @@ std::unique_ptr<StagedCopy> stage(const PatchContext& context, const FileEntry& 
                                   std::uint32_t destinationAttributes, RunFolders& folders) {
     auto copy = std::make_unique<StagedCopy>();
     copy->entry = &entry;
-    copy->plan = planFileEntry(context, entry, platform::processId());
-    FilePlan& plan = copy->plan;
-    plan.destinationSurveyed = true;
-    plan.destinationAttributes = destinationAttributes;
+    copy->plan = planSurveyedEntry(context, entry, platform::processId(), destinationAttributes);
+    const FilePlan& plan = copy->plan;
     copy->sealName[0] = '\0';
     const bool named = appendText(copy->sealName, "SET\\") && appendText(copy->sealName, context.platform) &&
                        appendText(copy->sealName, "\\") && appendText(copy->sealName, entry.sourceName);

@@ -59,16 +59,6 @@ bool isPlainFile(std::uint32_t attributes) {
     return attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// The folder of a path (up to its last separator), walked by characters: a
-// trail byte of code page 932 may be 0x5C.
-std::string folderOf(const char* path) {
-    const char* end = path;
-    for (const char* cursor = path; *cursor != '\0'; cursor = platform::nextChar(cursor)) {
-        if (*cursor == '\\') end = cursor;
-    }
-    return std::string(path, static_cast<std::size_t>(end - path));
-}
-
 // Why the copy of a planned entry would fail with the files as they stand,
 // in the copy's own order; empty when it would try. `beforeCopying`: the
 // problem is one found before any file is opened.
@@ -88,7 +78,8 @@ std::string copyProblem(const FilePlan& plan, bool sourcePresent, bool sealedWit
     *beforeCopying = false;
     if (!sourcePresent) return "the source is not in the package";
     // The applier creates no folder: the copy beside a missing one fails.
-    const std::string folder = folderOf(plan.destinationPath);
+    std::string folder = folderOf(plan.destinationPath);
+    if (!folder.empty()) folder.pop_back();  // its separator
     const std::uint32_t folderAttributes = platform::fileAttributes(folder.c_str());
     const bool folderMissing = folderAttributes == platform::INVALID_ATTRIBUTES ||
                                (folderAttributes & platform::ATTRIBUTE_DIRECTORY) == 0;
