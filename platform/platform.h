@@ -206,9 +206,16 @@ void endHash(HashHandle hash);
 
 // ---- The package seal the executable carries -------------------------------
 
-// The digest of the package's seal record that `tlvkit build` wrote into
-// this executable, in bytes its signature covers; false when it carries none.
-bool executableSeal(unsigned char (&digest)[SHA256_SIZE]);
+enum class ExecutableSeal {
+    Sealed,          // the digest is filled in
+    Unsealed,        // no seal and no signature: a plain build, run as such
+    SignedUnsealed,  // signed without a seal: someone signed an applier that was never sealed
+};
+
+// What this executable carries: the digest of the package's seal record that
+// `tlvkit build` wrote into it (in bytes its signature covers), and whether
+// an Authenticode signature is attached to it.
+ExecutableSeal executableSeal(unsigned char (&digest)[SHA256_SIZE]);
 
 // ---- Registry (always the 32-bit view, as the shipped program sees it) ---
 

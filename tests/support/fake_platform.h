@@ -227,5 +227,7 @@ int openHashCount();
 const std::vector<Call>& calls();
 std::vector<std::uint32_t> sleeps();
 int countCalls(CallKind kind);
+// Whether an Authenticode signature is attached to the executable (not after reset()).
+void setExecutableSigned(bool executableSigned);
 
 }  // namespace fake

@@ -100,6 +100,7 @@ struct State {
     std::optional<std::vector<unsigned char>> executableSeal;  // none: the executable carries no seal
     bool hashFails = false;
     int hashesOpen = 0;
+    bool executableSigned = false;  // an Authenticode signature is attached to it
 
     std::vector<fake::Call> calls;
     std::map<std::string, int> attributeReads;  // by host path
