@@ -80,7 +80,12 @@ int showMessageBox(const char* text, const char* caption, std::uint32_t flags);
 
 void sleepMilliseconds(std::uint32_t milliseconds);
 
-enum class MutexResult { Acquired, HeldElsewhere, Failed };
+enum class MutexResult {
+    Acquired,
+    HeldElsewhere,
+    Unavailable,  // acquireAdministratorsMutex only: this system has no private namespaces
+    Failed,
+};
 
 // Creates the named mutex asking for ownership. When acquired, this process
 // keeps it until it ends; when another process holds it, our handle is given
@@ -90,8 +95,17 @@ MutexResult acquireNamedMutex(const char* name);
 // Like acquireNamedMutex, for a mutex that is one on the whole machine and
 // that only administrators can create first: it lives in a private namespace
 // `namespaceName` bounded by the Administrators group. A mutex or namespace
-// that exists but may not be opened counts as held elsewhere.
+// that exists but may not be opened counts as held elsewhere. Where private
+// namespaces are missing (Wine), Unavailable: no global name stands in,
+// since anyone may create such a name first.
 MutexResult acquireAdministratorsMutex(const char* namespaceName, const char* name);
+
+// The machine-wide guard where private namespaces are missing: the file
+// `fileName` in the Windows directory (where only administrators may create
+// files), created for Administrators and SYSTEM only and held open without
+// sharing until this process ends. Held elsewhere when another process has it
+// open or it shuts us out.
+MutexResult lockAdministratorsFile(const char* fileName);
 
 // ---- Top-level windows of other processes --------------------------------
 

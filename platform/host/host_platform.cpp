@@ -278,6 +278,8 @@ MutexResult acquireAdministratorsMutex(const char* /*namespaceName*/, const char
     return MutexResult::Acquired;
 }
 
+MutexResult lockAdministratorsFile(const char* /*fileName*/) { return MutexResult::Acquired; }
+
 void writeEvent(const char* /*source*/, EventKind /*kind*/, std::uint32_t /*id*/, const char* /*text*/) {}
 
 WindowRef findWindowByClass(const char* /*className*/) { return 0; }
