@@ -3,9 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "resources/seal_marker.h"
-#include "seal/seal_resource.h"
-
 namespace {
 
 constexpr std::size_t NEW_HEADER_FIELD = 0x3C;  // e_lfanew of the DOS header
@@ -43,26 +40,4 @@ bool imageCarriesSignature(const unsigned char* headers, std::size_t size) {
     if (optionalSize < end || size - optional < end) return false;
     if (little(headers + optional + countField, 4) <= CERTIFICATE_DIRECTORY) return false;
     return little(headers + optional + entry + 4, 4) != 0;
-}
-
-std::optional<std::size_t> sealDigestOffset(const std::string& executable) {
-    const std::string marker(SEAL_MARKER, SEAL_MARKER_SIZE);
-    const std::size_t found = executable.find(marker);
-    if (found == std::string::npos || executable.find(marker, found + 1) != std::string::npos) return std::nullopt;
-    const std::size_t offset = found + SEAL_MARKER_SIZE;
-    if (offset + platform::SHA256_SIZE > executable.size()) return std::nullopt;
-    return offset;
-}
-
-platform::ExecutableSeal executableFileSeal(const std::string& executable,
-                                            unsigned char (&digest)[platform::SHA256_SIZE]) {
-    const std::optional<std::size_t> offset = sealDigestOffset(executable);
-    if (offset && readSealResource(reinterpret_cast<const unsigned char*>(executable.data()) + *offset -
-                                       SEAL_MARKER_SIZE,
-                                   digest)) {
-        return platform::ExecutableSeal::Sealed;
-    }
-    return imageCarriesSignature(reinterpret_cast<const unsigned char*>(executable.data()), executable.size())
-               ? platform::ExecutableSeal::SignedUnsealed
-               : platform::ExecutableSeal::Unsealed;
 }

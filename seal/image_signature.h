@@ -6,19 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
-#include <string>
-
-#include "platform/platform.h"
 
 // False for bytes that are not PE headers, or name no certificate table.
 bool imageCarriesSignature(const unsigned char* headers, std::size_t size);
-
-// Where the seal resource's digest lies in the executable's bytes; nothing
-// unless the marker occurs exactly once, with room for the digest after it.
-std::optional<std::size_t> sealDigestOffset(const std::string& executable);
-
-// What the applier built from these bytes finds in itself: its seal (the
-// digest filled in), a signature without one, or neither.
-platform::ExecutableSeal executableFileSeal(const std::string& executable,
-                                            unsigned char (&digest)[platform::SHA256_SIZE]);

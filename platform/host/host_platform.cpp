@@ -19,7 +19,7 @@
 #include "platform/host/host_machine.h"
 #include "platform/platform.h"
 #include "platform/profile_text.h"
-#include "seal/image_signature.h"
+#include "seal/executable_file_seal.h"
 #include "platform/windows_text_rules.h"
 
 namespace fs = std::filesystem;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "resources/seal_marker.h"
+#include "seal/executable_file_seal.h"
 #include "seal/image_signature.h"
 #include "tests/support/pe_headers.h"
 

@@ -8,7 +8,7 @@
 
 #include "resources/seal_marker.h"
 #include "seal/file_digest.h"
-#include "seal/image_signature.h"
+#include "seal/executable_file_seal.h"
 #include "seal/seal_record.h"
 #include "tests/support/cp932.h"
 #include "tests/support/pe_headers.h"

@@ -8,7 +8,7 @@
 
 #include "platform/host/code_page.h"
 #include "seal/file_digest.h"
-#include "seal/image_signature.h"
+#include "seal/executable_file_seal.h"
 #include "seal/seal_record.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"

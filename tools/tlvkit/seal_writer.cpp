@@ -9,6 +9,7 @@
 #include "platform/host/code_page.h"
 #include "platform/scoped_handles.h"
 #include "resources/seal_marker.h"
+#include "seal/executable_file_seal.h"
 #include "seal/image_signature.h"
 #include "seal/seal_resource.h"
 #include "tools/tlvkit/file_io.h"
