@@ -31,6 +31,7 @@ enum MessageId : unsigned {
     MESSAGE_REGISTRY_FAILED = 21,
     MESSAGE_RECORD_NOT_WRITTEN = 22,
     MESSAGE_PACKAGE_ALTERED = 23,
+    MESSAGE_SIGNED_UNSEALED = 24,
 };
 
 enum class Argument {
@@ -71,6 +72,7 @@ constexpr Row ROWS[] = {
     {RESULT_REGISTRY_FAILED, EXIT_REGISTRY_FAILED, MESSAGE_REGISTRY_FAILED, Argument::FailedRegistryValue, Argument::None},
     {RESULT_RECORD_NOT_WRITTEN, EXIT_RECORD_NOT_WRITTEN, MESSAGE_RECORD_NOT_WRITTEN, Argument::ProductName, Argument::ProductIniPath},
     {RESULT_PACKAGE_ALTERED, EXIT_PACKAGE_ALTERED, MESSAGE_PACKAGE_ALTERED, Argument::AlteredFile, Argument::None},
+    {RESULT_SIGNED_UNSEALED, EXIT_PACKAGE_ALTERED, MESSAGE_SIGNED_UNSEALED, Argument::None, Argument::None},
 };
 
 const Row* findRow(ResultCode code) {

@@ -16,6 +16,13 @@ platform::EventKind eventKind(int exitCode) {
     }
 }
 
+// Another program held the session mutex while we held the machine-wide
+// guard, so no applier could have: worth a look, as it may be there to
+// block appliers.
+constexpr char SQUATTED_NOTE[] =
+    "\r\nNote: another program (not an applier) held the mutex TOLVA_PATCH of this session; the run went on, "
+    "as the machine-wide guard was free.";
+
 void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const PatchContext& context) {
     const char* failed = "";
     const char* failedLabel = "";
@@ -34,10 +41,10 @@ void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const
     const int length =
         std::snprintf(text, sizeof text,
                       "Exit code: %d%s%s\r\nOutcome: %s\r\nPackage: %s (%s)\r\nProduct: %s\r\n"
-                      "Patch level: version %s, service pack %ld, patch %ld",
+                      "Patch level: version %s, service pack %ld, patch %ld%s",
                       outcome.exitCode, failedLabel, failed, message, context.moduleDir, context.moduleName,
                       context.productName, context.version, static_cast<long>(context.spNo),
-                      static_cast<long>(context.ptNo));
+                      static_cast<long>(context.ptNo), context.sessionNameSquatted ? SQUATTED_NOTE : "");
     if (length < 0) text[0] = '\0';
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/process_values.h"
+#include "app/run_guard.h"
 #include "platform/platform.h"
 #include "seal/package_check.h"
 #include "settings/load_settings.h"
@@ -13,22 +14,6 @@ int silent = 0;
 
 namespace {
 constexpr char SILENT_ARGUMENT[] = "/Silent";
-// Shared by every package of the product line, whatever product it targets.
-constexpr char SINGLE_INSTANCE_MUTEX[] = "TOLVA_PATCH";
-// The same name again, once on the whole machine: the plain name lives in
-// the logon session, so a run as SYSTEM and one by an administrator would
-// not meet. Only administrators can make this one, so no user can take the
-// name first and lock every run out.
-constexpr char MACHINE_NAMESPACE[] = "TolvaPatch";
-
-ResultCode takeGuard(platform::MutexResult result) {
-    switch (result) {
-        case platform::MutexResult::Acquired: return RESULT_OK;
-        case platform::MutexResult::HeldElsewhere: return RESULT_ALREADY_RUNNING;
-        case platform::MutexResult::Failed: return RESULT_UNEXPECTED;
-    }
-    return RESULT_UNEXPECTED;
-}
 }  // namespace
 
 void prepareRun(PatchContext& context, const char* commandLine) {
@@ -55,9 +40,6 @@ void prepareRun(PatchContext& context, const char* commandLine) {
     if (loaded != RESULT_OK) throw loaded;
     descriptionHold.reset();
 
-    const ResultCode session = takeGuard(platform::acquireNamedMutex(SINGLE_INSTANCE_MUTEX));
-    if (session != RESULT_OK) throw session;
-    const ResultCode machine =
-        takeGuard(platform::acquireAdministratorsMutex(MACHINE_NAMESPACE, SINGLE_INSTANCE_MUTEX));
-    if (machine != RESULT_OK) throw machine;
+    const ResultCode guarded = takeRunGuards(&context.sessionNameSquatted);
+    if (guarded != RESULT_OK) throw guarded;
 }

@@ -80,7 +80,12 @@ int showMessageBox(const char* text, const char* caption, std::uint32_t flags);
 
 void sleepMilliseconds(std::uint32_t milliseconds);
 
-enum class MutexResult { Acquired, HeldElsewhere, Failed };
+enum class MutexResult {
+    Acquired,
+    HeldElsewhere,
+    Unavailable,  // acquireAdministratorsMutex only: this system has no private namespaces
+    Failed,
+};
 
 // Creates the named mutex asking for ownership. When acquired, this process
 // keeps it until it ends; when another process holds it, our handle is given
@@ -90,8 +95,17 @@ MutexResult acquireNamedMutex(const char* name);
 // Like acquireNamedMutex, for a mutex that is one on the whole machine and
 // that only administrators can create first: it lives in a private namespace
 // `namespaceName` bounded by the Administrators group. A mutex or namespace
-// that exists but may not be opened counts as held elsewhere.
+// that exists but may not be opened counts as held elsewhere. Where private
+// namespaces are missing (Wine), Unavailable: no global name stands in,
+// since anyone may create such a name first.
 MutexResult acquireAdministratorsMutex(const char* namespaceName, const char* name);
+
+// The machine-wide guard where private namespaces are missing: the file
+// `fileName` in the Windows directory (where only administrators may create
+// files), created for Administrators and SYSTEM only and held open without
+// sharing until this process ends. Held elsewhere when another process has it
+// open or it shuts us out.
+MutexResult lockAdministratorsFile(const char* fileName);
 
 // ---- Top-level windows of other processes --------------------------------
 
@@ -206,9 +220,16 @@ void endHash(HashHandle hash);
 
 // ---- The package seal the executable carries -------------------------------
 
-// The digest of the package's seal record that `tlvkit build` wrote into
-// this executable, in bytes its signature covers; false when it carries none.
-bool executableSeal(unsigned char (&digest)[SHA256_SIZE]);
+enum class ExecutableSeal {
+    Sealed,          // the digest is filled in
+    Unsealed,        // no seal and no signature: a plain build, run as such
+    SignedUnsealed,  // signed without a seal: someone signed an applier that was never sealed
+};
+
+// What this executable carries: the digest of the package's seal record that
+// `tlvkit build` wrote into it (in bytes its signature covers), and whether
+// an Authenticode signature is attached to it.
+ExecutableSeal executableSeal(unsigned char (&digest)[SHA256_SIZE]);
 
 // ---- Registry (always the 32-bit view, as the shipped program sees it) ---
 

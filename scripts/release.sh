@@ -3,7 +3,6 @@
 # and the same folder as dist/tolva-patch-VERSION.zip, holding
 #   tlvpatch.exe            the shipped applier (i686), unsigned: packages are built
 #                           from it and their own copy signed afterwards
-#   tlvpatch-signed.exe     with --sign only: the same applier signed, for reference
 #   tlvkit.exe              the patch authoring kit for Windows (i686)
 #   tlvkit                  the patch authoring kit for Linux (x86_64)
 #   README.txt              for administrators and packaging engineers
@@ -23,9 +22,10 @@
 # unsigned files and archive: the executables carry no link time stamp and no
 # build folder, every file gets the commit's time (SOURCE_DATE_EPOCH), and the
 # archive lists the files in one order, without owners or extra time stamps.
-# With --sign, tlvkit.exe and a copy of the applier are Authenticode-signed with
-# osslsigncode using the PKCS#12 file PFX, whose password is the first line of
-# FILE; --timestamp adds a counter-signature from that RFC 3161 server.
+# With --sign, tlvkit.exe is Authenticode-signed with osslsigncode using the
+# PKCS#12 file PFX, whose password is the first line of FILE; --timestamp adds
+# a counter-signature from that RFC 3161 server. The applier is never signed
+# here: it carries no seal yet, and a signed applier without one refuses to run.
 set -euo pipefail
 
 usage() {
@@ -119,16 +119,14 @@ cp -r "$work/src/deploy" "$dist/deploy"
 
 # tlvpatch.exe stays unsigned: tlvkit build writes each package's seal into
 # the package's copy, and that copy is what gets signed (a signature made
-# before the seal is written would break). The signed copy is for reference.
+# before the seal is written would break, and a signed applier without a seal
+# refuses to run, so a signed copy here would be of no use to anyone).
 if [ -n "$pfx" ]; then
-  cp "$dist/tlvpatch.exe" "$dist/tlvpatch-signed.exe"
-  for exe in tlvpatch-signed.exe tlvkit.exe; do
-    echo "== signing $exe"
-    options=(-pkcs12 "$pfx" -readpass "$password_file" -h sha256 -n "Tolva patch applier $version")
-    [ -z "$timestamp_url" ] || options+=(-ts "$timestamp_url")
-    osslsigncode sign "${options[@]}" -in "$dist/$exe" -out "$work/$exe.signed" >/dev/null
-    mv "$work/$exe.signed" "$dist/$exe"
-  done
+  echo "== signing tlvkit.exe"
+  options=(-pkcs12 "$pfx" -readpass "$password_file" -h sha256 -n "Tolva patch authoring kit $version")
+  [ -z "$timestamp_url" ] || options+=(-ts "$timestamp_url")
+  osslsigncode sign "${options[@]}" -in "$dist/tlvkit.exe" -out "$work/tlvkit.exe.signed" >/dev/null
+  mv "$work/tlvkit.exe.signed" "$dist/tlvkit.exe"
 fi
 
 (cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)

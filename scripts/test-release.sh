@@ -9,14 +9,17 @@
 #     CR LF line ends and lines under 100 characters; README.txt holds no
 #     build or test detail and names exactly the files of deploy/ it ships;
 #     SHA256SUMS covers every other file;
-#   - the signatures of tlvpatch-signed.exe and tlvkit.exe verify against that
-#     certificate (osslsigncode verify), and SHA256SUMS matches the files;
+#   - the signature of tlvkit.exe verifies against that certificate
+#     (osslsigncode verify), and SHA256SUMS matches the files; the applier
+#     is not signed in either release (it carries no seal yet);
 #   - the two releases, each built afresh, hold the same files byte for byte
 #     once the signatures are removed again (reproducible builds);
-#   - the signed i686 applier still passes scripts/check-windows-build.sh;
-#   - the x86_64 applier, signed with the same certificate, still runs under
-#     Wine in a fresh prefix (as "tolvatest" when run as root): /bogus ends
-#     with exit code 13.
+#   - the signed i686 executables still pass scripts/check-windows-build.sh
+#     (the applier signed here, for that check only);
+#   - the x86_64 applier, signed with the same certificate and never sealed,
+#     runs under Wine in a fresh prefix (as "tolvatest" when run as root):
+#     /bogus ends with exit code 13, and a plain run refuses with 14 before
+#     it reads anything (a signed applier must carry a seal).
 #
 #   scripts/test-release.sh WINDOWS_X64_BUILD_DIR
 #
@@ -81,7 +84,7 @@ pass() { echo "ok    $*"; }
 
 (cd "$signed" && sha256sum --quiet -c SHA256SUMS) && pass "SHA256SUMS matches the signed release" ||
   fail "SHA256SUMS does not match the signed release"
-for pair in tlvpatch-signed.exe:tlvpatch.exe tlvkit.exe:tlvkit.exe; do
+for pair in tlvkit.exe:tlvkit.exe; do
   exe=${pair%%:*} built=${pair#*:}
   if osslsigncode verify -CAfile "$work/cert.pem" -in "$signed/$exe" >"$work/verify-$exe.log" 2>&1; then
     pass "$exe: signature verifies against the test certificate"
@@ -161,7 +164,8 @@ fi
 
 echo "== the signed i686 executables pass the executable check"
 mkdir -p "$work/x86"
-cp "$signed/tlvpatch-signed.exe" "$work/x86/tlvpatch.exe"
+osslsigncode sign -pkcs12 "$work/signing.pfx" -readpass "$work/password" -h sha256 -n "Tolva patch applier" \
+  -in "$signed/tlvpatch.exe" -out "$work/x86/tlvpatch.exe" >/dev/null
 cp "$signed/tlvkit.exe" "$work/x86/"
 scripts/check-windows-build.sh "$work/x86" "$windows_x64_dir" || fail "the signed executables fail the executable check"
 
@@ -176,9 +180,14 @@ wine_drop_to_test_user "$work/wine" "$work/wine/home" "$work/wine/tmp"
 code=0
 as_wine_user WINEPREFIX="$work/wine/prefix" "${WINE_QUIET[@]}" "$(wine_loader)" "$work/wine/tlvpatch.exe" /bogus \
   >/dev/null 2>&1 || code=$?
-wine_stop_server "$work/wine/prefix"
 [ "$code" -eq 13 ] && pass "signed tlvpatch.exe /bogus under Wine ends with exit code 13" ||
   fail "signed tlvpatch.exe /bogus under Wine ended with exit code $code, not 13"
+code=0
+as_wine_user WINEPREFIX="$work/wine/prefix" "${WINE_QUIET[@]}" "$(wine_loader)" "$work/wine/tlvpatch.exe" /Silent \
+  >/dev/null 2>&1 || code=$?
+wine_stop_server "$work/wine/prefix"
+[ "$code" -eq 14 ] && pass "signed, unsealed tlvpatch.exe under Wine refuses with exit code 14" ||
+  fail "signed, unsealed tlvpatch.exe under Wine ended with exit code $code, not 14"
 
 [ "$failed" -eq 0 ] && echo "release test passed"
 exit "$failed"

@@ -56,7 +56,10 @@ ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, platform::
         seal->sealed = false;
         seal->entries.clear();
         unsigned char expected[platform::SHA256_SIZE];
-        if (!platform::executableSeal(expected)) return RESULT_OK;
+        const platform::ExecutableSeal carried = platform::executableSeal(expected);
+        // Signed but unsealed: the signer's name would vouch for whatever package lies beside it.
+        if (carried == platform::ExecutableSeal::SignedUnsealed) return RESULT_SIGNED_UNSEALED;
+        if (carried == platform::ExecutableSeal::Unsealed) return RESULT_OK;
         seal->sealed = true;
 
         char path[PATH_FIELD];

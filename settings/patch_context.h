@@ -51,6 +51,7 @@ struct PatchContext {
     std::int32_t registryCount;
     std::vector<RegistryEntry> registries;
     PackageSeal seal;  // filled at start-up, before the description is read
+    bool sessionNameSquatted = false;  // another program held the session mutex (app/run_guard.h)
 };
 
 // Both lists own their entries by value: an appended entry is a copy.

@@ -23,3 +23,5 @@ constexpr ResultCode RESULT_REGISTRY_FAILED = 30;
 constexpr ResultCode RESULT_RECORD_NOT_WRITTEN = 40;
 // The package differs from what its executable's seal vouches for.
 constexpr ResultCode RESULT_PACKAGE_ALTERED = 50;
+// The executable is signed but carries no seal: it was not built by `tlvkit build`.
+constexpr ResultCode RESULT_SIGNED_UNSEALED = 51;

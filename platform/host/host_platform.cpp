@@ -19,6 +19,7 @@
 #include "platform/host/host_machine.h"
 #include "platform/platform.h"
 #include "platform/profile_text.h"
+#include "seal/executable_file_seal.h"
 #include "platform/windows_text_rules.h"
 
 namespace fs = std::filesystem;
@@ -277,6 +278,8 @@ MutexResult acquireAdministratorsMutex(const char* /*namespaceName*/, const char
     return MutexResult::Acquired;
 }
 
+MutexResult lockAdministratorsFile(const char* /*fileName*/) { return MutexResult::Acquired; }
+
 void writeEvent(const char* /*source*/, EventKind /*kind*/, std::uint32_t /*id*/, const char* /*text*/) {}
 
 WindowRef findWindowByClass(const char* /*className*/) { return 0; }
@@ -368,8 +371,20 @@ FileHandle openFileForReading(const char* path) { return host::openFile(path, "r
 
 FileHandle openFileSharingReads(const char* path) { return host::openFile(path, "rb"); }
 
-// tlvkit writes seals; it carries none.
-bool executableSeal(unsigned char (&/*digest*/)[SHA256_SIZE]) { return false; }
+// The modelled executable (a package's tlvpatch.exe) judged from its file,
+// as the applier built from it judges its own image.
+ExecutableSeal executableSeal(unsigned char (&digest)[SHA256_SIZE]) {
+    const std::string path = host::machine().modulePath;
+    const auto inMemory = host::machine().memoryFiles.find(path);
+    std::string bytes;
+    if (inMemory != host::machine().memoryFiles.end()) {
+        bytes = inMemory->second;
+    } else {
+        std::ifstream in(fs::u8path(path), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return executableFileSeal(bytes, digest);
+}
 
 FileHandle createFileForWriting(const char* path) {
     const std::uint32_t existing = fileAttributes(path);

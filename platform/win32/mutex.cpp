@@ -28,6 +28,9 @@ platform::MutexResult takeMutex(SECURITY_ATTRIBUTES* security, const char* name)
 
 // Full access for the Administrators group, nothing for anyone else.
 constexpr char ADMINISTRATORS_ONLY[] = "D:P(A;;GA;;;BA)";
+// The lock file: Administrators and SYSTEM, nothing for anyone else, so that
+// no ordinary user can open it and hold it against us.
+constexpr char ADMINISTRATORS_AND_SYSTEM_ONLY[] = "D:P(A;;GA;;;BA)(A;;GA;;;SY)";
 
 // A function of a loaded system DLL, looked up by name; false when missing.
 template <typename Function>
@@ -38,9 +41,9 @@ bool lookUp(HMODULE module, const char* name, Function& function) {
     return found != nullptr;
 }
 
-// The descriptor of ADMINISTRATORS_ONLY (freed with LocalFree); nullptr when
-// it cannot be made.
-PSECURITY_DESCRIPTOR administratorsOnly() {
+// The descriptor of `sddl` (freed with LocalFree); nullptr when it cannot be
+// made.
+PSECURITY_DESCRIPTOR descriptorOf(const char* sddl) {
     BOOL(WINAPI * convert)(LPCSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG) = nullptr;
     const HMODULE advapi = GetModuleHandleA("advapi32.dll");
     if (advapi == nullptr || !lookUp(advapi, "ConvertStringSecurityDescriptorToSecurityDescriptorA", convert)) {
@@ -48,7 +51,7 @@ PSECURITY_DESCRIPTOR administratorsOnly() {
     }
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     constexpr DWORD SDDL_REVISION = 1;
-    if (convert(ADMINISTRATORS_ONLY, SDDL_REVISION, &descriptor, nullptr) == FALSE) return nullptr;
+    if (convert(sddl, SDDL_REVISION, &descriptor, nullptr) == FALSE) return nullptr;
     return descriptor;
 }
 
@@ -115,10 +118,10 @@ namespace platform {
 MutexResult acquireNamedMutex(const char* name) { return takeMutex(nullptr, name); }
 
 MutexResult acquireAdministratorsMutex(const char* namespaceName, const char* name) {
-    PSECURITY_DESCRIPTOR descriptor = administratorsOnly();
+    PSECURITY_DESCRIPTOR descriptor = descriptorOf(ADMINISTRATORS_ONLY);
     SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
     SECURITY_ATTRIBUTES* restricted = descriptor != nullptr ? &security : nullptr;
-    MutexResult result = MutexResult::Failed;
+    MutexResult result = MutexResult::Unavailable;
     char qualified[MAX_PATH];
     switch (enterNamespace(namespaceName, restricted)) {
         case NamespaceResult::Opened:
@@ -126,16 +129,36 @@ MutexResult acquireAdministratorsMutex(const char* namespaceName, const char* na
             result = takeMutex(restricted, qualified);
             break;
         case NamespaceResult::Refused: result = MutexResult::HeldElsewhere; break;
-        case NamespaceResult::Unavailable:
-            // A system without private namespaces (Wine has none): the global
-            // name, created administrators-only; one made first by someone
-            // else shuts us out, which reads as another copy.
-            wsprintfA(qualified, "Global\\%s", name);
-            result = takeMutex(restricted, qualified);
-            break;
+        case NamespaceResult::Unavailable: break;  // never a global name: anyone may create one first
     }
     if (descriptor != nullptr) LocalFree(descriptor);
     return result;
+}
+
+MutexResult lockAdministratorsFile(const char* fileName) {
+    // The system's own Windows directory, the same for every session; only
+    // Administrators, SYSTEM and TrustedInstaller may create files in it.
+    char path[MAX_PATH];
+    const UINT length = GetSystemWindowsDirectoryA(path, MAX_PATH);
+    if (length == 0 || length + 1 + lstrlenA(fileName) >= MAX_PATH) return MutexResult::Failed;
+    lstrcatA(path, "\\");
+    lstrcatA(path, fileName);
+    PSECURITY_DESCRIPTOR descriptor = descriptorOf(ADMINISTRATORS_AND_SYSTEM_ONLY);
+    if (descriptor == nullptr) return MutexResult::Failed;
+    SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
+    // No sharing: while we hold it, any other open that reads, writes or
+    // deletes fails with a sharing violation.
+    const HANDLE file =
+        CreateFileA(path, GENERIC_READ, 0, &security, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    LocalFree(descriptor);
+    if (file == INVALID_HANDLE_VALUE) {
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ? MutexResult::HeldElsewhere
+                                                                                : MutexResult::Failed;
+    }
+    // Deliberately never closed, as the mutexes: Windows closes it when this
+    // process ends, however it ends.
+    return MutexResult::Acquired;
 }
 
 }  // namespace platform

@@ -66,7 +66,7 @@ TEST_F(RunEventTest, EachRunWritesOneEventBeforeItsBox) {
         SCOPED_TRACE(c.label);
         SetUp();
         writePatchDescription(c.patch);
-        fake::holdMutexElsewhere(c.heldElsewhere);
+        fake::holdAdministratorsMutexElsewhere(c.heldElsewhere);
         EXPECT_EQ(runApplier(""), c.exitCode);
         ASSERT_EQ(fake::events().size(), 1u);
         const fake::Event& event = fake::events()[0];

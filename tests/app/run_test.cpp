@@ -87,31 +87,76 @@ TEST_F(RunTest, AMissingRecordNamesTheProductAndTheVersion) {
 }
 
 TEST_F(RunTest, ASecondCopyLoadsItsSettingsThenGivesUp) {
-    fake::holdMutexElsewhere(true);
+    fake::holdAdministratorsMutexElsewhere(true);
     EXPECT_EQ(runApplier(""), 9);
-    // Every copy of every package of the product line asks for this one name.
-    EXPECT_EQ(fake::mutexName(), "TOLVA_PATCH");
+    // Every copy of every package of the product line asks for this one name,
+    // once on the whole machine, before the name of its session.
+    EXPECT_EQ(fake::administratorsMutexName(), "TolvaPatch\\TOLVA_PATCH");
+    EXPECT_EQ(fake::mutexName(), "");
     ASSERT_EQ(fake::shownBoxes().size(), 1u);
     EXPECT_EQ(fake::shownBoxes()[0].text, "Test Patch 7 is already started .");
     EXPECT_EQ(recordedPatchLevel(), "2");
 
     // A copy whose own settings fail reports that, not the other copy.
     fake::reset();
-    fake::holdMutexElsewhere(true);
+    fake::holdAdministratorsMutexElsewhere(true);
     EXPECT_EQ(runApplier("/Silent"), 5);
 }
 
-// The plain name is per logon session: a run as SYSTEM would not meet an
-// administrator's. The machine-wide one keeps them apart.
-TEST_F(RunTest, ACopyElsewhereOnTheMachineEndsTheRunWithNine) {
-    fake::holdAdministratorsMutexElsewhere(true);
-    EXPECT_EQ(runApplier("/Silent"), 9);
-    EXPECT_EQ(fake::administratorsMutexName(), "TolvaPatch\\TOLVA_PATCH");
-    EXPECT_EQ(recordedPatchLevel(), "2");
+// Only a guard that no ordinary user can create first decides: the mutex of
+// the administrators' private namespace, or where there are no private
+// namespaces (Wine) the lock file in the Windows directory. The session name
+// that anyone may take first only earns a note in the run's event.
+TEST_F(RunTest, TheMachineGuardDecidesAndASquattedSessionNameIsOnlyNoted) {
+    using platform::MutexResult;
+    const struct {
+        const char* why;
+        MutexResult namespaceMutex;
+        MutexResult lockFile;
+        MutexResult session;  // Acquired, HeldElsewhere or Failed
+        int exitCode;
+        bool lockFileAsked;
+        bool noted;
+    } cases[] = {
+        {"namespace: free", MutexResult::Acquired, MutexResult::Failed, MutexResult::Acquired, 0, false, false},
+        {"namespace: another applier holds it, or it shuts us out", MutexResult::HeldElsewhere,
+         MutexResult::Acquired, MutexResult::Acquired, 9, false, false},
+        {"namespace: cannot be made", MutexResult::Failed, MutexResult::Acquired, MutexResult::Acquired, 99, false,
+         false},
+        {"no namespaces: the lock file is free", MutexResult::Unavailable, MutexResult::Acquired,
+         MutexResult::Acquired, 0, true, false},
+        {"no namespaces: another applier holds the lock file", MutexResult::Unavailable, MutexResult::HeldElsewhere,
+         MutexResult::Acquired, 9, true, false},
+        {"no namespaces: the lock file cannot be made", MutexResult::Unavailable, MutexResult::Failed,
+         MutexResult::Acquired, 99, true, false},
+        {"namespace free, session name squatted", MutexResult::Acquired, MutexResult::Failed,
+         MutexResult::HeldElsewhere, 0, false, true},
+        {"lock file free, session name squatted", MutexResult::Unavailable, MutexResult::Acquired,
+         MutexResult::HeldElsewhere, 0, true, true},
+        {"namespace free, session name taken by another kind of object", MutexResult::Acquired, MutexResult::Failed,
+         MutexResult::Failed, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        fake::setAdministratorsMutex(c.namespaceMutex);
+        fake::setAdministratorsLockFile(c.lockFile);
+        fake::holdMutexElsewhere(c.session == MutexResult::HeldElsewhere);
+        fake::failMutexCreation(c.session == MutexResult::Failed);
+        EXPECT_EQ(runApplier("/Silent"), c.exitCode);
+        EXPECT_EQ(recordedPatchLevel(), c.exitCode == 0 ? "3" : "2");
+        EXPECT_EQ(fake::administratorsLockFileName(), c.lockFileAsked ? "TolvaPatch.lock" : "");
+        // The session name is asked for only once the machine is ours.
+        EXPECT_EQ(fake::mutexName(), c.exitCode == 0 ? "TOLVA_PATCH" : "");
+        ASSERT_EQ(fake::events().size(), 1u);
+        EXPECT_EQ(fake::events()[0].text.find("held the mutex TOLVA_PATCH of this session") != std::string::npos,
+                  c.noted)
+            << fake::events()[0].text;
+    }
 }
 
-TEST_F(RunTest, AMutexThatCannotBeCreatedIsAnUnexpectedFailure) {
-    fake::failMutexCreation(true);
+TEST_F(RunTest, AGuardThatCannotBeCreatedIsAnUnexpectedFailure) {
+    fake::setAdministratorsMutex(platform::MutexResult::Failed);
     EXPECT_EQ(runApplier(""), 99);
     ASSERT_EQ(fake::shownBoxes().size(), 1u);
     EXPECT_EQ(fake::shownBoxes()[0].text, "Exception error has occurred.\nTest Patch 7 will terminate?");

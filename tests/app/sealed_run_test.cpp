@@ -137,6 +137,50 @@ TEST_F(SealedRunTest, AnUnsealedExecutableRunsAsBefore) {
     EXPECT_EQ(fake::readFile("C:\\Tolva\\a.dll"), "unsealed");
 }
 
+// A signature vouches for a package only through the seal: a signed
+// executable without one refuses to run (14) before it reads anything, so the
+// signer's name never stands for a package someone else put beside it.
+TEST_F(SealedRunTest, ASignedExecutableRunsOnlyWithItsSeal) {
+    const struct {
+        bool signedExecutable;
+        bool sealed;
+        int exitCode;
+    } cases[] = {
+        {true, false, 14},
+        {true, true, 0},
+        {false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.signedExecutable ? "signed" : "unsigned") + (c.sealed ? ", sealed" : ", unsealed"));
+        layOut(c.sealed);
+        fake::setExecutableSigned(c.signedExecutable);
+        EXPECT_EQ(runApplier(""), c.exitCode);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(fake::readFile("C:\\Tolva\\bin\\a.dll"), "new a");
+            EXPECT_EQ(recordedPatchLevel(), "3");
+        } else {
+            ASSERT_EQ(fake::shownBoxes().size(), 1u);  // no confirmation was asked
+            EXPECT_EQ(fake::shownBoxes().back().text,
+                      "This package was not built by tlvkit build: its program is signed but carries no package "
+                      "seal.\nIt was not applied; nothing has been changed. Please obtain the package again.");
+            EXPECT_EQ(fake::shownBoxes().back().flags, 0x50010u);
+            expectNothingChanged();
+            EXPECT_EQ(fake::countCalls(fake::CallKind::FileWrite), 0);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(SealedRunTest, ASignedUnsealedExecutableReadsNothingOfItsPackage) {
+    layOut(false);
+    fake::setExecutableSigned(true);
+    // A description that cannot be read would end the run with 5 if it were read.
+    fs::remove(fake::hostPath("C:\\package\\tlvIni.ini"));
+    EXPECT_EQ(runApplier("/Silent"), 14);
+    EXPECT_TRUE(fake::shownBoxes().empty());
+    expectNothingChanged();
+}
+
 // Links, sealed or not: a folder below the package folder or the
 // installation folder that is a link, or a destination that is one, and the
 // entry is not replaced (20, exit 2) with nothing written through it.

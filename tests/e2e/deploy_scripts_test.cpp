@@ -60,6 +60,20 @@ protected:
         fs::copy_file(from, prefix().unixPath(to), fs::copy_options::overwrite_existing);
         return to;
     }
+    // The start-up script placed there, with the line `set "VARIABLE="` at its
+    // top made `set "VARIABLE=value"`, as an administrator sets it.
+    std::string placeStartupScript(const std::string& windowsFolder, const std::string& variable,
+                                   const std::string& value) {
+        const std::string to = place("group-policy/tolva-patch-startup.cmd", windowsFolder);
+        std::string text = readBytes(prefix().unixPath(to)).value_or("");
+        const std::string line = "set \"" + variable + "=\"\r\n";
+        const std::size_t at = text.find(line);
+        EXPECT_NE(at, std::string::npos) << "no line " << line;
+        if (at != std::string::npos) text.replace(at, line.size(), "set \"" + variable + "=" + value + "\"\r\n");
+        writeBytes(prefix().unixPath(to), text);
+        return to;
+    }
+    fs::path staging() const { return prefix().unixPath("C:\\ProgramData\\TolvaPatch\\staging"); }
     void placeKit(const std::string& windowsFolder) {
         fs::copy_file(prefix().unixPath(std::string(TOOLS_FOLDER) + "\\" + KIT_PROGRAM),
                       prefix().unixPath(windowsFolder + "\\" + KIT_PROGRAM), fs::copy_options::overwrite_existing);
@@ -81,10 +95,13 @@ protected:
     std::string installDir;
 };
 
+// Wine has no PowerShell to check signatures with (its powershell.exe runs
+// nothing): the script runs here with the explicit opt-out of an
+// administrator who pins no signer.
 TEST_F(DeployScripts, StartupScriptAppliesOnceThenSkipsAndPassesOnTheApplierFailures) {
     // As on the share: the kit in the folder above the package.
     placeKit("C:\\packages");
-    const std::string script = place("group-policy/tolva-patch-startup.cmd", "C:\\packages");
+    const std::string script = placeStartupScript("C:\\packages", "TOLVA_ALLOW_UNSIGNED", "1");
 
     EXPECT_EQ(runScript(script, package.windowsDir), 0) << "first start-up: applied";
     EXPECT_EQ(readBytes(installedFile()), std::optional<std::string>(NEW_BYTES));
@@ -98,6 +115,33 @@ TEST_F(DeployScripts, StartupScriptAppliesOnceThenSkipsAndPassesOnTheApplierFail
     writeInstallationRecord("Tolva.ini", with(with(sampleRecord(), "DIR", installDir), "VERSION", "64"));
     EXPECT_EQ(runScript(script, package.windowsDir), 1) << "another version: the applier's exit code";
     EXPECT_EQ(runScript(script, ""), 13) << "no package folder given";
+    EXPECT_FALSE(fs::exists(staging())) << "the staged copies are removed after each run";
+}
+
+// What the script refuses before any program of the package runs: no signer
+// pinned without the opt-out (as shipped), a signer pinned where no
+// PowerShell can check it (Wine's runs nothing, which must pass nothing), a
+// staging folder that cannot be made.
+TEST_F(DeployScripts, StartupScriptRefusesWhatItCannotCheck) {
+    placeKit("C:\\packages");
+    const std::string asShipped = place("group-policy/tolva-patch-startup.cmd", "C:\\packages");
+    EXPECT_EQ(runScript(asShipped, package.windowsDir), 22) << "no signer pinned, unsigned not allowed";
+    EXPECT_EQ(recordedPatch(), "2");
+
+    const std::string pinned = placeStartupScript("C:\\packages", "TOLVA_SIGNER_THUMBPRINT",
+                                                  "0123456789ABCDEF0123456789ABCDEF01234567");
+    EXPECT_EQ(runScript(pinned, package.windowsDir), 21) << "a signer pinned, no signature checked";
+    EXPECT_EQ(recordedPatch(), "2");
+    EXPECT_EQ(readBytes(installedFile()), std::optional<std::string>(OLD_BYTES));
+    EXPECT_FALSE(fs::exists(staging())) << "the refused copies are removed";
+
+    // A file where the staging folders go: no folder can be made there.
+    const std::string allowed = placeStartupScript("C:\\packages", "TOLVA_ALLOW_UNSIGNED", "1");
+    fs::remove_all(staging().parent_path());
+    writeBytes(staging().parent_path(), "not a folder");
+    EXPECT_EQ(runScript(allowed, package.windowsDir), 20) << "no staging folder";
+    EXPECT_EQ(recordedPatch(), "2");
+    fs::remove(staging().parent_path());
 }
 
 TEST_F(DeployScripts, InstallCommandAppliesAndKeepsWhatDetectionReads) {

@@ -93,13 +93,39 @@ TEST_F(FleetTest, ASecondDestinationInUseEndsWith3AndTheFirstIsNotReplaced) {
     EXPECT_EQ(readBytes(installed("b.dll")), std::optional<std::string>("new b.dll"));
 }
 
-// Anyone may create the shared name first, and shut everyone out with an
-// empty DACL: that is another copy (9, retried), never an unexpected failure.
-TEST_F(FleetTest, ASharedNameSquattedWithAnEmptyDaclEndsWith9) {
+// Anyone may create the shared names first, and shut everyone out with an
+// empty DACL: the session's TOLVA_PATCH and the global one that earlier builds
+// fell back to here. Neither decides an elevated run any more: only the
+// machine-wide guard that no ordinary user can make first does.
+TEST_F(FleetTest, TheSharedNamesSquattedWithAnEmptyDaclKeepNoRunOut) {
     package.writeDescription(samplePatch());
-    HeldFile squatter = HeldFile::squatMutex("TOLVA_PATCH");
-    EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 9);
-    EXPECT_EQ(recordedLevel(), "2");
+    HeldFile session = HeldFile::squatMutex("TOLVA_PATCH");
+    HeldFile global = HeldFile::squatMutex("Global\\TOLVA_PATCH");
+    EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 0);
+    EXPECT_EQ(recordedLevel(), "3");
+    EXPECT_TRUE(session.release());
+    EXPECT_TRUE(global.release());
+}
+
+// An applier that got there first still keeps a second one out (9), whatever
+// else holds the shared names meanwhile.
+TEST_F(FleetTest, AnApplierThereFirstKeepsASecondOutWithSquattersAround) {
+    package.writeDescription(samplePatch());
+    WindowsProcess first = startApplier(ENGLISH_US);
+    const BoxReport confirmation = waitForBox(ENGLISH_US, BoxButton::None);
+    ASSERT_TRUE(confirmation.found);
+    {
+        // The first applier holds the session's name; the global one is free to squat.
+        HeldFile global = HeldFile::squatMutex("Global\\TOLVA_PATCH");
+        Package second = makePackage();
+        second.writeDescription(samplePatch());
+        EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent", &second), 9);
+        EXPECT_EQ(recordedLevel(), "2");
+        EXPECT_TRUE(global.release());
+    }
+    pressBox(ENGLISH_US, confirmation.hwnd, BoxButton::Cancel);
+    EXPECT_EQ(exitCodeOf(first), 0);
+    EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 0) << "once the first has ended";
 }
 
 // Names that Windows opens as devices, a destination named like the
@@ -179,7 +205,9 @@ TEST_F(FleetTest, TheEventsOfASuccessA2AndA9CarryTheirTextsAndIds) {
     logs[1] = eventOfOneRun(2);
     package.writeDescription(samplePatch());
     {
-        HeldFile squatter = HeldFile::squatMutex("TOLVA_PATCH");
+        // Another applier where private namespaces are missing: it holds the lock file.
+        if (!fs::exists(windowsFile("TolvaPatch.lock"))) writeBytes(windowsFile("TolvaPatch.lock"), "");
+        HeldFile otherCopy = HeldFile::hold("C:\\windows\\TolvaPatch.lock", HoldAccess::Read);
         logs[2] = eventOfOneRun(9);
     }
     for (int i = 0; i < 3; ++i) {

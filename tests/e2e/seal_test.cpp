@@ -6,10 +6,13 @@
 // prove them through the platform double.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include <unistd.h>
 
 #include "tests/e2e/harness/applier_test.h"
 #include "tests/e2e/harness/expected_messages.h"
@@ -24,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int MESSAGE_PACKAGE_ALTERED = 23;
+constexpr int MESSAGE_SIGNED_UNSEALED = 24;
 const std::string COMMAND = "C:\\Tolva\\app.exe /run";
 
 class SealTest : public ApplierTest {
@@ -123,6 +127,54 @@ TEST_F(SealTest, TheBoxSaysThePackageWasAlteredAndNamesTheFile) {
         const BoxReport box = waitForBox(language, BoxButton::Ok);
         ASSERT_TRUE(box.found);
         EXPECT_EQ(box.text, expectedMessage(language, MESSAGE_PACKAGE_ALTERED, {"tlvIni.ini"})) << describe(box);
+        EXPECT_EQ(exitCodeOf(applier), 14);
+        expectNothingChanged();
+    }
+}
+
+// `unsigned` signed by osslsigncode into `out` with a throwaway self-signed
+// code-signing certificate, made once with openssl; false when it fails.
+bool signWithThrowawayCertificate(const fs::path& unsignedExe, const fs::path& out) {
+    // Made once, removed when the tests end.
+    static const struct Certificate {
+        fs::path folder = fs::temp_directory_path() / ("tolva-signing." + std::to_string(::getpid()));
+        Certificate() {
+            fs::create_directories(folder);
+            const std::string command =
+                "cd '" + folder.string() +
+                "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Tolva e2e test' "
+                "-addext extendedKeyUsage=codeSigning -keyout key.pem -out cert.pem >/dev/null 2>&1";
+            if (std::system(command.c_str()) != 0) fs::remove_all(folder);
+        }
+        ~Certificate() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } certificate;
+    const fs::path& folder = certificate.folder;
+    if (!fs::exists(folder / "key.pem")) return false;
+    const std::string command = "osslsigncode sign -certs '" + (folder / "cert.pem").string() + "' -key '" +
+                                (folder / "key.pem").string() + "' -h sha256 -in '" + unsignedExe.string() +
+                                "' -out '" + out.string() + "' >/dev/null 2>&1";
+    fs::remove(out);
+    return std::system(command.c_str()) == 0;
+}
+
+// An applier that carries a signature and no seal, put into a sealed package
+// whose description was then changed, would apply that description in the
+// signer's name: it refuses before it reads anything, in both languages.
+TEST_F(SealTest, ASignedApplierWithoutASealRefusesWith14) {
+    const Package fresh = makePackage();  // its tlvpatch.exe as built: no seal
+    ASSERT_TRUE(signWithThrowawayCertificate(fresh.unixDir / "tlvpatch.exe", package.unixDir / "tlvpatch.exe"));
+    package.writeDescription(description("Other"));
+    EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 14);
+    expectNothingChanged();
+    for (const UiLanguage& language : {ENGLISH_US, JAPANESE}) {
+        SCOPED_TRACE(language.name);
+        WindowsProcess applier = startApplier(language);
+        const BoxReport box = waitForBox(language, BoxButton::Ok);
+        ASSERT_TRUE(box.found);
+        EXPECT_EQ(box.text, expectedMessage(language, MESSAGE_SIGNED_UNSEALED)) << describe(box);
         EXPECT_EQ(exitCodeOf(applier), 14);
         expectNothingChanged();
     }

@@ -314,18 +314,15 @@ INSTANTIATE_TEST_SUITE_P(Languages, SingleInstance, ::testing::Values(JAPANESE, 
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The name is what every package of the product line shares, old builds
-// included: a program that is not this build owns "TOLVA_PATCH" here.
-TEST_F(ApplierTest, AnotherProgramOwningTheSharedMutexKeepsTheApplierOut) {
+// included, and anyone may create it: a program that is not an applier owning
+// "TOLVA_PATCH" keeps no applier out, since the machine-wide guard is free.
+TEST_F(ApplierTest, AnotherProgramOwningTheSharedMutexKeepsNoApplierOut) {
     package.writeDescription(samplePatch());
     writeInstallationRecord("Tolva.ini", sampleRecord());
-    const auto recordBefore = readBytes(windowsFile("Tolva.ini"));
-    {
-        HeldFile owner = HeldFile::holdMutex("TOLVA_PATCH");
-        EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 9);
-        EXPECT_EQ(readBytes(windowsFile("Tolva.ini")), recordBefore);
-        EXPECT_TRUE(owner.release()) << "the owner of the mutex did not hold it to the end";
-    }
-    EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 0) << "once the owner has let go";
+    HeldFile owner = HeldFile::holdMutex("TOLVA_PATCH");
+    EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 0);
+    EXPECT_EQ(readDecodedValue(windowsFile("Tolva.ini"), "LICENSE", "PTNO"), std::optional<std::string>("3"));
+    EXPECT_TRUE(owner.release()) << "the owner of the mutex did not hold it to the end";
 }
 
 }  // namespace

@@ -205,9 +205,16 @@ void failMutexCreation(bool fail);
 bool mutexAcquired();  // this process owns it
 const std::string& mutexName();  // of the last acquireNamedMutex ("" before one)
 // The machine-wide, administrators-only mutex (acquireAdministratorsMutex):
-// held elsewhere, or not; its "namespace\name" once asked.
+// what it answers (Acquired after reset(); Unavailable stands for a system
+// without private namespaces, HeldElsewhere for another copy or a namespace
+// that shuts us out); its "namespace\name" once asked.
 void holdAdministratorsMutexElsewhere(bool held);
+void setAdministratorsMutex(platform::MutexResult result);
 const std::string& administratorsMutexName();
+// The lock file that stands in for it (lockAdministratorsFile): what it
+// answers (Acquired after reset()), and its name once asked ("" before).
+void setAdministratorsLockFile(platform::MutexResult result);
+const std::string& administratorsLockFileName();
 
 // Events written to the Application log, in order.
 struct Event {
@@ -220,6 +227,8 @@ const std::vector<Event>& events();
 
 // The seal the executable carries (none after reset()), and SHA-256 computations.
 void setExecutableSeal(const unsigned char (&digest)[platform::SHA256_SIZE]);
+// Whether an Authenticode signature is attached to the executable (not after reset()).
+void setExecutableSigned(bool executableSigned);
 void failHashing(bool fail);  // beginSha256 gives nullptr
 int openHashCount();
 

@@ -8,8 +8,10 @@
 
 #include "resources/seal_marker.h"
 #include "seal/file_digest.h"
+#include "seal/executable_file_seal.h"
 #include "seal/seal_record.h"
 #include "tests/support/cp932.h"
+#include "tests/support/pe_headers.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/tlvkit/seal_writer.h"
 
@@ -31,7 +33,7 @@ protected:
     // The digest the package's tlvpatch.exe carries, as hex.
     std::string carriedDigest() const {
         const std::string executable = *read("package/tlvpatch.exe");
-        const std::optional<std::size_t> offset = tlvkit::sealDigestOffset(executable);
+        const std::optional<std::size_t> offset = sealDigestOffset(executable);
         if (!offset) return "";
         unsigned char digest[platform::SHA256_SIZE];
         std::memcpy(digest, executable.data() + *offset, sizeof digest);
@@ -132,6 +134,40 @@ TEST_F(Seal, BuildRefusesAnApplierWithoutTheSealResource) {
     EXPECT_EQ(built.exitCode, 1);
     EXPECT_NE(built.err.find("has no seal resource"), std::string::npos) << built.err;
     EXPECT_FALSE(fs::exists(path("other")));
+}
+
+// Sealing writes into bytes the signature covers: a signed applier would
+// come out of build with a broken signature, so build refuses it.
+TEST_F(Seal, BuildRefusesAnApplierThatIsAlreadySigned) {
+    write("signed.exe", pe_headers::make({false, 0x1A8, 16}) + applierStandIn());
+    const CommandResult built = run({"build", "manifest.ini", "other", "--applier", "signed.exe"});
+    EXPECT_EQ(built.exitCode, 1);
+    EXPECT_NE(built.err.find("is already signed: sealing it would break its signature"), std::string::npos)
+        << built.err;
+    EXPECT_NE(built.err.find("then sign the package's own tlvpatch.exe"), std::string::npos) << built.err;
+    EXPECT_FALSE(fs::exists(path("other")));
+}
+
+// The applier refuses a signed tlvpatch.exe without a seal before it reads
+// anything (14), whatever the package beside it says; a signed sealed one
+// runs as its seal allows.
+TEST_F(Seal, CheckAnswersASignedUnsealedApplierWithTheAppliers14) {
+    writeSampleRecord();
+    const std::string sealedApplier = *read("package/tlvpatch.exe");
+    write("package/tlvpatch.exe", pe_headers::make({true, 0x1A8, 16}) + sealedApplier);
+    EXPECT_EQ(run({"check", "package", "windows/Tolva.ini"}).exitCode, 0);
+
+    write("package/tlvpatch.exe", pe_headers::make({true, 0x1A8, 16}) + applierStandIn());
+    write("package/tlvIni.ini", *read("package/tlvIni.ini") + "\r\n");
+    const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
+    EXPECT_EQ(checked.exitCode, 14) << checked.out;
+    EXPECT_NE(checked.out.find("not built by tlvkit build"), std::string::npos) << checked.out;
+    const CommandResult json = run({"check", "package", "windows/Tolva.ini", "--json"});
+    EXPECT_EQ(json.exitCode, 14);
+    EXPECT_EQ(readJson(json.out, "d['exitCode']"), "14");
+
+    write("package/tlvpatch.exe", applierStandIn());  // unsigned and unsealed: checks nothing
+    EXPECT_EQ(run({"check", "package", "windows/Tolva.ini"}).exitCode, 0);
 }
 
 TEST_F(Seal, CheckAnswersAnAlteredPackageWithTheAppliers14) {

@@ -252,6 +252,22 @@ int reportAlteredPackage(const Io& io, const fs::path& package, const std::strin
     return EXIT_PACKAGE_ALTERED;
 }
 
+// The applier's exit code 14 too: its program is signed but carries no seal,
+// so it refuses before it reads the package.
+int reportSignedUnsealed(const Io& io, const fs::path& package, bool json) {
+    constexpr int EXIT_PACKAGE_ALTERED = 14;
+    if (json) {
+        io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package)))
+               << ",\"seal\":\"signed without a seal\",\"exitCode\":" << EXIT_PACKAGE_ALTERED << "}\n";
+        return EXIT_PACKAGE_ALTERED;
+    }
+    io.out << "Package       " << textOf(fs::absolute(package)) << "\n";
+    io.out << "Seal          none, but " << APPLIER_FILE_NAME
+           << " is signed: the applier refuses a signed program that tlvkit build did not seal\n";
+    io.out << "\nExit code " << EXIT_PACKAGE_ALTERED << ": the package was not built by tlvkit build\n";
+    return EXIT_PACKAGE_ALTERED;
+}
+
 int runCheck(const CheckOptions& options, const Io& io) {
     const fs::path package = pathOf(options.package);
     const fs::path record = pathOf(options.record);
@@ -276,6 +292,7 @@ int runCheck(const CheckOptions& options, const Io& io) {
     const bool japanese = options.language == "ja";
     // A sealed package is checked first, as the applier checks it.
     const SealVerdict seal = verifySeal(packageFolderOf(package));
+    if (seal.signedUnsealed) return reportSignedUnsealed(io, package, options.json);
     std::string altered = brokenBeforeLoading(seal);
     const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US,
                               drivesOf(options.drives), seal.sealed);
@@ -348,7 +365,7 @@ void addCheckCommand(CLI::App& app, const Io& io, int& exitCode) {
                     "the message in English and Japanese. The exit code is the one the applier would end with "
                     "(0 applied, 1 other version, 2 a file it cannot replace, 4 not installed, 5 unreadable "
                     "settings, 6 registry, 10 other edition, 12 up to date, 14 a sealed package altered after it "
-                    "was built, 99 unexpected); a usage error, such as a "
+                    "was built, or a signed tlvpatch.exe without a seal, 99 unexpected); a usage error, such as a "
                     "PACKAGE or RECORD that does not exist, exits with 64.");
     command->callback([options, io, &exitCode] { exitCode = runCheck(*options, io); });
 }

@@ -8,6 +8,7 @@
 
 #include "platform/host/code_page.h"
 #include "seal/file_digest.h"
+#include "seal/executable_file_seal.h"
 #include "seal/seal_record.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
@@ -61,11 +62,11 @@ fs::path packageFolderOf(const fs::path& package) {
 SealVerdict verifySeal(const fs::path& folder) {
     SealVerdict verdict;
     const std::optional<std::string> executable = readFileBytes(folder / APPLIER_FILE_NAME);
-    const std::optional<std::size_t> offset = executable ? sealDigestOffset(*executable) : std::nullopt;
-    if (!offset) return verdict;
+    if (!executable) return verdict;
     unsigned char expected[platform::SHA256_SIZE];
-    std::memcpy(expected, executable->data() + *offset, sizeof expected);
-    verdict.sealed = std::any_of(std::begin(expected), std::end(expected), [](unsigned char b) { return b != 0; });
+    const platform::ExecutableSeal carried = executableFileSeal(*executable, expected);
+    verdict.signedUnsealed = carried == platform::ExecutableSeal::SignedUnsealed;
+    verdict.sealed = carried == platform::ExecutableSeal::Sealed;
     if (!verdict.sealed) return verdict;
 
     const std::optional<std::string> record = readFileBytes(folder / SEAL_RECORD_FILE_NAME);

@@ -14,6 +14,9 @@ namespace tlvkit {
 
 struct SealVerdict {
     bool sealed = false;      // tlvpatch.exe carries a seal
+    // tlvpatch.exe is signed but carries no seal: the applier refuses to run
+    // (exit code 14) before it reads anything.
+    bool signedUnsealed = false;
     bool recordBroken = false;  // tlvSeal.txt is missing or not the one sealed
     std::size_t files = 0;    // entries of the record
     // Names of the files that differ (code page 932, as the record names

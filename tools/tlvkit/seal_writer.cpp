@@ -9,6 +9,8 @@
 #include "platform/host/code_page.h"
 #include "platform/scoped_handles.h"
 #include "resources/seal_marker.h"
+#include "seal/executable_file_seal.h"
+#include "seal/image_signature.h"
 #include "seal/seal_resource.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
@@ -20,21 +22,17 @@ namespace tlvkit {
 
 static_assert(sizeof SEAL_MARKER - 1 == SEAL_MARKER_SIZE, "the marker fills its place in the resource");
 
-std::optional<std::size_t> sealDigestOffset(const std::string& executable) {
-    const std::string marker(SEAL_MARKER, SEAL_MARKER_SIZE);
-    const std::size_t found = executable.find(marker);
-    if (found == std::string::npos || executable.find(marker, found + 1) != std::string::npos) return std::nullopt;
-    const std::size_t offset = found + SEAL_MARKER_SIZE;
-    if (offset + platform::SHA256_SIZE > executable.size()) return std::nullopt;
-    return offset;
-}
-
 std::string sealResourceProblem(const fs::path& applier) {
     const std::optional<std::string> bytes = readFileBytes(applier);
     if (!bytes) return "";  // the plan reports an applier it cannot read
     if (!sealDigestOffset(*bytes)) {
         return "the applier " + textOf(applier) +
                " has no seal resource (a tlvpatch.exe from before packages were sealed?): it cannot be sealed";
+    }
+    if (imageCarriesSignature(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size())) {
+        return "the applier " + textOf(applier) +
+               " is already signed: sealing it would break its signature. Build from the unsigned tlvpatch.exe, "
+               "then sign the package's own tlvpatch.exe";
     }
     return "";
 }

@@ -17,7 +17,7 @@
 namespace tlvkit {
 
 // Why `applier` cannot carry a seal ("" when it can): it must hold the seal
-// resource exactly once.
+// resource exactly once, and no signature (sealing would break it).
 std::string sealResourceProblem(const std::filesystem::path& applier);
 
 // Seals the package being written in `folder`, whose files are all there:
@@ -27,9 +27,5 @@ void sealPackage(const PackagePlan& plan, const std::filesystem::path& folder);
 
 // Size and SHA-256 of a file on this host; nothing when it cannot be read.
 std::optional<FileDigest> digestOfHostFile(const std::filesystem::path& path);
-
-// Where the seal resource's digest lies in the executable's bytes; nothing
-// unless the marker occurs exactly once, with room for the digest after it.
-std::optional<std::size_t> sealDigestOffset(const std::string& executable);
 
 }  // namespace tlvkit

@@ -19,7 +19,13 @@ MutexResult acquireNamedMutex(const char* name) {
 MutexResult acquireAdministratorsMutex(const char* namespaceName, const char* name) {
     State& state = live();
     state.administratorsMutexName = orEmpty(namespaceName) + "\\" + orEmpty(name);
-    return state.administratorsMutexHeldElsewhere ? MutexResult::HeldElsewhere : MutexResult::Acquired;
+    return state.administratorsMutex;
+}
+
+MutexResult lockAdministratorsFile(const char* fileName) {
+    State& state = live();
+    state.administratorsLockFileName = orEmpty(fileName);
+    return state.administratorsLockFile;
 }
 
 }  // namespace platform
@@ -34,8 +40,16 @@ bool mutexAcquired() { return live().mutexOwned; }
 
 const std::string& mutexName() { return live().mutexName; }
 
-void holdAdministratorsMutexElsewhere(bool held) { live().administratorsMutexHeldElsewhere = held; }
+void holdAdministratorsMutexElsewhere(bool held) {
+    live().administratorsMutex = held ? platform::MutexResult::HeldElsewhere : platform::MutexResult::Acquired;
+}
+
+void setAdministratorsMutex(platform::MutexResult result) { live().administratorsMutex = result; }
 
 const std::string& administratorsMutexName() { return live().administratorsMutexName; }
+
+void setAdministratorsLockFile(platform::MutexResult result) { live().administratorsLockFile = result; }
+
+const std::string& administratorsLockFileName() { return live().administratorsLockFileName; }
 
 }  // namespace fake

@@ -41,10 +41,12 @@ void endHash(HashHandle hash) {
     --live().hashesOpen;
 }
 
-bool executableSeal(unsigned char (&digest)[SHA256_SIZE]) {
-    if (!live().executableSeal) return false;
+ExecutableSeal executableSeal(unsigned char (&digest)[SHA256_SIZE]) {
+    if (!live().executableSeal) {
+        return live().executableSigned ? ExecutableSeal::SignedUnsealed : ExecutableSeal::Unsealed;
+    }
     std::memcpy(digest, live().executableSeal->data(), SHA256_SIZE);
-    return true;
+    return ExecutableSeal::Sealed;
 }
 
 }  // namespace platform
@@ -54,6 +56,8 @@ namespace fake {
 void setExecutableSeal(const unsigned char (&digest)[platform::SHA256_SIZE]) {
     live().executableSeal = std::vector<unsigned char>(digest, digest + platform::SHA256_SIZE);
 }
+
+void setExecutableSigned(bool executableSigned) { live().executableSigned = executableSigned; }
 
 void failHashing(bool fail) { live().hashFails = fail; }
 

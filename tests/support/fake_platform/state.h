@@ -86,8 +86,10 @@ struct State {
     bool windowStationVisible = true;
     std::vector<fake::Event> events;
 
-    bool administratorsMutexHeldElsewhere = false;
+    platform::MutexResult administratorsMutex = platform::MutexResult::Acquired;
     std::string administratorsMutexName;
+    platform::MutexResult administratorsLockFile = platform::MutexResult::Acquired;
+    std::string administratorsLockFileName;
 
     bool mutexHeldElsewhere = false;
     bool mutexCreationFails = false;
@@ -98,6 +100,7 @@ struct State {
     std::set<std::uint32_t> otherProcesses;  // running besides this one
 
     std::optional<std::vector<unsigned char>> executableSeal;  // none: the executable carries no seal
+    bool executableSigned = false;  // an Authenticode signature is attached to it
     bool hashFails = false;
     int hashesOpen = 0;
 
