@@ -23,24 +23,29 @@ bool gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_
 // it can be renamed, so the names below it lead where they led when it was
 // opened.
 HANDLE openItself(const fs::path& path) {
-    return CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    return CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-std::vector<fs::path> entriesOf(const fs::path& folder, std::error_code& error) {
+// The names in the open folder, read through its handle: a listing by path
+// would open the folder anew, and may be refused while it is held.
+std::vector<fs::path> entriesOf(HANDLE folder, const fs::path& path, std::error_code& error) {
     std::vector<fs::path> entries;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((folder / L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        const DWORD why = GetLastError();
-        if (why != ERROR_FILE_NOT_FOUND) keepFirst(error, why);
-        return entries;
+    alignas(8) unsigned char block[64 * 1024];
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(folder, kind, block, sizeof block)) {
+        kind = FileIdBothDirectoryInfo;
+        for (std::size_t at = 0;;) {
+            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(block + at);
+            const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..") entries.push_back(path / name);
+            if (entry->NextEntryOffset == 0) break;
+            at += entry->NextEntryOffset;
+        }
     }
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") entries.push_back(folder / name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    const DWORD why = GetLastError();
+    if (why != ERROR_NO_MORE_FILES) keepFirst(error, why);
     return entries;
 }
 
@@ -75,7 +80,7 @@ void removeItem(const fs::path& path, std::error_code& error) {
     const bool folder =
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
     if (folder) {
-        for (const fs::path& entry : entriesOf(path, error)) removeItem(entry, error);
+        for (const fs::path& entry : entriesOf(item, path, error)) removeItem(entry, error);
     }
     deleteOnClose(item, error);
     CloseHandle(item);
