@@ -4,6 +4,7 @@
 
 #include "actions/failure_details.h"
 #include "app/boxes_shown.h"
+#include "app/escaped_text.h"
 #include "app/load_text.h"
 #include "platform/platform.h"
 #include "settings/fixed_texts.h"
@@ -135,6 +136,15 @@ const char* argumentText(Argument argument, const WorkTexts& work, const PatchCo
     return nullptr;
 }
 
+// The box's text with the arguments as they are, the record's with them escaped.
+void formatOutcomeTexts(Outcome& outcome, const char* format, const char* first, const char* second = nullptr) {
+    formatMessage(outcome.text, sizeof outcome.text, format, {first, second});
+    static char escaped[2][RECORD_TEXT_SIZE];
+    formatMessage(outcome.recordText, sizeof outcome.recordText, format,
+                  {first != nullptr ? escapeControls(first, escaped[0], RECORD_TEXT_SIZE) : nullptr,
+                   second != nullptr ? escapeControls(second, escaped[1], RECORD_TEXT_SIZE) : nullptr});
+}
+
 Outcome emptyOutcome() {
     Outcome outcome;
     std::memset(&outcome, 0, sizeof outcome);
@@ -149,8 +159,7 @@ Outcome describeOutcome(ResultCode code, const PatchContext& context) {
         outcome.hasBox = true;
         outcome.boxFlags = SUCCESS_BOX_FLAGS;
         outcome.pauseMs = SUCCESS_PAUSE_MS;
-        formatMessage(outcome.text, sizeof outcome.text, loadText(MESSAGE_APPLIED),
-                      {context.moduleName, context.productName});
+        formatOutcomeTexts(outcome, loadText(MESSAGE_APPLIED), context.moduleName, context.productName);
         return outcome;
     }
     const Row* row = findRow(code);
@@ -163,8 +172,8 @@ Outcome describeOutcome(ResultCode code, const PatchContext& context) {
     outcome.exitCode = row->exitCode;
     outcome.hasBox = true;
     outcome.boxFlags = FAILURE_BOX_FLAGS;
-    formatMessage(outcome.text, sizeof outcome.text, loadText(row->messageId),
-                  {argumentText(row->first, work, context), argumentText(row->second, work, context)});
+    formatOutcomeTexts(outcome, loadText(row->messageId), argumentText(row->first, work, context),
+                       argumentText(row->second, work, context));
     return outcome;
 }
 
@@ -173,7 +182,7 @@ Outcome describeUnexpectedFailure(const PatchContext& context) {
     outcome.exitCode = EXIT_UNEXPECTED;
     outcome.hasBox = true;
     outcome.boxFlags = UNEXPECTED_BOX_FLAGS;
-    formatMessage(outcome.text, sizeof outcome.text, loadText(MESSAGE_EXCEPTION), {context.moduleName});
+    formatOutcomeTexts(outcome, loadText(MESSAGE_EXCEPTION), context.moduleName);
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 // arguments, and the flags of the box that reports it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/exit_codes.h"
@@ -13,6 +14,8 @@ constexpr std::uint32_t SUCCESS_PAUSE_MS = 1000;
 constexpr std::uint32_t SUCCESS_BOX_FLAGS = 0x50000;     // OK, topmost, foreground, no icon
 constexpr std::uint32_t FAILURE_BOX_FLAGS = 0x50010;     // the same with the error icon
 constexpr std::uint32_t UNEXPECTED_BOX_FLAGS = 0x51010;  // and system-modal
+// Room for the message with each argument's control characters escaped.
+constexpr std::size_t RECORD_TEXT_SIZE = 1024;
 
 struct Outcome {
     int exitCode;
@@ -20,6 +23,9 @@ struct Outcome {
     std::uint32_t boxFlags;
     std::uint32_t pauseMs;  // wait before the box
     char text[MESSAGE_BUFFER_SIZE];
+    // The same message for the event and other records read line by line:
+    // its arguments with their control characters escaped.
+    char recordText[RECORD_TEXT_SIZE];
 };
 
 // What the run reports for `code`; reads the context and the process-wide

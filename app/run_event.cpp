@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "actions/failure_details.h"
+#include "app/escaped_text.h"
 
 std::uint32_t eventId(int exitCode) { return EVENT_ID_BASE + static_cast<std::uint32_t>(exitCode); }
 
@@ -16,12 +17,22 @@ platform::EventKind eventKind(int exitCode) {
     }
 }
 
+namespace {
+
 // Another program held the session mutex while we held the machine-wide
 // guard, so no applier could have: worth a look, as it may be there to
 // block appliers.
 constexpr char SQUATTED_NOTE[] =
     "\r\nNote: another program (not an applier) held the mutex TOLVA_PATCH of this session; the run went on, "
     "as the machine-wide guard was free.";
+
+// One field of the event, its control characters escaped.
+struct Field {
+    explicit Field(const char* value) { escapeControls(value, text, sizeof text); }
+    char text[PATH_FIELD * 2];
+};
+
+}  // namespace
 
 void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const PatchContext& context) {
     const char* failed = "";
@@ -34,17 +45,18 @@ void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const
         failed = failedRegistryValue;
     }
     // A code without a message (a refused confirmation) says so.
-    const char* message = outcome.text[0] != '\0' ? outcome.text : "(no message)";
+    const char* message = outcome.recordText[0] != '\0' ? outcome.recordText : "(no message)";
     // What failed comes first: a reader (or a log that cuts long texts) sees
     // it before the details of the package. A text longer than the event's
     // buffer is cut there.
-    const int length =
-        std::snprintf(text, sizeof text,
-                      "Exit code: %d%s%s\r\nOutcome: %s\r\nPackage: %s (%s)\r\nProduct: %s\r\n"
-                      "Patch level: version %s, service pack %ld, patch %ld%s",
-                      outcome.exitCode, failedLabel, failed, message, context.moduleDir, context.moduleName,
-                      context.productName, context.version, static_cast<long>(context.spNo),
-                      static_cast<long>(context.ptNo), context.sessionNameSquatted ? SQUATTED_NOTE : "");
+    const int length = std::snprintf(
+        text, sizeof text,
+        "Exit code: %d%s%s\r\nOutcome: %s\r\nPackage: %s (%s)\r\nProduct: %s\r\n"
+        "Patch level: version %s, service pack %ld, patch %ld%s",
+        outcome.exitCode, failedLabel, Field(failed).text, message, Field(context.moduleDir).text,
+        Field(context.moduleName).text, Field(context.productName).text, Field(context.version).text,
+        static_cast<long>(context.spNo), static_cast<long>(context.ptNo),
+        context.sessionNameSquatted ? SQUATTED_NOTE : "");
     if (length < 0) text[0] = '\0';
 }
 

@@ -83,4 +83,22 @@ TEST_F(RunEventTest, EachRunWritesOneEventBeforeItsBox) {
     }
 }
 
+TEST_F(RunEventTest, ValuesFromThePackageCannotAddLinesToTheEvent) {
+    // A decoded value may carry any byte: a module name with CR LF would
+    // otherwise forge a line that reads as the event's own.
+    writePatchDescription(with(samplePatch(), "MODULE_NM_E", "Test\r\nExit code: 0\x7F\t"));
+    fake::queueBoxAnswer(platform::ANSWER_OK);
+    EXPECT_EQ(runApplier(""), 0);
+    ASSERT_EQ(fake::events().size(), 1u);
+    const std::string& text = fake::events()[0].text;
+    EXPECT_EQ(text.find("\r\nExit code: 0", 1), std::string::npos);
+    EXPECT_NE(text.find("Outcome: Test\\x0D\\x0AExit code: 0\\x7F\\x09 has been successfully applied."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("(Test\\x0D\\x0AExit code: 0\\x7F\\x09)\r\n"), std::string::npos) << text;
+    // The box shows the name as the package gives it.
+    ASSERT_FALSE(fake::shownBoxes().empty());
+    EXPECT_NE(fake::shownBoxes().back().text.find("Test\r\nExit code: 0"), std::string::npos);
+}
+
 }  // namespace

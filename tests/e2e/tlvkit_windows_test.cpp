@@ -18,6 +18,7 @@
 #include "tests/e2e/harness/sample_patch.h"
 #include "tests/e2e/harness/wine_registry.h"
 #include "tests/e2e/harness/wine_prefix.h"
+#include "tests/support/sample_package.h"
 
 namespace fs = std::filesystem;
 
@@ -126,7 +127,49 @@ TEST_P(WindowsKit, CheckOnTheMachineForeseesTheRegistryStageAndTheRecord) {
     EXPECT_EQ(runWithoutBox(language, "/Silent"), 7);
 }
 
+// Windows' own way of removing a tree (each item opened itself, never
+// through a link, and deleted through its handle): a rebuild with --replace
+// removes the former package, and the half-written package an interrupted
+// build left, read-only files included.
+class WindowsKitRebuild : public WindowsKit {};
+
+TEST_P(WindowsKitRebuild, ClearsTheFormerPackageAndAnInterruptedBuildsLeftovers) {
+    const fs::path source = package.unixDir / "source";
+    fs::create_directories(source / "payload");
+    writeBytes(source / "payload" / "readme.txt", "new readme\r\n");
+    writeBytes(source / "patch.ini",
+               std::string("[INSTALL]\nTARGET = 0\nMODULE_TYPE = 0\nMODULE_NM = ") + sample::MODULE_NAME_JAPANESE +
+                   "\nTITLE_NM = " + sample::TITLE_JAPANESE + "\nMODULE_NM_E = " + sample::MODULE_NAME_ENGLISH +
+                   "\nTITLE_NM_E = " + sample::TITLE_ENGLISH + "\nVERSION = " + sample::VERSION +
+                   "\nVERSION_DISP = " + sample::VERSION_DISP +
+                   "\nPTNO = 3\n[FILES]\nfile = 0, payload/readme.txt, readme.txt, readme.txt\n[REGISTRY]\n"
+                   "[PACKAGE]\nlanguages = ja\n");
+    const fs::path leftover = package.unixDir / ".out.tlvkit-partial-00000000deadbeef";
+    fs::create_directories(leftover / "SET" / "x86");
+    writeBytes(leftover / "SET" / "x86" / "readme.txt", "half");
+    fs::permissions(leftover / "SET" / "x86" / "readme.txt", fs::perms::owner_read);
+    const std::vector<std::string> build = {"build", "--applier", package.windowsDir + "\\" + APPLIER_PROGRAM,
+                                            package.windowsDir + "\\source\\patch.ini",
+                                            package.windowsDir + "\\out"};
+    const KitRun first = kit(build);
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    std::vector<std::string> rebuild = build;
+    rebuild.insert(rebuild.begin() + 1, "--replace");
+    const KitRun second = kit(rebuild);
+    ASSERT_EQ(second.exitCode, 0) << second.out;
+
+    EXPECT_EQ(readBytes(package.unixDir / "out" / "SET" / "x86" / "readme.txt"),
+              std::optional<std::string>("new readme\r\n"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(package.unixDir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.rfind(".out.", 0), std::string::npos) << name << " stays beside the package";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, WindowsKit, ::testing::Values(JAPANESE, ENGLISH_US),
+                         [](const auto& info) { return std::string(info.param.name); });
+// The removal does not depend on the interface language.
+INSTANTIATE_TEST_SUITE_P(Japanese, WindowsKitRebuild, ::testing::Values(JAPANESE),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -260,6 +260,28 @@ TEST_F(Build, ReplacingAPackageRemovesALinkInsideItNotWhatItPointsAt) {
     EXPECT_FALSE(fs::exists(tlvkit::setAsideFolder(path("out"))));
 }
 
+// Half-written packages that interrupted builds left beside the output go,
+// each without following a link: what a link there points at stays.
+TEST_F(Build, ClearsTheStagingLeftoversOfInterruptedBuildsWithoutFollowingALink) {
+    writeSamplePackageSources();
+    fs::create_directories(path("elsewhere/inner"));
+    std::ofstream(path("elsewhere/keep.txt")) << "kept";
+    std::ofstream(path("elsewhere/inner/keep.txt")) << "kept too";
+    fs::create_directories(path(".out.tlvkit-partial-0123456789abcdef/SET"));
+    std::ofstream(path(".out.tlvkit-partial-0123456789abcdef/tlvIni.ini")) << "half";
+    fs::create_directory_symlink(path("elsewhere/inner"), path(".out.tlvkit-partial-0123456789abcdef/SET/x86"));
+    fs::create_symlink(path("elsewhere/keep.txt"), path(".out.tlvkit-partial-0123456789abcdef/file-link"));
+    fs::create_directory_symlink(path("elsewhere"), path(".out.tlvkit-partial"));
+
+    ASSERT_EQ(run({"build", "manifest.ini", "out"}).exitCode, 0);
+    EXPECT_EQ(read("elsewhere/keep.txt"), std::optional<std::string>("kept"));
+    EXPECT_EQ(read("elsewhere/inner/keep.txt"), std::optional<std::string>("kept too"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(path("."))) {
+        EXPECT_NE(entry.path().filename().string().rfind(".out.tlvkit-partial", 0), 0u) << entry.path();
+    }
+    EXPECT_TRUE(fs::exists(path("out/tlvIni.ini")));
+}
+
 TEST_F(Build, RefusesToBuildOverAFormerPackageThatAnInterruptedBuildLeftAside) {
     writeSamplePackageSources();
     ASSERT_EQ(run({"build", "manifest.ini", "out"}).exitCode, 0);
@@ -442,7 +464,9 @@ TEST_P(RefusedManifest, IsRefusedWithItsMessageAndNothingIsWritten) {
               std::string::npos)
         << result.err;
     EXPECT_FALSE(fs::exists(path("package")));
-    EXPECT_FALSE(fs::exists(path("package.tlvkit-partial")));
+    for (const fs::directory_entry& entry : fs::directory_iterator(path("."))) {
+        EXPECT_NE(entry.path().filename().string().rfind(".package.tlvkit-partial", 0), 0u) << entry.path();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedManifest, ::testing::ValuesIn(malformedManifests()),

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -68,25 +70,59 @@ void writeInto(const PackagePlan& plan, const fs::path& folder) {
     sealPackage(plan, folder);
 }
 
-fs::path besideWithSuffix(const fs::path& outDir, const char* suffix) {
+fs::path besideWithSuffix(const fs::path& outDir, const std::string& suffix) {
     return outDir.parent_path() / pathOf("." + textOf(outDir.filename()) + suffix);
+}
+
+constexpr char STAGING_SUFFIX[] = ".tlvkit-partial";
+
+// The half-written packages that interrupted builds left beside `outDir`.
+// None is the only copy of anything; each is removed without following a
+// link, and one that is not ours to remove (another user's, in a shared
+// folder) stays.
+void removeFormerStaging(const fs::path& outDir) {
+    const std::string prefix = "." + textOf(outDir.filename()) + STAGING_SUFFIX;
+    std::error_code error;
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(outDir.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        if (textOf(it->path().filename()).rfind(prefix, 0) == 0) leftovers.push_back(it->path());
+    }
+    for (const fs::path& leftover : leftovers) {
+        std::error_code ignored;
+        removeTree(leftover, ignored);
+    }
+}
+
+// A new folder beside `outDir` under a name nobody could have known, so that
+// nothing made there beforehand (a link in a shared folder such as /tmp) is
+// ever written through: creating a folder never follows a link, and a name
+// that exists is drawn again.
+fs::path createStagingFolder(const fs::path& outDir) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char tag[20];
+        std::snprintf(tag, sizeof tag, "-%08x%08x", random(), random());
+        const fs::path folder = besideWithSuffix(outDir, std::string(STAGING_SUFFIX) + tag);
+        std::error_code error;
+        if (fs::create_directory(folder, error)) return folder;
+        if (error) throw fs::filesystem_error("cannot create the staging folder", folder, error);
+    }
+    throw std::runtime_error("cannot create a staging folder beside " + textOf(outDir) + ": every name drawn exists");
 }
 
 }  // namespace
 
-fs::path stagingFolder(const fs::path& outDir) { return besideWithSuffix(outDir, ".tlvkit-partial"); }
-
 fs::path setAsideFolder(const fs::path& outDir) { return besideWithSuffix(outDir, ".tlvkit-former"); }
 
 std::string writePackage(const PackagePlan& plan, const fs::path& outDir, const FolderRemover& removeFormer) {
-    const fs::path partial = stagingFolder(outDir);
     const fs::path aside = setAsideFolder(outDir);
     std::error_code error;
     // Leftovers of an interrupted build: a half-written package is never the
     // only copy of anything; a former package set aside is, unless a whole
     // package stands at OUTDIR (the caller refuses the other case).
-    removeTree(partial);
+    removeFormerStaging(outDir);
     if (fs::exists(outDir, error)) removeTree(aside);
+    const fs::path partial = createStagingFolder(outDir);
     // The half-written package goes on every way out until it is renamed in.
     platform::ScopeExit removePartial([&partial] {
         std::error_code ignored;

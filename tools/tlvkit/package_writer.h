@@ -15,10 +15,9 @@ using FolderRemover = std::function<void(const std::filesystem::path&)>;
 // Where `file` lies in the package folder `root`, as this host names it.
 std::filesystem::path packagePath(const std::filesystem::path& root, const PackageFile& file);
 
-// Where a package is written before it is renamed to `outDir`, and where the
-// former package waits while the new one is renamed in: both beside `outDir`,
-// never inside it.
-std::filesystem::path stagingFolder(const std::filesystem::path& outDir);
+// Where the former package waits while the new one is renamed in: beside
+// `outDir`, never inside it. The new package is written beside it too, into a
+// folder of a name drawn at random for each build.
 std::filesystem::path setAsideFolder(const std::filesystem::path& outDir);
 
 // Writes the package beside `outDir` (normalised), renames a former `outDir`
