@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "actions/failure_details.h"
+#include "actions/install_folder_warning.h"
 
 std::uint32_t eventId(int exitCode) { return EVENT_ID_BASE + static_cast<std::uint32_t>(exitCode); }
 
@@ -34,10 +35,11 @@ void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const
     const int length =
         std::snprintf(text, sizeof text,
                       "Exit code: %d%s%s\r\nOutcome: %s\r\nPackage: %s (%s)\r\nProduct: %s\r\n"
-                      "Patch level: version %s, service pack %ld, patch %ld",
+                      "Patch level: version %s, service pack %ld, patch %ld%s%s",
                       outcome.exitCode, failedLabel, failed, message, context.moduleDir, context.moduleName,
                       context.productName, context.version, static_cast<long>(context.spNo),
-                      static_cast<long>(context.ptNo));
+                      static_cast<long>(context.ptNo), installFolderWarning()[0] != '\0' ? "\r\n" : "",
+                      installFolderWarning());
     if (length < 0) text[0] = '\0';
 }
 
