@@ -22,7 +22,7 @@ bool replaceEntry(const PatchContext& context, const FileEntry& entry, std::uint
         return false;
     }
     // Nothing is made, swapped or removed by a path through a folder not held.
-    if (!planWayHeld(context, plan, folders)) return false;
+    if (!holdPlanWays(context, plan, folders)) return false;
     if (plan.temporaryPath[0] != '\0') folders.clearLeftoversOnce(plan.temporaryPath);
     return plan.mode->copy(plan, folders) == 0;
 }
@@ -37,6 +37,13 @@ ResultCode replaceFiles(const PatchContext& context) {
         RunFolders folders(platform::processId());
         checkInstallFolderWriters(context, folders);
         if (context.seal.sealed) return replaceSealedFiles(context, survey.attributes, folders);
+        // Every folder of every entry is taken before the first copy, so that
+        // none can be swapped while an earlier entry is being replaced; each
+        // entry is still judged, and refused, in its turn.
+        for (std::size_t i = 0; i < context.files.size(); ++i) {
+            holdPlanWays(context, planSurveyedEntry(context, context.files[i], platform::processId(), survey.attributes[i]),
+                         folders);
+        }
         for (std::size_t i = 0; i < context.files.size(); ++i) {
             const FileEntry& entry = context.files[i];
             if (!replaceEntry(context, entry, survey.attributes[i], folders)) {

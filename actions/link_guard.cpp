@@ -46,7 +46,7 @@ bool planFollowsLink(const PatchContext& context, const FilePlan& plan, std::uin
            linkOnTheWay(context.installDir, plan.destinationPath, destinationAttributes, folders);
 }
 
-bool planWayHeld(const PatchContext& context, const FilePlan& plan, RunFolders& folders) {
+bool holdPlanWays(const PatchContext& context, const FilePlan& plan, RunFolders& folders) {
     return holdWay(context.moduleDir, plan.sourcePath, folders).held &&
            holdWay(context.installDir, plan.destinationPath, folders).held;
 }

@@ -47,6 +47,7 @@ bool linkOnTheWay(const char* base, const char* path, std::uint32_t pathAttribut
 bool planFollowsLink(const PatchContext& context, const FilePlan& plan, std::uint32_t destinationAttributes,
                      RunFolders& folders);
 
-// Every folder of the entry's source and destination ways is held: only then
-// may the run create, swap or remove anything by their paths.
-bool planWayHeld(const PatchContext& context, const FilePlan& plan, RunFolders& folders);
+// Holds every folder of the entry's source and destination ways (those taken
+// already stay as they were taken); true when all are held, none a link:
+// only then may the run create, swap or remove anything by their paths.
+bool holdPlanWays(const PatchContext& context, const FilePlan& plan, RunFolders& folders);

@@ -58,7 +58,7 @@ std::unique_ptr<StagedCopy> stage(const PatchContext& context, const FileEntry& 
 ResultCode copyAndCheck(const PatchContext& context, const PackageSeal& seal, StagedCopy& copy,
                         RunFolders& folders) {
     // Nothing is made, swapped or removed by a path through a folder not held.
-    if (!planWayHeld(context, copy.plan, folders)) notReplaced(*copy.entry);
+    if (!holdPlanWays(context, copy.plan, folders)) notReplaced(*copy.entry);
     copy.source = platform::ScopedFile(platform::openFileSharingReads(copy.plan.sourcePath));
     if (!copy.source) notReplaced(*copy.entry);
     copy.temporary = std::make_unique<TemporaryFile>(copy.temporaryPath);
@@ -97,7 +97,7 @@ ResultCode replaceSealedFiles(const PatchContext& context, const std::vector<std
     }
     // Leftovers of ended runs, once per folder, before any of ours is made.
     for (const auto& copy : staged) {
-        if (planWayHeld(context, copy->plan, folders)) folders.clearLeftoversOnce(copy->temporaryPath);
+        if (holdPlanWays(context, copy->plan, folders)) folders.clearLeftoversOnce(copy->temporaryPath);
     }
 
     for (const auto& copy : staged) {

@@ -50,7 +50,8 @@ void addAccount(char* accounts, std::uint32_t size, const char* sid) {
         if (starts && (at[sidLength] == '\0' || at[sidLength] == ',')) return;
     }
     std::size_t length = std::strlen(accounts);
-    for (const char* part : {length > 0 ? ", " : "", sid}) {
+    const char* parts[] = {length > 0 ? ", " : "", sid};
+    for (const char* part : parts) {
         for (; *part != '\0' && length + 1 < size; ++part) accounts[length++] = *part;
     }
     accounts[length] = '\0';

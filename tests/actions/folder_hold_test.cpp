@@ -25,13 +25,18 @@ namespace {
 
 // Every folder a run over the package below holds.
 const std::vector<std::string> HELD = {"C:\\package", "C:\\package\\SET", "C:\\package\\SET\\x86", "C:\\Tolva",
-                                       "C:\\Tolva\\bin"};
+                                       "C:\\Tolva\\lib", "C:\\Tolva\\bin"};
+constexpr char A_DLL[] = "C:\\Tolva\\lib\\a.dll";
+constexpr char B_DLL[] = "C:\\Tolva\\bin\\b.dll";
+
+std::string contentOf(const std::string& path) { return fake::exists(path) ? fake::readFile(path) : "(missing)"; }
 
 class FolderHoldTest : public ::testing::Test {
 protected:
     void SetUp() override { layOut(false); }
 
-    // Two files into C:\Tolva\bin, each replacing a former one, sealed or not.
+    // a.dll into C:\Tolva\lib, then b.dll into C:\Tolva\bin, each replacing
+    // a former one, sealed or not.
     void layOut(bool sealed) {
         fake::reset();
         failedFile[0] = '\0';
@@ -42,13 +47,14 @@ protected:
         copyText(context.platform, "x86");
         fake::writeFile("C:\\Windows\\System32\\a.dll", "system a");
         fake::writeFile("C:\\Windows\\System32\\b.dll", "system b");
-        for (const char* name : {"a.dll", "b.dll"}) {
-            fake::writeFile(std::string("C:\\package\\SET\\x86\\") + name, std::string("new ") + name);
-            fake::writeFile(std::string("C:\\Tolva\\bin\\") + name, std::string("former ") + name);
+        for (const char* destination : {A_DLL, B_DLL}) {
+            const std::string name = std::string(destination).substr(std::string(destination).rfind('\\') + 1);
+            fake::writeFile("C:\\package\\SET\\x86\\" + name, "new " + name);
+            fake::writeFile(destination, "former " + name);
             FileEntry entry{};
             copyText(entry.mode, "0");
-            copyText(entry.sourceName, name);
-            copyText(entry.destPath, (std::string("C:\\Tolva\\bin\\") + name).c_str());
+            copyText(entry.sourceName, name.c_str());
+            copyText(entry.destPath, destination);
             appendFile(context, entry);
         }
         context.seal.sealed = sealed;
@@ -66,11 +72,12 @@ protected:
     PatchContext context{};
 };
 
-// After the copies, before the first swap, another user tries to swap each
-// folder of the run for a link into System32 (or, for the folders at the
-// top, for one that leads to a copy of the tree that ends there). Every try
-// is refused while the run holds the folder, and the run replaces the files
-// where it checked them.
+// After the copies, before the first swap (unsealed: after a.dll's copy,
+// before b.dll's), another user tries to swap each folder of the run for a
+// link into System32 (or, for the folders at the top, for one that leads to
+// a tree whose bin is System32). Every try is refused while the run holds the
+// folder, and the run replaces the files where it checked them. Were bin not
+// held, the unsealed run would write b.dll into System32.
 TEST_F(FolderHoldTest, AFolderSwappedForALinkMidRunIsRefusedAndTheSwapsLandWhereChecked) {
     const struct {
         const char* folder;
@@ -97,8 +104,8 @@ TEST_F(FolderHoldTest, AFolderSwappedForALinkMidRunIsRefusedAndTheSwapsLandWhere
 
             EXPECT_EQ(replaceFiles(context), RESULT_OK);
             EXPECT_FALSE(swapped) << "the folder was swapped while the run held it";
-            EXPECT_EQ(fake::readFile("C:\\Tolva\\bin\\a.dll"), "new a.dll");
-            EXPECT_EQ(fake::readFile("C:\\Tolva\\bin\\b.dll"), "new b.dll");
+            EXPECT_EQ(contentOf(A_DLL), "new a.dll");
+            EXPECT_EQ(contentOf(B_DLL), "new b.dll");
             EXPECT_FALSE(fake::exists("C:\\Tolva\\bin\\~tlvpatch.4242.bak"));
             expectSystemUntouched();
             // Once the run is over the folders are the user's again.
@@ -118,7 +125,8 @@ TEST_F(FolderHoldTest, AFolderThatIsALinkWhenTakenIsRefused) {
         fs::rename(fake::hostPath("C:\\Tolva\\bin"), fake::hostPath("C:\\Tolva\\old"));
         fs::create_directory_symlink(fake::hostPath("C:\\Windows\\System32"), fake::hostPath("C:\\Tolva") / "bin");
         EXPECT_EQ(replaceFiles(context), RESULT_FILE_NOT_REPLACED);
-        EXPECT_STREQ(failedFile, "C:\\Tolva\\bin\\a.dll");
+        EXPECT_STREQ(failedFile, B_DLL);
+        EXPECT_EQ(fake::readFile(A_DLL), sealed ? "former a.dll" : "new a.dll");
         EXPECT_EQ(fake::folderHolds("C:\\Tolva\\bin"), 1);
         expectSystemUntouched();
         EXPECT_EQ(fake::heldFolderCount(), 0);
@@ -129,15 +137,30 @@ TEST_F(FolderHoldTest, AFolderThatIsALinkWhenTakenIsRefused) {
 // is written through by no path: its entry fails where its copy would begin,
 // as a missing folder's does, and a sealed run changes nothing.
 TEST_F(FolderHoldTest, AnEntryWhoseFolderCannotBeHeldIsNotReplaced) {
-    for (const char* folder : {"C:\\Tolva\\bin", "C:\\Tolva", "C:\\package\\SET\\x86"}) {
+    const struct {
+        const char* folder;
+        const char* failed;  // the first entry below it
+    } cases[] = {
+        {"C:\\Tolva\\bin", B_DLL},
+        {"C:\\Tolva", A_DLL},
+        {"C:\\package\\SET\\x86", A_DLL},
+    };
+    for (const auto& c : cases) {
         for (bool sealed : {true, false}) {
-            SCOPED_TRACE(std::string(folder) + (sealed ? ", sealed" : ", unsealed"));
+            SCOPED_TRACE(std::string(c.folder) + (sealed ? ", sealed" : ", unsealed"));
             layOut(sealed);
-            fake::failFolderHold(folder);
+            fake::failFolderHold(c.folder);
             EXPECT_EQ(replaceFiles(context), RESULT_FILE_NOT_REPLACED);
-            EXPECT_STREQ(failedFile, "C:\\Tolva\\bin\\a.dll");
-            EXPECT_EQ(fake::readFile("C:\\Tolva\\bin\\a.dll"), "former a.dll");
-            EXPECT_EQ(fake::countCalls(fake::CallKind::FileWrite), 0);
+            EXPECT_STREQ(failedFile, c.failed);
+            const std::string failed = c.failed;
+            EXPECT_EQ(fake::readFile(failed), "former " + failed.substr(failed.rfind('\\') + 1));
+            const std::string below = fake::hostPath(c.folder).string() + "/";
+            for (const fake::Call& call : fake::calls()) {
+                EXPECT_NE(call.argument.rfind(below, 0), 0u) << "written below the folder not held: " << call.argument;
+            }
+            if (sealed) {
+                EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), 0);
+            }
             EXPECT_EQ(fake::heldFolderCount(), 0);
         }
     }
@@ -156,7 +179,7 @@ TEST_F(FolderHoldTest, TheFoldersAreHeldDuringTheSwapsAndLetGoOnEveryWayOut) {
         {"applied, unsealed", false, [] {}, RESULT_OK},
         {"a destination that is a link", false,
          [] {
-             fs::remove(fake::hostPath("C:\\Tolva\\bin\\b.dll"));
+             fs::remove(fake::hostPath(B_DLL));
              fs::create_symlink(fake::hostPath("C:\\Windows\\System32\\b.dll"), fake::hostPath("C:\\Tolva\\bin") / "b.dll");
          },
          RESULT_FILE_NOT_REPLACED},
@@ -219,7 +242,7 @@ TEST_F(FolderHoldTest, AnInstallationFolderOthersMayWriteIsWarnedOfNotRefused) {
             layOut(sealed);
             fake::setFolderWriters("C:\\Tolva", c.writers, c.accounts);
             EXPECT_EQ(replaceFiles(context), RESULT_OK);
-            EXPECT_EQ(fake::readFile("C:\\Tolva\\bin\\a.dll"), "new a.dll");
+            EXPECT_EQ(fake::readFile(A_DLL), "new a.dll");
             const std::string warning = installFolderWarning();
             if (c.warned) {
                 EXPECT_NE(warning.find("C:\\Tolva (S-1-5-11, S-1-5-32-545)"), std::string::npos) << warning;
