@@ -57,6 +57,13 @@ void addAccount(char* accounts, std::uint32_t size, const char* sid) {
     accounts[length] = '\0';
 }
 
+// Wine keeps no access lists: it makes one up from the Unix owner and mode,
+// which says nothing of who may write the folder on Windows.
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 }  // namespace
 
 namespace platform {
@@ -84,6 +91,7 @@ void releaseFolder(FolderHandle folder) { CloseHandle(static_cast<HANDLE>(folder
 FolderWriters folderWriters(FolderHandle folder, char* accounts, std::uint32_t size) {
     if (size == 0) return FolderWriters::CannotTell;
     accounts[0] = '\0';
+    if (underWine()) return FolderWriters::CannotTell;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(static_cast<HANDLE>(folder), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,

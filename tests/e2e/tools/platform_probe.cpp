@@ -363,7 +363,11 @@ void checkHeldFolder(const std::string& folder, bool underWine) {
     }
     platform::releaseFolder(handle);
     const bool renamedAfter = MoveFileExA(held.c_str(), renamed.c_str(), 0) != FALSE;
-    judge("a released folder can be renamed again", renamedAfter, "error " + number(GetLastError()));
+    if (heldRenamed || removed || parentMoved) {
+        cannotShow("a released folder can be renamed again", "it could be renamed while held too");
+    } else {
+        judge("a released folder can be renamed again", renamedAfter, "error " + number(GetLastError()));
+    }
     RemoveDirectoryA(renamedAfter ? renamed.c_str() : held.c_str());
     RemoveDirectoryA(parent.c_str());
 }
