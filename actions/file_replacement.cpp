@@ -41,7 +41,8 @@ ResultCode replaceFiles(const PatchContext& context) {
         // none can be swapped while an earlier entry is being replaced; each
         // entry is still judged, and refused, in its turn.
         for (std::size_t i = 0; i < context.files.size(); ++i) {
-            holdPlanWays(context, planSurveyedEntry(context, context.files[i], platform::processId(), survey.attributes[i]),
+            const std::uint32_t attributes = survey.attributes[i];
+            holdPlanWays(context, planSurveyedEntry(context, context.files[i], platform::processId(), attributes),
                          folders);
         }
         for (std::size_t i = 0; i < context.files.size(); ++i) {

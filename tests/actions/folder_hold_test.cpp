@@ -180,7 +180,8 @@ TEST_F(FolderHoldTest, TheFoldersAreHeldDuringTheSwapsAndLetGoOnEveryWayOut) {
         {"a destination that is a link", false,
          [] {
              fs::remove(fake::hostPath(B_DLL));
-             fs::create_symlink(fake::hostPath("C:\\Windows\\System32\\b.dll"), fake::hostPath("C:\\Tolva\\bin") / "b.dll");
+             fs::create_symlink(fake::hostPath("C:\\Windows\\System32\\b.dll"),
+                                fake::hostPath("C:\\Tolva\\bin") / "b.dll");
          },
          RESULT_FILE_NOT_REPLACED},
         {"a write that fails, sealed", true, [] { fake::failWritesAfter("C:\\Tolva\\bin\\~tlvpatch.4242-2.tmp", 0); },

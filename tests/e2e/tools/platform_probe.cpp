@@ -327,7 +327,8 @@ void checkHeldFolder(const std::string& folder, bool underWine) {
     platform::FolderHandle handle = platform::holdFolder(held.c_str(), &attributes);
     judge("holdFolder opens a folder and reads its attributes through the handle",
           handle != nullptr && attributes != platform::INVALID_ATTRIBUTES &&
-              (attributes & platform::ATTRIBUTE_DIRECTORY) != 0 && (attributes & platform::ATTRIBUTE_REPARSE_POINT) == 0,
+              (attributes & platform::ATTRIBUTE_DIRECTORY) != 0 &&
+              (attributes & platform::ATTRIBUTE_REPARSE_POINT) == 0,
           "handle " + std::string(handle != nullptr ? "open" : "not open") + ", attributes " + number(attributes));
     if (handle == nullptr) return;
     const std::string renamed = parent + "\\renamed";
