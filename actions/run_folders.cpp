@@ -12,12 +12,15 @@ RunFolders::~RunFolders() {
     }
 }
 
-bool RunFolders::isLink(const std::string& path) {
-    const auto known = links_.find(path);
-    if (known != links_.end()) return known->second;
-    const bool link = isLinkAttributes(platform::fileAttributes(path.c_str()));
-    links_.emplace(path, link);
-    return link;
+const RunFolders::Folder& RunFolders::hold(const std::string& path) {
+    const auto [found, added] = folders_.try_emplace(path);
+    Folder& folder = found->second;
+    if (!added) return folder;
+    // One act: the attributes judged are those of the folder now held.
+    std::uint32_t attributes = platform::INVALID_ATTRIBUTES;
+    folder.handle = platform::ScopedFolder(platform::holdFolder(path.c_str(), &attributes));
+    folder.link = folder.handle && isLinkAttributes(attributes);
+    return folder;
 }
 
 void RunFolders::clearLeftoversOnce(const char* temporaryPath) {

@@ -1,8 +1,12 @@
-// What a run learns of a folder once, however many of its files lie there:
-// whether the folder is a link, that the leftovers of ended runs are cleared
-// from it, and the one backup name its swaps share. Asking again for every
-// file would list a folder of n files n times; and with one backup name the
-// replaced files are removed once per folder rather than after every swap.
+// What a run learns of a folder once, however many of its files lie there,
+// and what it keeps of it until the run ends: the folder held open, so that
+// no one can rename, remove or replace it (a folder swapped for a link after
+// it was looked at would turn the run's swaps and clean-up into writes and
+// deletions anywhere); whether it was a link when it was taken, read through
+// that same handle; that the leftovers of ended runs are cleared from it;
+// and the one backup name its swaps share. Asking again for every file would
+// list a folder of n files n times; and with one backup name the replaced
+// files are removed once per folder rather than after every swap.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +14,29 @@
 #include <set>
 #include <string>
 
+#include "platform/scoped_handles.h"
 #include "settings/patch_context.h"
 
 class RunFolders {
 public:
     explicit RunFolders(std::uint32_t processId) : processId_(processId) {}
-    // Removes the backups that no longer hold the only copy of a file.
+    // Removes the backups that no longer hold the only copy of a file, then
+    // lets every folder go.
     ~RunFolders();
     RunFolders(const RunFolders&) = delete;
     RunFolders& operator=(const RunFolders&) = delete;
 
-    // Whether the folder at `path` (no trailing separator) is a reparse point.
-    bool isLink(const std::string& path);
+    // The folder at `path` (no trailing separator), held from its first
+    // asking until the run ends. A folder that cannot be held (missing,
+    // denied) is not held, and is not asked for again.
+    struct Folder {
+        platform::ScopedFolder handle;
+        bool link = false;  // a reparse point when it was taken
+    };
+    const Folder& hold(const std::string& path);
+    // Whether the folder at `path` was a link when it was taken; holds it.
+    bool isLink(const std::string& path) { return hold(path).link; }
+
     // Clears the leftovers beside `temporaryPath` the first time its folder is met.
     void clearLeftoversOnce(const char* temporaryPath);
     // The backup name beside `temporaryPath`, the same for every swap in its
@@ -36,7 +51,7 @@ private:
         bool kept = false;
     };
     std::uint32_t processId_;
-    std::map<std::string, bool> links_;
+    std::map<std::string, Folder> folders_;  // released last, after the backups are gone
     std::set<std::string> cleared_;
     std::map<std::string, Backup> backups_;  // by folder
 };

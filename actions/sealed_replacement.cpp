@@ -55,7 +55,10 @@ std::unique_ptr<StagedCopy> stage(const PatchContext& context, const FileEntry& 
 
 // Copies one source to its temporary file, hashing the bytes as the package
 // stores them; RESULT_OK, 20, or the seal's code.
-ResultCode copyAndCheck(const PackageSeal& seal, StagedCopy& copy) {
+ResultCode copyAndCheck(const PatchContext& context, const PackageSeal& seal, StagedCopy& copy,
+                        RunFolders& folders) {
+    // Nothing is made, swapped or removed by a path through a folder not held.
+    if (!holdPlanWays(context, copy.plan, folders)) notReplaced(*copy.entry);
     copy.source = platform::ScopedFile(platform::openFileSharingReads(copy.plan.sourcePath));
     if (!copy.source) notReplaced(*copy.entry);
     copy.temporary = std::make_unique<TemporaryFile>(copy.temporaryPath);
@@ -84,8 +87,8 @@ void swapIn(StagedCopy& copy, RunFolders& folders) {
 
 }  // namespace
 
-ResultCode replaceSealedFiles(const PatchContext& context, const std::vector<std::uint32_t>& destinationAttributes) {
-    RunFolders folders(platform::processId());
+ResultCode replaceSealedFiles(const PatchContext& context, const std::vector<std::uint32_t>& destinationAttributes,
+                              RunFolders& folders) {
     std::vector<std::unique_ptr<StagedCopy>> staged;
     staged.reserve(context.files.size());
     for (std::size_t i = 0; i < context.files.size(); ++i) {
@@ -93,10 +96,12 @@ ResultCode replaceSealedFiles(const PatchContext& context, const std::vector<std
                                folders));
     }
     // Leftovers of ended runs, once per folder, before any of ours is made.
-    for (const auto& copy : staged) folders.clearLeftoversOnce(copy->temporaryPath);
+    for (const auto& copy : staged) {
+        if (holdPlanWays(context, copy->plan, folders)) folders.clearLeftoversOnce(copy->temporaryPath);
+    }
 
     for (const auto& copy : staged) {
-        const ResultCode checked = copyAndCheck(context.seal, *copy);
+        const ResultCode checked = copyAndCheck(context, context.seal, *copy, folders);
         if (checked != RESULT_OK) return checked;
     }
     for (const auto& copy : staged) swapIn(*copy, folders);

@@ -16,8 +16,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "actions/run_folders.h"
 #include "settings/patch_context.h"
 #include "settings/result_code.h"
 
-// `destinationAttributes`: per entry, as the run's survey read them.
-ResultCode replaceSealedFiles(const PatchContext& context, const std::vector<std::uint32_t>& destinationAttributes);
+// `destinationAttributes`: per entry, as the run's survey read them;
+// `folders`: the run's folders, held until the caller lets them go.
+ResultCode replaceSealedFiles(const PatchContext& context, const std::vector<std::uint32_t>& destinationAttributes,
+                              RunFolders& folders);

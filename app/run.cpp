@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include "actions/install_folder_warning.h"
 #include "app/apply_sequence.h"
 #include "app/outcome.h"
 #include "app/run_event.h"
@@ -10,6 +11,7 @@ int runApplier(const char* commandLine) {
     // Elevated and started from a folder others may write: before any DLL
     // could load, take that folder out of the search.
     platform::restrictDllSearch();
+    forgetInstallFolderWarning();  // of an earlier run in this process
     PatchContext context{};  // every text empty, every number 0, both lists empty
     int exitCode = 0;
     try {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "actions/failure_details.h"
+#include "actions/install_folder_warning.h"
 #include "app/escaped_text.h"
 
 std::uint32_t eventId(int exitCode) { return EVENT_ID_BASE + static_cast<std::uint32_t>(exitCode); }
@@ -29,7 +30,7 @@ constexpr char SQUATTED_NOTE[] =
 // One field of the event, its control characters escaped.
 struct Field {
     explicit Field(const char* value) { escapeControls(value, text, sizeof text); }
-    char text[PATH_FIELD * 2];
+    char text[1024];
 };
 
 }  // namespace
@@ -49,14 +50,15 @@ void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const
     // What failed comes first: a reader (or a log that cuts long texts) sees
     // it before the details of the package. A text longer than the event's
     // buffer is cut there.
+    const char* warning = installFolderWarning();
     const int length = std::snprintf(
         text, sizeof text,
         "Exit code: %d%s%s\r\nOutcome: %s\r\nPackage: %s (%s)\r\nProduct: %s\r\n"
-        "Patch level: version %s, service pack %ld, patch %ld%s",
+        "Patch level: version %s, service pack %ld, patch %ld%s%s%s",
         outcome.exitCode, failedLabel, Field(failed).text, message, Field(context.moduleDir).text,
         Field(context.moduleName).text, Field(context.productName).text, Field(context.version).text,
         static_cast<long>(context.spNo), static_cast<long>(context.ptNo),
-        context.sessionNameSquatted ? SQUATTED_NOTE : "");
+        context.sessionNameSquatted ? SQUATTED_NOTE : "", warning[0] != '\0' ? "\r\n" : "", Field(warning).text);
     if (length < 0) text[0] = '\0';
 }
 

@@ -205,6 +205,28 @@ bool setFileTimes(FileHandle file, const FileTimes& times);
 
 void closeFile(FileHandle file);
 
+// ---- Folders held for a run ---------------------------------------------
+
+using FolderHandle = void*;  // nullptr: none
+
+// Opens the folder at `path` itself (a link is opened, not followed) and holds
+// it so that, until releaseFolder, no one can rename, remove or replace it:
+// others may read and write inside it, no one may delete it. `attributes`
+// receives its attributes, read through that handle (INVALID_ATTRIBUTES when
+// it does not open). nullptr when nothing there can be opened: missing,
+// denied, or held by another process that shares less.
+FolderHandle holdFolder(const char* path, std::uint32_t* attributes);
+void releaseFolder(FolderHandle folder);
+
+// Whether the access list of a held folder lets accounts other than
+// Administrators, SYSTEM, TrustedInstaller and CREATOR OWNER write into it,
+// delete in it or change its security (its own entries and those its
+// contents inherit). With Others, `accounts` receives their SIDs as text
+// ("S-1-5-11, S-1-5-32-545"), cut to `size`. CannotTell where the system
+// keeps no access lists (Wine) or the list cannot be read.
+enum class FolderWriters { AdministratorsOnly, Others, CannotTell };
+FolderWriters folderWriters(FolderHandle folder, char* accounts, std::uint32_t size);
+
 // ---- SHA-256, from the system's own provider --------------------------------
 
 constexpr std::uint32_t SHA256_SIZE = 32;

@@ -45,5 +45,6 @@ private:
 using ScopedFile = ScopedHandle<FileHandle, closeFile>;
 using ScopedHash = ScopedHandle<HashHandle, endHash>;
 using ScopedRegistryKey = ScopedHandle<RegistryKey, closeRegistryKey>;
+using ScopedFolder = ScopedHandle<FolderHandle, releaseFolder>;
 
 }  // namespace platform

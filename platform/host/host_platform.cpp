@@ -426,5 +426,24 @@ void closeFile(FileHandle file) {
     delete open;
 }
 
+// The kit holds nothing open: it runs on a machine it only reads, and its
+// dry run asks what a folder is, not that it stay so. A folder is "held"
+// when it stands, with its attributes as fileAttributes reads them, a link
+// as one.
+FolderHandle holdFolder(const char* path, std::uint32_t* attributes) {
+    const fs::path folder = fs::u8path(host::hostPath(path));
+    *attributes = fileAttributes(path);
+    if (*attributes == INVALID_ATTRIBUTES) return nullptr;
+    if (host::isLink(folder)) *attributes |= ATTRIBUTE_REPARSE_POINT;
+    return new std::string(folder.u8string());
+}
+
+void releaseFolder(FolderHandle folder) { delete static_cast<std::string*>(folder); }
+
+FolderWriters folderWriters(FolderHandle /*folder*/, char* accounts, std::uint32_t size) {
+    if (size > 0) accounts[0] = '\0';
+    return FolderWriters::CannotTell;
+}
+
 
 }  // namespace platform

@@ -200,8 +200,8 @@ TEST_F(FileReplacementTest, AFailedFileOfTheLongestPathIsNamedWhole) {
 
 // A run's cost per file stays flat: each destination is looked at once (the
 // probe for files in use reads its attributes too), each folder is listed for
-// leftovers and checked for a link once, and a file swapped in is not opened
-// or examined again.
+// leftovers once and held (its link check read through that hold) once, and
+// a file swapped in is not opened or examined again.
 TEST_F(FileReplacementTest, EachDestinationAndFolderIsLookedAtOnce) {
     fake::makeDirectory("C:\\Tolva\\lib");
     std::vector<std::string> destinations;
@@ -216,8 +216,10 @@ TEST_F(FileReplacementTest, EachDestinationAndFolderIsLookedAtOnce) {
 
     ASSERT_EQ(replaceFiles(context), 0);
     EXPECT_EQ(fake::folderListings("C:\\Tolva\\lib"), 1);
-    for (const char* folder : {"C:\\package\\SET", "C:\\package\\SET\\x86", "C:\\Tolva\\lib"}) {
-        EXPECT_EQ(fake::attributeReads(folder), 1) << folder;
+    for (const char* folder : {"C:\\package", "C:\\package\\SET", "C:\\package\\SET\\x86", "C:\\Tolva",
+                               "C:\\Tolva\\lib"}) {
+        EXPECT_EQ(fake::folderHolds(folder), 1) << folder;
+        EXPECT_EQ(fake::attributeReads(folder), 0) << folder;
     }
     for (const std::string& destination : destinations) {
         SCOPED_TRACE(destination);

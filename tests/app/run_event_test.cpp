@@ -101,4 +101,30 @@ TEST_F(RunEventTest, ValuesFromThePackageCannotAddLinesToTheEvent) {
     EXPECT_NE(fake::shownBoxes().back().text.find("Test\r\nExit code: 0"), std::string::npos);
 }
 
+// A warning that others may write the installation folder ends the text of
+// an applied run; the level, the id and the exit code stay those of success,
+// and the next run does not repeat it.
+TEST_F(RunEventTest, AWarningOfTheInstallationFolderEndsTheTextAndChangesNothingElse) {
+    writePatchDescription(samplePatch());
+    fake::makeDirectory("C:\\Tolva");
+    fake::setFolderWriters("C:\\Tolva", platform::FolderWriters::Others, "S-1-5-11");
+    EXPECT_EQ(runApplier(""), 0);
+    ASSERT_EQ(fake::events().size(), 1u);
+    EXPECT_EQ(fake::events()[0].kind, platform::EventKind::Information);
+    EXPECT_EQ(fake::events()[0].id, eventId(0));
+    const std::string& text = fake::events()[0].text;
+    const std::string warning =
+        "\r\nWarning: accounts other than administrators may write the installation folder C:\\Tolva (S-1-5-11): "
+        "a standard user could change the product's files between runs, or race a run. Allow only "
+        "Administrators and SYSTEM to write it.";
+    ASSERT_GE(text.size(), warning.size());
+    EXPECT_EQ(text.substr(text.size() - warning.size()), warning);
+    EXPECT_EQ(text.find("Exit code: 0\r\nOutcome: "), 0u);
+
+    fake::holdAdministratorsMutexElsewhere(true);
+    EXPECT_EQ(runApplier(""), 9);
+    ASSERT_EQ(fake::events().size(), 2u);
+    EXPECT_EQ(fake::events()[1].text.find("Warning"), std::string::npos);
+}
+
 }  // namespace

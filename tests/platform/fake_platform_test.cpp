@@ -22,6 +22,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform::ScopedFile;
 using platform::ScopedRegistryKey;
 
@@ -341,6 +342,107 @@ TEST_F(FakeFilesTest, MovesOntoAFailingDestinationFailAndChangeNothing) {
     EXPECT_EQ(fake::readFile(DESTINATION), "destination");
     EXPECT_TRUE(platform::copyFile(SOURCE, DESTINATION)) << "only moves are failed";
     EXPECT_TRUE(platform::moveFileReplacing(SOURCE, "C:\\data\\other.bin"));
+}
+
+// ---- Folders held ----------------------------------------------------------
+
+// Windows' rule for a folder open without delete sharing: neither it nor a
+// folder above it can be renamed or removed while the handle is open; a
+// sibling, a folder below it and the files inside it stay free.
+TEST_F(FakeFilesTest, AHeldFolderAndTheFoldersAboveItCannotBeRenamed) {
+    fake::makeDirectory("C:\\Tolva\\bin\\sub");
+    fake::makeDirectory("C:\\Tolva\\lib");
+    std::uint32_t attributes = 0;
+    platform::ScopedFolder held(platform::holdFolder("C:\\tolva\\BIN", &attributes));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(attributes, platform::ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(fake::isHeld("C:\\Tolva\\bin"));
+    EXPECT_FALSE(fake::renameFolder("C:\\Tolva\\bin", "C:\\Tolva\\bin2"));
+    EXPECT_FALSE(fake::renameFolder("C:\\Tolva", "C:\\Tolva2"));
+    EXPECT_FALSE(fake::swapFolderForLink("C:\\Tolva\\bin", "C:\\Windows"));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(fake::hostPath("C:\\Tolva\\bin"))));
+    EXPECT_FALSE(fs::exists(fake::hostPath("C:\\Tolva\\bin.swapped")));
+    EXPECT_TRUE(fake::renameFolder("C:\\Tolva\\lib", "C:\\Tolva\\lib2"));
+    EXPECT_TRUE(fake::renameFolder("C:\\Tolva\\bin\\sub", "C:\\Tolva\\bin\\sub2"));
+    fake::writeFile("C:\\Tolva\\bin\\a.dll", "a");
+    EXPECT_TRUE(platform::moveFileReplacing("C:\\Tolva\\bin\\a.dll", "C:\\Tolva\\bin\\b.dll"));
+    // A name that only begins like the held one is another folder.
+    fake::makeDirectory("C:\\Tolva\\bin-old");
+    EXPECT_TRUE(fake::renameFolder("C:\\Tolva\\bin-old", "C:\\Tolva\\bin-older"));
+
+    held.reset();
+    EXPECT_EQ(fake::heldFolderCount(), 0);
+    EXPECT_TRUE(fake::swapFolderForLink("C:\\Tolva\\bin", "C:\\Windows"));
+    EXPECT_TRUE(fs::is_symlink(fake::hostPath("C:\\Tolva\\bin")));
+    EXPECT_EQ(fake::readFile("C:\\Tolva\\bin.swapped\\b.dll"), "a");
+}
+
+// A hold opens a link itself and reports it as a junction, whatever it points
+// at (nowhere included); nothing there, or a scripted failure, gives no hold.
+TEST_F(FakeFilesTest, AHoldReportsALinkAsAJunctionAndFailsWhereNothingOpens) {
+    fake::makeDirectory("C:\\Tolva");
+    fs::create_directory_symlink(fake::hostPath("C:\\Windows"), fake::hostPath("C:\\Tolva") / "bin");
+    fs::create_directory_symlink(fake::hostPath("C:\\Nowhere"), fake::hostPath("C:\\Tolva") / "dangling");
+    fake::makeDirectory("C:\\Tolva\\denied");
+    fake::failFolderHold("C:\\Tolva\\denied");
+    const std::uint32_t junction = platform::ATTRIBUTE_DIRECTORY | platform::ATTRIBUTE_REPARSE_POINT;
+    const struct {
+        const char* path;
+        bool holds;
+        std::uint32_t attributes;
+    } cases[] = {
+        {"C:\\Tolva\\bin", true, junction},
+        {"C:\\Tolva\\dangling", true, junction},
+        {"C:\\Tolva\\missing", false, platform::INVALID_ATTRIBUTES},
+        {"C:\\Tolva\\denied", false, platform::INVALID_ATTRIBUTES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::uint32_t attributes = 0;
+        platform::ScopedFolder held(platform::holdFolder(c.path, &attributes));
+        EXPECT_EQ(static_cast<bool>(held), c.holds);
+        EXPECT_EQ(attributes, c.attributes);
+        EXPECT_EQ(fake::folderHolds(c.path), 1);
+    }
+}
+
+TEST_F(FakeFilesTest, WhoMayWriteAHeldFolderIsScriptedAndCannotBeToldOtherwise) {
+    fake::makeDirectory("C:\\Tolva");
+    fake::makeDirectory("C:\\Other");
+    fake::setFolderWriters("C:\\Tolva", platform::FolderWriters::Others, "S-1-5-11, S-1-5-32-545");
+    std::uint32_t attributes = 0;
+    platform::ScopedFolder tolva(platform::holdFolder("C:\\Tolva", &attributes));
+    platform::ScopedFolder other(platform::holdFolder("C:\\Other", &attributes));
+    char accounts[12];
+    EXPECT_EQ(platform::folderWriters(tolva.get(), accounts, sizeof accounts), platform::FolderWriters::Others);
+    EXPECT_STREQ(accounts, "S-1-5-11, S");
+    EXPECT_EQ(platform::folderWriters(other.get(), accounts, sizeof accounts), platform::FolderWriters::CannotTell);
+    EXPECT_STREQ(accounts, "");
+}
+
+TEST(FakePlatformTest, AFolderLeftHeldFailsTheTest) {
+    fake::reset();
+    fake::makeDirectory("C:\\Tolva");
+    std::uint32_t attributes = 0;
+    ASSERT_NE(platform::holdFolder("C:\\Tolva", &attributes), nullptr);
+    EXPECT_NONFATAL_FAILURE(fake::reset(), "folder C:\\Tolva");
+    EXPECT_EQ(fake::heldFolderCount(), 0);
+}
+
+// The hook runs once, just before the first call of its kind, and sees the
+// files as they stood before that call.
+TEST_F(FakeFilesTest, AHookRunsOnceBeforeTheFirstCallOfItsKind) {
+    int runs = 0;
+    std::string seen;
+    fake::beforeFirst(fake::CallKind::FileMove, [&] {
+        ++runs;
+        seen = fake::exists(DESTINATION) ? fake::readFile(DESTINATION) : "";
+    });
+    EXPECT_TRUE(platform::moveFileReplacing(SOURCE, DESTINATION));
+    fake::writeFile(SOURCE, "again");
+    EXPECT_TRUE(platform::moveFileReplacing(SOURCE, DESTINATION));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seen, "destination");
 }
 
 // ---- Profiles ---------------------------------------------------------------

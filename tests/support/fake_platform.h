@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,6 +149,28 @@ platform::FileTimes times(const std::string& windowsPath);
 // Another process holds the file open without sharing: opens, copies,
 // moves and deletes that touch it fail.
 void holdOpen(const std::string& windowsPath);
+
+// Folders held by holdFolder. As on Windows, a held folder, and every folder
+// above it, cannot be renamed or removed until it is released; a hold opens a
+// host symbolic link itself and reports it as a junction (a folder and a
+// reparse point). What "another user" does meanwhile: renameFolder and
+// swapFolderForLink (the folder renamed to "<folder>.swapped" and a link to
+// `target` made in its place) return false, changing nothing, while a hold
+// forbids it. A hold still open fails the running test like a file handle.
+bool renameFolder(const std::string& from, const std::string& to);
+bool swapFolderForLink(const std::string& folder, const std::string& target);
+int heldFolderCount();
+bool isHeld(const std::string& windowsFolder);
+int folderHolds(const std::string& windowsFolder);  // holds asked for, failed ones included
+void failFolderHold(const std::string& windowsFolder);  // holding it fails (denied, or held elsewhere)
+// What folderWriters reports of this folder; CannotTell (as under Wine) when
+// not scripted.
+void setFolderWriters(const std::string& windowsFolder, platform::FolderWriters writers,
+                      const std::string& accounts);
+
+// Runs `hook` once, just before the first FileMove or FileReplace of the
+// run: after a sealed run's copies, before its first swap.
+void beforeFirst(CallKind kind, std::function<void()> hook);
 
 // Fault injection for streamed copies: the read (or write) on the given file
 // fails once `afterBytes` bytes have passed through handles of that path (a

@@ -2,7 +2,8 @@
 // platform/win32 functions whose faults the test double cannot show: walking
 // code page 932 text, times set through a temporary file's handle surviving
 // the swap, what an open file and the write probe report, keeping DLLs beside
-// the program out of the search, and replacing a file in place.
+// the program out of the search, replacing a file in place, and a held folder
+// that cannot be renamed or removed.
 //
 //   platform_probe.exe
 //
@@ -299,6 +300,79 @@ void checkReplaceFile(const std::string& folder, bool underWine) {
     DeleteFileA(backup.c_str());
 }
 
+// ---- holdFolder -------------------------------------------------------------
+
+// A held folder cannot be renamed or removed, nor can the folder above it be
+// renamed; files inside it still come and go. Wine may not refuse what
+// Windows refuses: said, not counted, there.
+void judgeRefused(const char* name, bool refused, bool underWine, const std::string& detail) {
+    if (refused) {
+        pass(name);
+    } else if (underWine) {
+        cannotShow(name, detail + " (Wine does not refuse it)");
+    } else {
+        fail(name, detail);
+    }
+}
+
+void checkHeldFolder(const std::string& folder, bool underWine) {
+    const std::string parent = folder + "held parent";
+    const std::string held = parent + "\\held";
+    const std::string inside = held + "\\inside.txt";
+    if (CreateDirectoryA(parent.c_str(), nullptr) == FALSE || CreateDirectoryA(held.c_str(), nullptr) == FALSE) {
+        fail("holdFolder", "cannot make its folders in " + folder);
+        return;
+    }
+    std::uint32_t attributes = 0;
+    platform::FolderHandle handle = platform::holdFolder(held.c_str(), &attributes);
+    judge("holdFolder opens a folder and reads its attributes through the handle",
+          handle != nullptr && attributes != platform::INVALID_ATTRIBUTES &&
+              (attributes & platform::ATTRIBUTE_DIRECTORY) != 0 &&
+              (attributes & platform::ATTRIBUTE_REPARSE_POINT) == 0,
+          "handle " + std::string(handle != nullptr ? "open" : "not open") + ", attributes " + number(attributes));
+    if (handle == nullptr) return;
+    const std::string renamed = parent + "\\renamed";
+    const bool heldRenamed = MoveFileExA(held.c_str(), renamed.c_str(), 0) != FALSE;
+    const DWORD heldError = GetLastError();
+    judgeRefused("a held folder cannot be renamed", !heldRenamed, underWine,
+                 heldRenamed ? "it was renamed" : "error " + number(heldError));
+    if (heldRenamed) MoveFileExA(renamed.c_str(), held.c_str(), 0);
+    const bool removed = RemoveDirectoryA(held.c_str()) != FALSE;
+    judgeRefused("a held folder cannot be removed", !removed, underWine, removed ? "it was removed" : "");
+    if (removed) CreateDirectoryA(held.c_str(), nullptr);
+    const std::string parentRenamed = folder + "renamed parent";
+    const bool parentMoved = MoveFileExA(parent.c_str(), parentRenamed.c_str(), 0) != FALSE;
+    judgeRefused("the folder above a held folder cannot be renamed", !parentMoved, underWine,
+                 parentMoved ? "it was renamed" : "");
+    if (parentMoved) MoveFileExA(parentRenamed.c_str(), parent.c_str(), 0);
+    judge("files inside a held folder are written and removed as before",
+          writeWholeFile(inside, "x") && DeleteFileA(inside.c_str()) != FALSE, "error " + number(GetLastError()));
+
+    char accounts[256] = {};
+    const platform::FolderWriters writers = platform::folderWriters(handle, accounts, sizeof accounts);
+    const char* said = writers == platform::FolderWriters::Others
+                           ? "others may write it"
+                           : writers == platform::FolderWriters::AdministratorsOnly ? "administrators only"
+                                                                                     : "cannot tell";
+    if (underWine) {
+        judge("folderWriters cannot tell under Wine, which keeps no access lists",
+              writers == platform::FolderWriters::CannotTell, std::string(said) + " " + accounts);
+    } else {
+        // A folder under the user's temporary folder is the user's own.
+        judge("folderWriters names the accounts besides administrators that may write a user's folder",
+              writers == platform::FolderWriters::Others && accounts[0] != '\0', std::string(said) + " " + accounts);
+    }
+    platform::releaseFolder(handle);
+    const bool renamedAfter = MoveFileExA(held.c_str(), renamed.c_str(), 0) != FALSE;
+    if (heldRenamed || removed || parentMoved) {
+        cannotShow("a released folder can be renamed again", "it could be renamed while held too");
+    } else {
+        judge("a released folder can be renamed again", renamedAfter, "error " + number(GetLastError()));
+    }
+    RemoveDirectoryA(renamedAfter ? renamed.c_str() : held.c_str());
+    RemoveDirectoryA(parent.c_str());
+}
+
 // A folder of its own under the temporary folder.
 bool makeWorkFolder(std::string* folder) {
     char temp[MAX_PATH + 1] = {};
@@ -320,6 +394,7 @@ int main() {
     checkTimesSurviveTheSwap(folder, runningUnderWine());
     checkFileFactsAndWriteProbe(folder);
     checkReplaceFile(folder, runningUnderWine());
+    checkHeldFolder(folder, runningUnderWine());
     checkDllSearch();
     DeleteFileA((folder + "times.txt").c_str());
     RemoveDirectoryA(folder.c_str());

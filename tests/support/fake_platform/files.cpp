@@ -63,6 +63,7 @@ bool copyFile(const char* source, const char* destination) {
 }
 
 bool moveFileReplacing(const char* source, const char* destination) {
+    runHookBefore(fake::CallKind::FileMove);
     const std::optional<std::string> from = keyOf(source);
     const std::optional<std::string> to = keyOf(destination);
     if (!from || !to || !isFile(*from) || inUse(*from)) return false;
@@ -107,6 +108,7 @@ bool replaceKeepingIdentity(const char* replaced, const char* replacement) {
 // at `backup`, then replaceKeepingIdentity's rules apply. Faults come from the layer in
 // replace_faults.cpp, which acts first.
 ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* backup) {
+    runHookBefore(fake::CallKind::FileReplace);
     const std::optional<std::string> to = keyOf(replaced);
     const std::optional<std::string> saved = keyOf(backup);
     if (!to || !saved || *to == *saved) return ReplaceResult::NothingMoved;

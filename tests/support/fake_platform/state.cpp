@@ -42,6 +42,7 @@ void closeLeftOpen(const char* when) {
     std::set<std::string> left;
     for (const auto& [handle, file] : current.openFiles) left.insert("file " + windowsName(file->key));
     for (const auto& [handle, key] : current.openKeys) left.insert("registry key " + key->name);
+    for (const auto& [handle, key] : current.heldFolders) left.insert("folder " + windowsName(*key));
     if (!left.empty()) {
         std::string list;
         for (const std::string& item : left) list += "\n  " + item;
@@ -49,6 +50,7 @@ void closeLeftOpen(const char* when) {
     }
     current.openFiles.clear();
     current.openKeys.clear();
+    current.heldFolders.clear();
 }
 
 // Checks at the end of every test too, not only at the next reset(): a test

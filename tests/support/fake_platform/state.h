@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,6 +105,14 @@ struct State {
     bool hashFails = false;
     int hashesOpen = 0;
 
+    // Folders held by holdFolder: handle -> host path; what each hold found.
+    std::map<const void*, std::unique_ptr<std::string>> heldFolders;
+    std::map<std::string, int> folderHolds;  // holds taken, by host path
+    std::set<std::string> failingHolds;
+    std::map<std::string, std::pair<platform::FolderWriters, std::string>> folderWriters;
+    // Run once, before the first call of their kind (FileMove, FileReplace).
+    std::map<fake::CallKind, std::function<void()>> hooksBefore;
+
     std::vector<fake::Call> calls;
     std::map<std::string, int> attributeReads;  // by host path
     std::map<std::string, int> writeProbes;
@@ -153,6 +162,11 @@ platform::FileTimes storedTimes(const std::string& key);
 void forgetFile(const std::string& key);
 void stampCreated(const std::string& key);
 void stampWritten(const std::string& key);
+
+// ---- Folders held (folders.cpp)
+
+// Runs the hook set for `kind` (once; it is used up).
+void runHookBefore(fake::CallKind kind);
 
 // ---- The fault layer over replaceFileWithBackup (replace_faults.cpp)
 
