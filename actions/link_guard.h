@@ -3,8 +3,9 @@
 // without privilege, a symbolic link or a mount point) leads anywhere: a
 // source read through it could be any file the administrator may read, a
 // destination written through it any file he may write. Such an entry is not
-// replaced, sealed or not; neither is one whose source or destination is
-// itself a link. The check reads attributes by path, each folder once per
+// replaced; neither is one whose source or destination is itself a link. In a
+// sealed package a link on the way to a source ends the run as a package
+// altered since it was built. The check reads attributes by path, each folder once per
 // run: a folder swapped for a link after it is a race that only the seal
 // (for sources) closes.
 #pragma once
@@ -28,3 +29,9 @@ bool linkOnTheWay(const char* base, const char* path, std::uint32_t pathAttribut
 // (whose attributes the run has read), passes through a link.
 bool planFollowsLink(const PatchContext& context, const FilePlan& plan, std::uint32_t destinationAttributes,
                      RunFolders& folders);
+
+// The two halves: in a sealed package a link on the way to a source is a
+// change to the package (14), one on the way to a destination is not (2).
+bool sourceFollowsLink(const PatchContext& context, const FilePlan& plan, RunFolders& folders);
+bool destinationFollowsLink(const PatchContext& context, const FilePlan& plan, std::uint32_t destinationAttributes,
+                            RunFolders& folders);

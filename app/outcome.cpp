@@ -31,6 +31,7 @@ enum MessageId : unsigned {
     MESSAGE_REGISTRY_FAILED = 21,
     MESSAGE_RECORD_NOT_WRITTEN = 22,
     MESSAGE_PACKAGE_ALTERED = 23,
+    MESSAGE_PACKAGE_IN_USE = 24,
 };
 
 enum class Argument {
@@ -46,6 +47,7 @@ enum class Argument {
     FailedRegistryValue,
     ProductIniPath,
     AlteredFile,
+    BusyFile,
 };
 
 struct Row {
@@ -71,6 +73,8 @@ constexpr Row ROWS[] = {
     {RESULT_REGISTRY_FAILED, EXIT_REGISTRY_FAILED, MESSAGE_REGISTRY_FAILED, Argument::FailedRegistryValue, Argument::None},
     {RESULT_RECORD_NOT_WRITTEN, EXIT_RECORD_NOT_WRITTEN, MESSAGE_RECORD_NOT_WRITTEN, Argument::ProductName, Argument::ProductIniPath},
     {RESULT_PACKAGE_ALTERED, EXIT_PACKAGE_ALTERED, MESSAGE_PACKAGE_ALTERED, Argument::AlteredFile, Argument::None},
+    // Held, not changed: a later run may go through, as when a destination is in use.
+    {RESULT_PACKAGE_IN_USE, EXIT_PRODUCT_RUNNING, MESSAGE_PACKAGE_IN_USE, Argument::BusyFile, Argument::None},
 };
 
 const Row* findRow(ResultCode code) {
@@ -129,6 +133,7 @@ const char* argumentText(Argument argument, const WorkTexts& work, const PatchCo
         case Argument::FailedRegistryValue: return failedRegistryValue;
         case Argument::ProductIniPath: return context.productIniPath;
         case Argument::AlteredFile: return alteredFile;
+        case Argument::BusyFile: return busyFile;
     }
     return nullptr;
 }

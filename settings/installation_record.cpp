@@ -11,8 +11,8 @@ namespace {
 
 // Reads a key the record must hold; refuses it when missing, undecodable or empty.
 template <std::size_t N>
-void readRequired(const keys::SettingKey& key, const char* iniPath, char (&output)[N]) {
-    LoadFault fault = readKeyFault(key, iniPath, output);
+void readRequired(const keys::SettingKey& key, const ProfileFile& record, char (&output)[N]) {
+    LoadFault fault = readKeyFault(key, record, output);
     if (fault.reason == LoadReason::None && output[0] == '\0') fault.reason = LoadReason::Empty;
     if (fault.reason != LoadReason::None) throw fault;
 }
@@ -73,13 +73,19 @@ void loadInstallationRecord(PatchContext& context) {
     copyText(context.productIniPath, recordPath);
 
     if (!fileExists(context.productIniPath)) refuseLoad(LoadReason::NotInstalled);
+    // Read once, whole, like the description; one that cannot be read reads
+    // as empty, as the profile calls read it.
+    ProfileFile record;
+    if (readProfileFile(context.productIniPath, &record) == WholeRead::TooLarge) {
+        refuseLoad(LoadReason::RecordTooLarge);
+    }
 
-    readRequired(keys::record::VERSION, context.productIniPath, context.installedVersion);
-    readKey(keys::record::PLATFORM, context.productIniPath, context.platform);
-    context.installedSpNo = readNumberKey(keys::record::SPNO651, context.productIniPath);
-    context.installedPtNo = readNumberKey(keys::record::PTNO, context.productIniPath);
-    readKey(keys::record::VORN_INST, context.productIniPath, context.editionMarker);
-    readRequired(keys::record::DIR, context.productIniPath, context.installDir);
+    readRequired(keys::record::VERSION, record, context.installedVersion);
+    readKey(keys::record::PLATFORM, record, context.platform);
+    context.installedSpNo = readNumberKey(keys::record::SPNO651, record);
+    context.installedPtNo = readNumberKey(keys::record::PTNO, record);
+    readKey(keys::record::VORN_INST, record, context.editionMarker);
+    readRequired(keys::record::DIR, record, context.installDir);
 
     completeDestinations(context);
 }

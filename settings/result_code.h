@@ -23,3 +23,6 @@ constexpr ResultCode RESULT_REGISTRY_FAILED = 30;
 constexpr ResultCode RESULT_RECORD_NOT_WRITTEN = 40;
 // The package differs from what its executable's seal vouches for.
 constexpr ResultCode RESULT_PACKAGE_ALTERED = 50;
+// A file of the package is held by another process (a scanner, a reader):
+// nothing is wrong with the package, and a later run may go through.
+constexpr ResultCode RESULT_PACKAGE_IN_USE = 51;

@@ -32,7 +32,7 @@
 //     writing; files that the platform creates or writes get times from the
 //     double's clock, later than any default; reads and writes change no time.
 //
-// Profile calls read and write the mapped files through platform/profile_text.h;
+// Profile writes change the mapped files through platform/profile_text.h;
 // a file name without a folder lives in the Windows directory.
 //
 // Everything else is scripted: the module path, the Windows directory, the
@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -178,6 +179,12 @@ std::vector<std::uint32_t> writeSizes(const std::string& windowsPath);
 int attributeReads(const std::string& windowsPath);
 int writeProbes(const std::string& windowsPath);
 int folderListings(const std::string& windowsFolder);
+// Opens for reading of a path (openFileForReading, openFileSharingReads),
+// tried, whether they opened or not.
+int readOpens(const std::string& windowsPath);
+// Runs `action` once, right after the next open for reading of the path
+// succeeds: a test changes the machine between a check and what follows.
+void afterOpen(const std::string& windowsPath, std::function<void()> action);
 
 // Handles still open (should be 0 after every stage).
 int openFileCount();

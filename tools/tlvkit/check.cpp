@@ -252,6 +252,19 @@ int reportAlteredPackage(const Io& io, const fs::path& package, const std::strin
     return EXIT_PACKAGE_ALTERED;
 }
 
+int reportPackageInUse(const Io& io, const fs::path& package, const std::string& busy, bool json) {
+    if (json) {
+        io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package))) << ",\"seal\":\"in use\",\"inUse\":"
+               << jsonDisplay(busy) << ",\"exitCode\":" << EXIT_PRODUCT_RUNNING << "}\n";
+        return EXIT_PRODUCT_RUNNING;
+    }
+    io.out << "Package       " << textOf(fs::absolute(package)) << "\n";
+    io.out << "Seal          not checked: " << displayText(busy)
+           << " is held by another program; the applier changes nothing and says the file is in use\n";
+    io.out << "\nExit code " << EXIT_PRODUCT_RUNNING << ": a file of the package is in use; run again once it is let go\n";
+    return EXIT_PRODUCT_RUNNING;
+}
+
 int runCheck(const CheckOptions& options, const Io& io) {
     const fs::path package = pathOf(options.package);
     const fs::path record = pathOf(options.record);
@@ -284,6 +297,8 @@ int runCheck(const CheckOptions& options, const Io& io) {
     // that then stops at a registry value or the record.
     const bool reachesFiles = run.stage != Stage::Loading && run.stage != Stage::Preconditions;
     if (altered.empty() && reachesFiles) altered = brokenAtFiles(seal, context, run.files);
+    const std::string busy = inUseFirst(seal, reachesFiles ? &context : nullptr, altered);
+    if (!busy.empty()) return reportPackageInUse(io, package, busy, options.json);
     if (!altered.empty()) return reportAlteredPackage(io, package, altered, options.json);
     const LanguageOutcome& chosen = japanese ? run.japanese : run.english;
     const LanguageOutcome& other = japanese ? run.english : run.japanese;

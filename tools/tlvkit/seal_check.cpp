@@ -1,12 +1,15 @@
 #include "tools/tlvkit/seal_check.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
 #include <set>
 
 #include "platform/host/code_page.h"
+#include "platform/host/file_attributes.h"
 #include "seal/file_digest.h"
 #include "seal/seal_record.h"
 #include "tools/tlvkit/file_io.h"
@@ -51,6 +54,33 @@ std::vector<std::string> filesUnderSet(const fs::path& folder) {
     return names;
 }
 
+// A folder between `folder` and `path` (below `folder`), or `path` itself, is a link.
+bool throughLink(const fs::path& folder, const fs::path& path) {
+    fs::path walked = folder;
+    for (const fs::path& part : path.lexically_relative(folder)) {
+        walked /= part;
+        if (host::isLink(walked)) return true;
+    }
+    return false;
+}
+
+// Another process holds the file so that the applier's open, which lets
+// others only read, fails with a sharing or lock violation. Only Windows
+// tells; elsewhere no process can hold a file so.
+bool heldElsewhere(const fs::path& path) {
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file != nullptr) {
+        std::fclose(file);
+        return false;
+    }
+    return _doserrno == 32 || _doserrno == 33;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 }  // namespace
 
 fs::path packageFolderOf(const fs::path& package) {
@@ -78,8 +108,17 @@ SealVerdict verifySeal(const fs::path& folder) {
         return verdict;
     }
     verdict.files = entries.size();
+    for (const std::string& name : {std::string(SEAL_RECORD_FILE_NAME), std::string(DESCRIPTION_FILE_NAME)}) {
+        if (heldElsewhere(folder / pathOf(name))) verdict.inUse.push_back(name);
+    }
     for (const SealEntry& entry : entries) {
         const std::optional<fs::path> path = hostPathOf(folder, entry.name);
+        if (path && heldElsewhere(*path)) verdict.inUse.push_back(entry.name);
+        if (path && entry.name.rfind("SET\\", 0) == 0 && throughLink(folder, *path)) {
+            verdict.linked.push_back(entry.name);
+            verdict.differences.push_back(entry.name);
+            continue;
+        }
         const std::optional<FileDigest> read = path ? digestOfHostFile(*path) : std::nullopt;
         std::error_code error;
         if (!read || read->size != entry.size || !sameDigest(read->digest, entry.digest)) {
@@ -104,9 +143,34 @@ std::string brokenBeforeLoading(const SealVerdict& verdict) {
     return "";
 }
 
+namespace {
+
+// The first source the staging finds reached through a link; "" when an
+// entry refused before copying comes first, or none is.
+std::string firstLinkedSource(const SealVerdict& verdict, const PatchContext& context,
+                              const std::vector<FileVerdict>& files) {
+    std::vector<SealEntry> linked;
+    for (const std::string& name : verdict.linked) {
+        SealEntry entry;
+        entry.name = name;
+        linked.push_back(entry);
+    }
+    for (std::size_t i = 0; i < context.files.size(); ++i) {
+        const std::string name = std::string("SET\\") + context.platform + "\\" + context.files[i].sourceName;
+        if (findSealEntry(linked, name.c_str()) != nullptr) return name;
+        if (i < files.size() && !files[i].problem.empty() && files[i].refusedBeforeCopying) return "";
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string brokenAtFiles(const SealVerdict& verdict, const PatchContext& context,
                           const std::vector<FileVerdict>& files) {
     if (!verdict.sealed) return "";
+    // Links are found while the entries are staged, before any is copied.
+    const std::string linked = firstLinkedSource(verdict, context, files);
+    if (!linked.empty()) return linked;
     for (const FileVerdict& file : files) {
         if (!file.problem.empty() && file.refusedBeforeCopying) return "";
     }
@@ -122,6 +186,29 @@ std::string brokenAtFiles(const SealVerdict& verdict, const PatchContext& contex
         // An entry is copied before its source is compared with the seal.
         if (i < files.size() && !files[i].problem.empty()) return "";
         if (findSealEntry(differing, name.c_str()) != nullptr) return name;
+    }
+    return "";
+}
+
+std::string inUseFirst(const SealVerdict& verdict, const PatchContext* context, const std::string& altered) {
+    if (!verdict.sealed) return "";
+    const auto held = [&verdict](const std::string& name) {
+        return std::find(verdict.inUse.begin(), verdict.inUse.end(), name) != verdict.inUse.end();
+    };
+    // The record is read first, then the description; each is found in use
+    // before it can be found changed.
+    for (const char* name : {SEAL_RECORD_FILE_NAME, DESCRIPTION_FILE_NAME}) {
+        if (held(name)) return name;
+        if (altered == name) return "";
+    }
+    // A link is found while the entries are staged, before any source is opened.
+    if (context == nullptr || std::find(verdict.linked.begin(), verdict.linked.end(), altered) != verdict.linked.end()) {
+        return "";
+    }
+    for (const FileEntry& entry : context->files) {
+        const std::string name = std::string("SET\\") + context->platform + "\\" + entry.sourceName;
+        if (name == altered) return "";
+        if (held(name)) return name;
     }
     return "";
 }
