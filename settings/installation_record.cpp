@@ -49,6 +49,15 @@ void copyProductName(const Product& product, char (&name)[PATH_FIELD]) {
     }
 }
 
+// The record, read once, whole, like the description; one that is there but
+// cannot be read reads as empty, as the profile calls read it.
+ProfileFile readRecord(const char* path) {
+    if (!fileExists(path)) refuseLoad(LoadReason::NotInstalled);
+    ProfileFile record;
+    if (readProfileFile(path, &record) == WholeRead::TooLarge) refuseLoad(LoadReason::RecordTooLarge);
+    return record;
+}
+
 }  // namespace
 
 void loadInstallationRecord(PatchContext& context) {
@@ -72,13 +81,7 @@ void loadInstallationRecord(PatchContext& context) {
     if (!recordPathFits) refuseLoad(LoadReason::RecordPathTooLong);
     copyText(context.productIniPath, recordPath);
 
-    if (!fileExists(context.productIniPath)) refuseLoad(LoadReason::NotInstalled);
-    // Read once, whole, like the description; one that cannot be read reads
-    // as empty, as the profile calls read it.
-    ProfileFile record;
-    if (readProfileFile(context.productIniPath, &record) == WholeRead::TooLarge) {
-        refuseLoad(LoadReason::RecordTooLarge);
-    }
+    const ProfileFile record = readRecord(context.productIniPath);
 
     readRequired(keys::record::VERSION, record, context.installedVersion);
     readKey(keys::record::PLATFORM, record, context.platform);

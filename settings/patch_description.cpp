@@ -97,6 +97,19 @@ ProfileFile readDescription(const PatchContext& context) {
     return description;
 }
 
+// The module's name and the boxes' title in the interface language.
+void readNames(PatchContext& context, const ProfileFile& description) {
+    const std::uint16_t language = platform::userInterfaceLanguage();
+    if (language == platform::LANGUAGE_JAPANESE) {
+        readKey(keys::description::MODULE_NM, description, context.moduleName);
+        readKey(keys::description::TITLE_NM, description, context.title);
+    } else if (language == platform::LANGUAGE_ENGLISH_US) {
+        readKey(keys::description::MODULE_NM_E, description, context.moduleName);
+        readKey(keys::description::TITLE_NM_E, description, context.title);
+    }
+    if (context.title[0] == '\0') copyText(context.title, context.moduleName);
+}
+
 }  // namespace
 
 void loadPatchDescription(PatchContext& context, const ProfileFile* checked) {
@@ -115,15 +128,7 @@ void loadPatchDescription(PatchContext& context, const ProfileFile* checked) {
     readKey(keys::description::TARGET, description, context.target);
     context.moduleType = readNumberKey(keys::description::MODULE_TYPE, description);
 
-    const std::uint16_t language = platform::userInterfaceLanguage();
-    if (language == platform::LANGUAGE_JAPANESE) {
-        readKey(keys::description::MODULE_NM, description, context.moduleName);
-        readKey(keys::description::TITLE_NM, description, context.title);
-    } else if (language == platform::LANGUAGE_ENGLISH_US) {
-        readKey(keys::description::MODULE_NM_E, description, context.moduleName);
-        readKey(keys::description::TITLE_NM_E, description, context.title);
-    }
-    if (context.title[0] == '\0') copyText(context.title, context.moduleName);
+    readNames(context, description);
 
     readKey(keys::description::VERSION, description, context.version);
     readKey(keys::description::VERSION_DISP, description, context.versionDisp);

@@ -64,6 +64,11 @@ bool throughLink(const fs::path& folder, const fs::path& path) {
     return false;
 }
 
+// A file under SET reached through a link below the package folder, or a link itself.
+bool linkedSource(const fs::path& folder, const std::string& name, const fs::path& path) {
+    return name.rfind("SET\\", 0) == 0 && throughLink(folder, path);
+}
+
 // Another process holds the file so that the applier's open, which lets
 // others only read, fails with a sharing or lock violation. Only Windows
 // tells; elsewhere no process can hold a file so.
@@ -79,6 +84,24 @@ bool heldElsewhere(const fs::path& path) {
     (void)path;
     return false;
 #endif
+}
+
+// One file the record names: held elsewhere, reached through a link, or
+// not as sealed.
+void judgeEntry(const fs::path& folder, const SealEntry& entry, SealVerdict* verdict) {
+    const std::optional<fs::path> path = hostPathOf(folder, entry.name);
+    if (path && heldElsewhere(*path)) verdict->inUse.push_back(entry.name);
+    if (path && linkedSource(folder, entry.name, *path)) {
+        verdict->linked.push_back(entry.name);
+        verdict->differences.push_back(entry.name);
+        return;
+    }
+    const std::optional<FileDigest> read = path ? digestOfHostFile(*path) : std::nullopt;
+    std::error_code error;
+    if (!read || read->size != entry.size || !sameDigest(read->digest, entry.digest)) {
+        verdict->differences.push_back(entry.name);
+        if (!path || !fs::exists(*path, error)) verdict->missing.push_back(entry.name);
+    }
 }
 
 }  // namespace
@@ -98,6 +121,11 @@ SealVerdict verifySeal(const fs::path& folder) {
     verdict.sealed = std::any_of(std::begin(expected), std::end(expected), [](unsigned char b) { return b != 0; });
     if (!verdict.sealed) return verdict;
 
+    // Held, the record cannot be read: the applier stops there with 3.
+    if (heldElsewhere(folder / SEAL_RECORD_FILE_NAME)) {
+        verdict.inUse.push_back(SEAL_RECORD_FILE_NAME);
+        return verdict;
+    }
     const std::optional<std::string> record = readFileBytes(folder / SEAL_RECORD_FILE_NAME);
     unsigned char actual[platform::SHA256_SIZE];
     std::vector<SealEntry> entries;
@@ -108,24 +136,7 @@ SealVerdict verifySeal(const fs::path& folder) {
         return verdict;
     }
     verdict.files = entries.size();
-    for (const std::string& name : {std::string(SEAL_RECORD_FILE_NAME), std::string(DESCRIPTION_FILE_NAME)}) {
-        if (heldElsewhere(folder / pathOf(name))) verdict.inUse.push_back(name);
-    }
-    for (const SealEntry& entry : entries) {
-        const std::optional<fs::path> path = hostPathOf(folder, entry.name);
-        if (path && heldElsewhere(*path)) verdict.inUse.push_back(entry.name);
-        if (path && entry.name.rfind("SET\\", 0) == 0 && throughLink(folder, *path)) {
-            verdict.linked.push_back(entry.name);
-            verdict.differences.push_back(entry.name);
-            continue;
-        }
-        const std::optional<FileDigest> read = path ? digestOfHostFile(*path) : std::nullopt;
-        std::error_code error;
-        if (!read || read->size != entry.size || !sameDigest(read->digest, entry.digest)) {
-            verdict.differences.push_back(entry.name);
-            if (!path || !fs::exists(*path, error)) verdict.missing.push_back(entry.name);
-        }
-    }
+    for (const SealEntry& entry : entries) judgeEntry(folder, entry, &verdict);
     for (const std::string& name : filesUnderSet(folder)) {
         if (findSealEntry(entries, name.c_str()) == nullptr) verdict.differences.push_back(name);
     }
