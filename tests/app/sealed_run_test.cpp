@@ -1,8 +1,10 @@
 // Whole runs of a sealed package: it applies as built, and any change to it
 // after the build ends the run with exit code 14 and nothing changed, no
-// file, no registry value, no level; links out of the package or the
-// installation are not followed, sealed or not. Wine shows a Unix link as a
-// plain folder, so links are proven here, through the double.
+// file, no registry value, no level; a file of it that another process holds
+// is in use (3); the description is read once, through the handle that was
+// checked; links out of the package or the installation are not followed,
+// sealed or not. Wine shows a Unix link as a plain folder and cannot time a
+// link turned between two opens, so links are proven here, through the double.
 #include <gtest/gtest.h>
 
 #include <filesystem>
