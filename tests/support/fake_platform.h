@@ -13,7 +13,9 @@
 //     by "another process", has a file open, opening, copying, moving or
 //     deleting it fails (its attributes can still be read and set); the
 //     sharing of reads by openFileForReading is not modelled (the end-to-end
-//     tests show it under Wine); probeExclusiveWrite reports such a file InUse;
+//     tests show it under Wine); probeExclusiveWrite reports such a file InUse,
+//     and openFileSharingReads fails with OpenFailure::InUse (Refused when
+//     nothing is there);
 //   - replaceFileWithBackup keeps the old content at the backup name, and
 //     failReplace() scripts one of ReplaceFileA's half-way failures on top;
 //   - createFileForWriting refuses a read-only, hidden or system file (and
