@@ -31,7 +31,7 @@ enum MessageId : unsigned {
     MESSAGE_REGISTRY_FAILED = 21,
     MESSAGE_RECORD_NOT_WRITTEN = 22,
     MESSAGE_PACKAGE_ALTERED = 23,
-    MESSAGE_PACKAGE_IN_USE = 24,
+    MESSAGE_PACKAGE_IN_USE = 25,
 };
 
 enum class Argument {

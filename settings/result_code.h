@@ -25,4 +25,4 @@ constexpr ResultCode RESULT_RECORD_NOT_WRITTEN = 40;
 constexpr ResultCode RESULT_PACKAGE_ALTERED = 50;
 // A file of the package is held by another process (a scanner, a reader):
 // nothing is wrong with the package, and a later run may go through.
-constexpr ResultCode RESULT_PACKAGE_IN_USE = 51;
+constexpr ResultCode RESULT_PACKAGE_IN_USE = 52;

@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int MESSAGE_PACKAGE_ALTERED = 23;
-constexpr int MESSAGE_PACKAGE_IN_USE = 24;
+constexpr int MESSAGE_PACKAGE_IN_USE = 25;
 const std::string COMMAND = "C:\\Tolva\\app.exe /run";
 
 class SealTest : public ApplierTest {
