@@ -3,3 +3,4 @@
 char failedFile[FAILED_FILE_SIZE];
 char failedRegistryValue[FAILED_REGISTRY_VALUE_SIZE];
 char alteredFile[260];
+char busyFile[260];

@@ -13,3 +13,4 @@ constexpr std::size_t FAILED_REGISTRY_VALUE_SIZE = 1024;
 extern char failedFile[FAILED_FILE_SIZE];  // destination path of the file not replaced
 extern char failedRegistryValue[FAILED_REGISTRY_VALUE_SIZE];  // root\subKey\valueName
 extern char alteredFile[260];  // the first package file that differs from its seal, as the record names it
+extern char busyFile[260];  // a package file that another process holds, as the record names it

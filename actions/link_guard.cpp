@@ -40,10 +40,19 @@ bool linkOnTheWay(const char* base, const char* path, std::uint32_t pathAttribut
     return holdWay(base, path, folders).throughLink || isLinkAttributes(pathAttributes);
 }
 
+bool sourceFollowsLink(const PatchContext& context, const FilePlan& plan, RunFolders& folders) {
+    return linkOnTheWay(context.moduleDir, plan.sourcePath, platform::fileAttributes(plan.sourcePath), folders);
+}
+
+bool destinationFollowsLink(const PatchContext& context, const FilePlan& plan, std::uint32_t destinationAttributes,
+                            RunFolders& folders) {
+    return linkOnTheWay(context.installDir, plan.destinationPath, destinationAttributes, folders);
+}
+
 bool planFollowsLink(const PatchContext& context, const FilePlan& plan, std::uint32_t destinationAttributes,
                      RunFolders& folders) {
-    return linkOnTheWay(context.moduleDir, plan.sourcePath, platform::fileAttributes(plan.sourcePath), folders) ||
-           linkOnTheWay(context.installDir, plan.destinationPath, destinationAttributes, folders);
+    return sourceFollowsLink(context, plan, folders) ||
+           destinationFollowsLink(context, plan, destinationAttributes, folders);
 }
 
 bool holdPlanWays(const PatchContext& context, const FilePlan& plan, RunFolders& folders) {

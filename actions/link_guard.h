@@ -3,8 +3,9 @@
 // without privilege, a symbolic link or a mount point) leads anywhere: a
 // source read through it could be any file the administrator may read, a
 // destination written through it any file he may write. Such an entry is not
-// replaced, sealed or not; neither is one whose source or destination is
-// itself a link.
+// replaced; neither is one whose source or destination is itself a link. In a
+// sealed package a link on the way to a source ends the run as a package
+// altered since it was built (14); one on the way to a destination does not.
 //
 // The check and the guarantee are one act: each folder from the package
 // folder and from the installation folder down to an entry's folders is held
@@ -51,3 +52,9 @@ bool planFollowsLink(const PatchContext& context, const FilePlan& plan, std::uin
 // already stay as they were taken); true when all are held, none a link:
 // only then may the run create, swap or remove anything by their paths.
 bool holdPlanWays(const PatchContext& context, const FilePlan& plan, RunFolders& folders);
+
+// The two halves: in a sealed package a link on the way to a source is a
+// change to the package (14), one on the way to a destination is not (2).
+bool sourceFollowsLink(const PatchContext& context, const FilePlan& plan, RunFolders& folders);
+bool destinationFollowsLink(const PatchContext& context, const FilePlan& plan, std::uint32_t destinationAttributes,
+                            RunFolders& folders);

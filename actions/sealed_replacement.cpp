@@ -45,8 +45,11 @@ std::unique_ptr<StagedCopy> stage(const PatchContext& context, const FileEntry& 
     copy->sealName[0] = '\0';
     const bool named = appendText(copy->sealName, "SET\\") && appendText(copy->sealName, context.platform) &&
                        appendText(copy->sealName, "\\") && appendText(copy->sealName, entry.sourceName);
-    if (!named || plan.fault != FilePlanFault::None || planFollowsLink(context, plan, destinationAttributes, folders) ||
-        destinationRefused(plan) ||
+    if (!named || plan.fault != FilePlanFault::None) notReplaced(entry);
+    // The seal vouches for the files of the package folder, not for where a
+    // link there leads: the package is not as it was built.
+    if (sourceFollowsLink(context, plan, folders)) throw ResultCode{packageAltered(copy->sealName)};
+    if (destinationFollowsLink(context, plan, destinationAttributes, folders) || destinationRefused(plan) ||
         !numberedTemporaryPathBeside(plan.destinationPath, plan.processId, number, copy->temporaryPath)) {
         notReplaced(entry);
     }
@@ -54,12 +57,14 @@ std::unique_ptr<StagedCopy> stage(const PatchContext& context, const FileEntry& 
 }
 
 // Copies one source to its temporary file, hashing the bytes as the package
-// stores them; RESULT_OK, 20, or the seal's code.
+// stores them; RESULT_OK, 20, or the seal's code (altered, or in use).
 ResultCode copyAndCheck(const PatchContext& context, const PackageSeal& seal, StagedCopy& copy,
                         RunFolders& folders) {
     // Nothing is made, swapped or removed by a path through a folder not held.
     if (!holdPlanWays(context, copy.plan, folders)) notReplaced(*copy.entry);
-    copy.source = platform::ScopedFile(platform::openFileSharingReads(copy.plan.sourcePath));
+    platform::OpenFailure failure = platform::OpenFailure::None;
+    copy.source = platform::ScopedFile(platform::openFileSharingReads(copy.plan.sourcePath, &failure));
+    if (failure == platform::OpenFailure::InUse) return packageFileInUse(copy.sealName);
     if (!copy.source) notReplaced(*copy.entry);
     copy.temporary = std::make_unique<TemporaryFile>(copy.temporaryPath);
     if (!copy.temporary->isOpen()) notReplaced(*copy.entry);

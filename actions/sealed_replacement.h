@@ -6,8 +6,10 @@
 // streamed into a temporary file beside its destination while it is hashed.
 // Only when every source matches the seal record, and every temporary file is
 // whole on disk, are they swapped in, one after another. A source that
-// differs ends the stage with RESULT_PACKAGE_ALTERED (alteredFile names it,
-// as the record does), a file that cannot be copied with 20, both with
+// differs, or is reached through a link below the package folder, ends the
+// stage with RESULT_PACKAGE_ALTERED (alteredFile names it, as the record
+// does); one that another process holds with RESULT_PACKAGE_IN_USE (busyFile);
+// a file that cannot be copied with 20; all with
 // nothing replaced and every temporary file removed. An entry for which no
 // temporary name fits beside its destination is not replaced (20): a sealed
 // copy is never written in place.

@@ -33,6 +33,7 @@ enum MessageId : unsigned {
     MESSAGE_RECORD_NOT_WRITTEN = 22,
     MESSAGE_PACKAGE_ALTERED = 23,
     MESSAGE_SIGNED_UNSEALED = 24,
+    MESSAGE_PACKAGE_IN_USE = 25,
 };
 
 enum class Argument {
@@ -48,6 +49,7 @@ enum class Argument {
     FailedRegistryValue,
     ProductIniPath,
     AlteredFile,
+    BusyFile,
 };
 
 struct Row {
@@ -74,6 +76,8 @@ constexpr Row ROWS[] = {
     {RESULT_RECORD_NOT_WRITTEN, EXIT_RECORD_NOT_WRITTEN, MESSAGE_RECORD_NOT_WRITTEN, Argument::ProductName, Argument::ProductIniPath},
     {RESULT_PACKAGE_ALTERED, EXIT_PACKAGE_ALTERED, MESSAGE_PACKAGE_ALTERED, Argument::AlteredFile, Argument::None},
     {RESULT_SIGNED_UNSEALED, EXIT_PACKAGE_ALTERED, MESSAGE_SIGNED_UNSEALED, Argument::None, Argument::None},
+    // Held, not changed: a later run may go through, as when a destination is in use.
+    {RESULT_PACKAGE_IN_USE, EXIT_PRODUCT_RUNNING, MESSAGE_PACKAGE_IN_USE, Argument::BusyFile, Argument::None},
 };
 
 const Row* findRow(ResultCode code) {
@@ -132,6 +136,7 @@ const char* argumentText(Argument argument, const WorkTexts& work, const PatchCo
         case Argument::FailedRegistryValue: return failedRegistryValue;
         case Argument::ProductIniPath: return context.productIniPath;
         case Argument::AlteredFile: return alteredFile;
+        case Argument::BusyFile: return busyFile;
     }
     return nullptr;
 }

@@ -28,17 +28,16 @@ void prepareRun(PatchContext& context, const char* commandLine) {
         throw ResultCode{RESULT_INVALID_COMMAND_LINE};
     }
 
-    // A sealed package is checked before any of it is read, and its
-    // description stays unchangeable while the loader reads it.
-    platform::ScopedFile descriptionHold;
+    // A sealed package is checked before any of it is read; the loader then
+    // reads the very bytes of the description that the check compared.
+    ProfileFile description;
     char moduleDir[PATH_FIELD] = {};
     if (getModuleDir(moduleDir, PATH_FIELD) == 0) {
-        const ResultCode sealed = checkPackageSeal(moduleDir, &context.seal, &descriptionHold);
+        const ResultCode sealed = checkPackageSeal(moduleDir, &context.seal, &description);
         if (sealed != RESULT_OK) throw sealed;
     }
-    const ResultCode loaded = loadSettings(context);
+    const ResultCode loaded = loadSettings(context, nullptr, context.seal.sealed ? &description : nullptr);
     if (loaded != RESULT_OK) throw loaded;
-    descriptionHold.reset();
 
     const ResultCode guarded = takeRunGuards(&context.sessionNameSquatted);
     if (guarded != RESULT_OK) throw guarded;

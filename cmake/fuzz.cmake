@@ -17,9 +17,7 @@ file(GLOB FUZZ_DOUBLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/supp
 # Objects, not an archive: the double and the core call each other.
 add_library(fuzz_platform_double OBJECT
   ${FUZZ_DOUBLE_SOURCES}
-  ${PROJECT_SOURCE_DIR}/tests/support/cp932.cpp
-  ${PROJECT_SOURCE_DIR}/platform/profile_text.cpp
-  ${PROJECT_SOURCE_DIR}/platform/windows_text_rules.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/support/cp932.cpp)
 target_compile_options(fuzz_platform_double PRIVATE -fsanitize=fuzzer-no-link ${FUZZ_SANITIZERS})
 target_include_directories(fuzz_platform_double PUBLIC ${PROJECT_SOURCE_DIR})
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)

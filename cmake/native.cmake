@@ -18,8 +18,7 @@ file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tests/app/*.cpp
   ${PROJECT_SOURCE_DIR}/tests/seal/*.cpp
   ${PROJECT_SOURCE_DIR}/tests/platform/*.cpp)
-add_executable(unit_tests ${UNIT_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/platform/profile_text.cpp
-  ${PROJECT_SOURCE_DIR}/platform/windows_text_rules.cpp)
+add_executable(unit_tests ${UNIT_TEST_SOURCES})
 # The double hashes with the host's libcrypto (Debian's libssl-dev).
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_link_libraries(unit_tests PRIVATE tolva_core GTest::gtest GTest::gtest_main OpenSSL::Crypto)

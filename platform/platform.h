@@ -13,10 +13,8 @@ namespace platform {
 
 // ---- Profile (INI) files -------------------------------------------------
 
-// Value of `key` in `section` of the INI file at `path`, or `defaultValue` when
-// there is none; cut to `size` - 1 bytes. Returns the number of bytes copied.
-std::uint32_t readProfileString(const char* section, const char* key, const char* defaultValue,
-                                char* buffer, std::uint32_t size, const char* path);
+// The core reads INI files itself, once and whole (settings/profile_file.h);
+// it only writes through the system's call.
 
 // Sets `key` in `section` of the INI file at `path`; false when it could not be written.
 bool writeProfileString(const char* section, const char* key, const char* value, const char* path);
@@ -182,9 +180,15 @@ FileHandle createFileForWriting(const char* path);  // emptied when it exists
 // `path`: nothing there is opened or followed. Open for writing.
 FileHandle createNewFile(const char* path);
 
+// Why an open failed. InUse: another process holds the file so that this
+// open is kept out (a sharing or lock violation), which passes when it lets
+// go; Refused: anything else (missing, denied, a folder).
+enum class OpenFailure { None, InUse, Refused };
+
 // Opens for reading while letting others read too, but no one write, rename
-// or delete the file until it is closed.
-FileHandle openFileSharingReads(const char* path);
+// or delete the file until it is closed. `failure`, when given, says why it
+// did not open (None when it did).
+FileHandle openFileSharingReads(const char* path, OpenFailure* failure = nullptr);
 
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* bytesRead);
 bool writeFile(FileHandle file, const void* data, std::uint32_t size);

@@ -1,7 +1,5 @@
 #include "seal/package_check.h"
 
-#include <memory>
-
 #include "actions/failure_details.h"
 #include "seal/file_digest.h"
 #include "settings/bounded_text.h"
@@ -14,19 +12,50 @@ bool besideExecutable(const char* moduleDir, const char* name, char (&path)[PATH
     return copyText(path, moduleDir) && appendText(path, "\\") && appendText(path, name);
 }
 
-// The record's bytes, read whole from a file others may only read meanwhile;
-// false when it is missing, unreadable or too long to be ours.
-bool readRecord(const char* path, std::string* text) {
-    platform::ScopedFile file(platform::openFileSharingReads(path));
-    if (!file) return false;
-    const std::unique_ptr<char[]> block(new char[SEAL_BLOCK_SIZE]);
-    for (;;) {
-        std::uint32_t bytesRead = 0;
-        if (!platform::readFile(file.get(), block.get(), SEAL_BLOCK_SIZE, &bytesRead)) return false;
-        if (bytesRead == 0) return true;
-        text->append(block.get(), bytesRead);
-        if (text->size() > SEAL_RECORD_LIMIT) return false;
+// The code for a package file `name` that was not read whole; RESULT_OK when it was.
+ResultCode unreadFile(WholeRead read, const char* name) {
+    switch (read) {
+        case WholeRead::Read: return RESULT_OK;
+        case WholeRead::InUse: return packageFileInUse(name);
+        case WholeRead::Refused:
+        case WholeRead::TooLarge: break;
     }
+    return packageAltered(name);
+}
+
+// The record, checked against the digest the executable carries.
+ResultCode checkRecord(const char* moduleDir, const unsigned char (&expected)[platform::SHA256_SIZE],
+                       PackageSeal* seal) {
+    char path[PATH_FIELD];
+    if (!besideExecutable(moduleDir, SEAL_RECORD_FILE_NAME, path)) return packageAltered(SEAL_RECORD_FILE_NAME);
+    std::string record;
+    const ResultCode read = unreadFile(readWholeFile(path, SEAL_RECORD_LIMIT, &record), SEAL_RECORD_FILE_NAME);
+    if (read != RESULT_OK) return read;
+    unsigned char actual[platform::SHA256_SIZE];
+    if (!digestOfBytes(record.data(), record.size(), actual)) return RESULT_UNEXPECTED;
+    if (!sameDigest(actual, expected) || !parseSealRecord(record, &seal->entries)) {
+        return packageAltered(SEAL_RECORD_FILE_NAME);
+    }
+    return RESULT_OK;
+}
+
+// The description, read once and compared; its bytes go to the loader.
+ResultCode checkDescription(const char* moduleDir, const PackageSeal& seal, ProfileFile* description) {
+    const char* name = keys::DESCRIPTION_FILE_NAME;
+    char path[PATH_FIELD];
+    if (!besideExecutable(moduleDir, name, path)) return packageAltered(name);
+    std::string bytes;
+    const WholeRead read = readWholeFile(path, PROFILE_SIZE_LIMIT, &bytes);
+    const SealEntry* entry = findSealEntry(seal.entries, name);
+    // Sealed so large, the package is whole but no description of ours.
+    if (read == WholeRead::TooLarge && entry != nullptr && entry->size > PROFILE_SIZE_LIMIT) {
+        return RESULT_SETTINGS_UNREADABLE;
+    }
+    const ResultCode unread = unreadFile(read, name);
+    if (unread != RESULT_OK) return unread;
+    if (!bytesMatchSeal(seal, name, bytes)) return RESULT_PACKAGE_ALTERED;
+    *description = profileOf(std::move(bytes));
+    return RESULT_OK;
 }
 
 }  // namespace
@@ -36,22 +65,23 @@ ResultCode packageAltered(const char* name) {
     return RESULT_PACKAGE_ALTERED;
 }
 
-bool matchesSeal(const PackageSeal& seal, const char* name, platform::FileHandle file) {
+ResultCode packageFileInUse(const char* name) {
+    copyText(busyFile, name);
+    return RESULT_PACKAGE_IN_USE;
+}
+
+bool bytesMatchSeal(const PackageSeal& seal, const char* name, const std::string& bytes) {
     const SealEntry* entry = findSealEntry(seal.entries, name);
-    if (entry == nullptr) {
-        packageAltered(name);
-        return false;
-    }
-    FileDigest read;
-    if (!digestOfOpenFile(file, &read)) throw ResultCode{RESULT_UNEXPECTED};
-    if (read.size != entry->size || !sameDigest(read.digest, entry->digest)) {
+    unsigned char digest[platform::SHA256_SIZE];
+    if (entry != nullptr && !digestOfBytes(bytes.data(), bytes.size(), digest)) throw ResultCode{RESULT_UNEXPECTED};
+    if (entry == nullptr || entry->size != bytes.size() || !sameDigest(digest, entry->digest)) {
         packageAltered(name);
         return false;
     }
     return true;
 }
 
-ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, platform::ScopedFile* descriptionHold) {
+ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* description) {
     try {
         seal->sealed = false;
         seal->entries.clear();
@@ -61,27 +91,9 @@ ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, platform::
         if (carried == platform::ExecutableSeal::SignedUnsealed) return RESULT_SIGNED_UNSEALED;
         if (carried == platform::ExecutableSeal::Unsealed) return RESULT_OK;
         seal->sealed = true;
-
-        char path[PATH_FIELD];
-        std::string record;
-        if (!besideExecutable(moduleDir, SEAL_RECORD_FILE_NAME, path) || !readRecord(path, &record)) {
-            return packageAltered(SEAL_RECORD_FILE_NAME);
-        }
-        unsigned char actual[platform::SHA256_SIZE];
-        if (!digestOfBytes(record.data(), record.size(), actual)) return RESULT_UNEXPECTED;
-        if (!sameDigest(actual, expected) || !parseSealRecord(record, &seal->entries)) {
-            return packageAltered(SEAL_RECORD_FILE_NAME);
-        }
-
-        if (!besideExecutable(moduleDir, keys::DESCRIPTION_FILE_NAME, path)) {
-            return packageAltered(keys::DESCRIPTION_FILE_NAME);
-        }
-        platform::ScopedFile description(platform::openFileSharingReads(path));
-        if (!description || !matchesSeal(*seal, keys::DESCRIPTION_FILE_NAME, description.get())) {
-            return packageAltered(keys::DESCRIPTION_FILE_NAME);
-        }
-        *descriptionHold = std::move(description);
-        return RESULT_OK;
+        const ResultCode record = checkRecord(moduleDir, expected, seal);
+        if (record != RESULT_OK) return record;
+        return checkDescription(moduleDir, *seal, description);
     } catch (ResultCode code) {
         return code;
     } catch (...) {

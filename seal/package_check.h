@@ -3,22 +3,32 @@
 // that digest, and the description must be as the record says.
 #pragma once
 
-#include "platform/scoped_handles.h"
+#include <string>
+
 #include "seal/seal_record.h"
+#include "settings/profile_file.h"
 #include "settings/result_code.h"
 
 // Fills `seal` for the package in `moduleDir`. An executable without a seal
-// gives 0 and an unsealed `seal`. Otherwise the description is left open in
-// `descriptionHold`, readable by others and changeable by none, so that what
-// the loader reads next is what was checked. Returns 0, RESULT_PACKAGE_ALTERED
-// with alteredFile naming the record's name of the file that differs (or the
-// record itself), or RESULT_UNEXPECTED when the system cannot hash.
-ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, platform::ScopedFile* descriptionHold);
+// gives 0, an unsealed `seal` and `description` untouched. Otherwise the
+// description is read once, whole, into `description`, and those very bytes
+// are compared with the record: the loader takes its values from them and
+// never opens the file again. Returns 0; RESULT_PACKAGE_ALTERED with
+// alteredFile naming the record's name of the file that differs (or the
+// record itself); RESULT_PACKAGE_IN_USE with busyFile naming the file that
+// another process holds; RESULT_SETTINGS_UNREADABLE when the record itself
+// gives the description more than PROFILE_SIZE_LIMIT bytes; or
+// RESULT_UNEXPECTED when the system cannot hash.
+ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* description);
 
-// Hashes the open file and compares it with the record's entry `name`;
-// false (alteredFile = name) when it differs or has no entry. Throws
-// RESULT_UNEXPECTED when the file cannot be read or hashed.
-bool matchesSeal(const PackageSeal& seal, const char* name, platform::FileHandle file);
+// Whether `bytes` are what the record's entry `name` says; false
+// (alteredFile = name) when they differ or it has none. Throws
+// RESULT_UNEXPECTED when they cannot be hashed.
+bool bytesMatchSeal(const PackageSeal& seal, const char* name, const std::string& bytes);
 
 // Notes `name` as the file that differs and gives RESULT_PACKAGE_ALTERED.
 ResultCode packageAltered(const char* name);
+
+// Notes `name` as the package file another process holds and gives
+// RESULT_PACKAGE_IN_USE: not a change to the package, and gone when it lets go.
+ResultCode packageFileInUse(const char* name);

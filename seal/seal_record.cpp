@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/windows_text_rules.h"
+
 namespace {
 
 constexpr char LINE_END[] = "\r\n";
@@ -13,16 +15,6 @@ int hexValue(char c) {
     return -1;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameNameIgnoringCase(const std::string& a, const char* b) {
-    const std::size_t length = std::strlen(b);
-    if (a.size() != length) return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // "<hex> <size> <name>"; the name is the rest of the line, blanks included.
 bool parseLine(const std::string& line, SealEntry* entry) {
@@ -95,7 +87,9 @@ bool parseSealRecord(const std::string& text, std::vector<SealEntry>* entries) {
 
 const SealEntry* findSealEntry(const std::vector<SealEntry>& entries, const char* name) {
     for (const SealEntry& entry : entries) {
-        if (sameNameIgnoringCase(entry.name, name)) return &entry;
+        // Names are in code page 932, as build writes them: a trail byte is
+        // never taken for a letter.
+        if (windows_text::sameAnsiName(entry.name, name, true)) return &entry;
     }
     return nullptr;
 }

@@ -42,8 +42,8 @@ std::string formatSealRecord(std::vector<SealEntry> entries);
 // False when `text` is not a well-formed record (its entries then mean nothing).
 bool parseSealRecord(const std::string& text, std::vector<SealEntry>* entries);
 
-// The entry named `name`, ASCII letters compared without case as Windows
-// compares names; nullptr when there is none.
+// The entry named `name`, compared as Windows compares names (whole
+// characters of code page 932, without case); nullptr when there is none.
 const SealEntry* findSealEntry(const std::vector<SealEntry>& entries, const char* name);
 
 std::string digestHex(const unsigned char (&digest)[platform::SHA256_SIZE]);

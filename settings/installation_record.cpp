@@ -11,8 +11,8 @@ namespace {
 
 // Reads a key the record must hold; refuses it when missing, undecodable or empty.
 template <std::size_t N>
-void readRequired(const keys::SettingKey& key, const char* iniPath, char (&output)[N]) {
-    LoadFault fault = readKeyFault(key, iniPath, output);
+void readRequired(const keys::SettingKey& key, const ProfileFile& record, char (&output)[N]) {
+    LoadFault fault = readKeyFault(key, record, output);
     if (fault.reason == LoadReason::None && output[0] == '\0') fault.reason = LoadReason::Empty;
     if (fault.reason != LoadReason::None) throw fault;
 }
@@ -49,6 +49,15 @@ void copyProductName(const Product& product, char (&name)[PATH_FIELD]) {
     }
 }
 
+// The record, read once, whole, like the description; one that is there but
+// cannot be read reads as empty, as the profile calls read it.
+ProfileFile readRecord(const char* path) {
+    if (!fileExists(path)) refuseLoad(LoadReason::NotInstalled);
+    ProfileFile record;
+    if (readProfileFile(path, &record) == WholeRead::TooLarge) refuseLoad(LoadReason::RecordTooLarge);
+    return record;
+}
+
 }  // namespace
 
 void loadInstallationRecord(PatchContext& context) {
@@ -72,14 +81,14 @@ void loadInstallationRecord(PatchContext& context) {
     if (!recordPathFits) refuseLoad(LoadReason::RecordPathTooLong);
     copyText(context.productIniPath, recordPath);
 
-    if (!fileExists(context.productIniPath)) refuseLoad(LoadReason::NotInstalled);
+    const ProfileFile record = readRecord(context.productIniPath);
 
-    readRequired(keys::record::VERSION, context.productIniPath, context.installedVersion);
-    readKey(keys::record::PLATFORM, context.productIniPath, context.platform);
-    context.installedSpNo = readNumberKey(keys::record::SPNO651, context.productIniPath);
-    context.installedPtNo = readNumberKey(keys::record::PTNO, context.productIniPath);
-    readKey(keys::record::VORN_INST, context.productIniPath, context.editionMarker);
-    readRequired(keys::record::DIR, context.productIniPath, context.installDir);
+    readRequired(keys::record::VERSION, record, context.installedVersion);
+    readKey(keys::record::PLATFORM, record, context.platform);
+    context.installedSpNo = readNumberKey(keys::record::SPNO651, record);
+    context.installedPtNo = readNumberKey(keys::record::PTNO, record);
+    readKey(keys::record::VORN_INST, record, context.editionMarker);
+    readRequired(keys::record::DIR, record, context.installDir);
 
     completeDestinations(context);
 }

@@ -11,6 +11,8 @@ ResultCode resultOf(const LoadFault& fault) {
         case LoadReason::NoModuleDirectory:
         case LoadReason::DescriptionPathTooLong:
         case LoadReason::NoDescription:
+        case LoadReason::DescriptionTooLarge:
+        case LoadReason::RecordTooLarge:
         case LoadReason::Empty:
         case LoadReason::Undecodable:
         case LoadReason::TooFewFields:

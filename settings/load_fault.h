@@ -16,6 +16,7 @@ enum class LoadReason {
     NoModuleDirectory,        // the executable's own path cannot be obtained
     DescriptionPathTooLong,   // its folder and the description's name pass a path field
     NoDescription,            // no patch description beside the executable
+    DescriptionTooLarge,      // the description passes PROFILE_SIZE_LIMIT
     Empty,                    // the key is missing, empty or decodes to nothing
     Undecodable,              // `decode` says why
     TooFewFields,             // a list line with fewer fields than its list needs
@@ -27,6 +28,7 @@ enum class LoadReason {
     WindowsDirectoryTooLong,  // the Windows directory leaves no room for a record name
     RecordPathTooLong,        // the Windows directory and the record's name pass a path field
     NotInstalled,             // no installation record: the product is not installed
+    RecordTooLarge,           // the installation record passes PROFILE_SIZE_LIMIT
     DestinationTooLong,       // DIR, a backslash and a FILE line's destination pass a path field
     Unexpected,               // anything else, such as a list that cannot grow
 };

@@ -1,9 +1,9 @@
 #include "settings/load_settings.h"
 
-ResultCode loadSettings(PatchContext& context, LoadFault* why) {
+ResultCode loadSettings(PatchContext& context, LoadFault* why, const ProfileFile* checkedDescription) {
     LoadFault fault;
     try {
-        loadPatchDescription(context);
+        loadPatchDescription(context, checkedDescription);
         loadInstallationRecord(context);
     } catch (const LoadFault& refused) {
         fault = refused;

@@ -12,9 +12,9 @@ constexpr std::uint32_t STORED_VALUE_SIZE = 1024;
 }  // namespace
 
 LoadFault readValue(const char* section, const char* key, const char* defaultValue, char* output,
-                    std::int32_t capacity, const char* iniPath) {
+                    std::int32_t capacity, const ProfileFile& profile) {
     char stored[STORED_VALUE_SIZE] = {};
-    platform::readProfileString(section, key, "", stored, STORED_VALUE_SIZE, iniPath);
+    copyProfileString(profile.index, section, key, "", stored, STORED_VALUE_SIZE);
     LoadFault fault;
     if (stored[0] == '\0') {
         fault.reason = LoadReason::Empty;
@@ -30,15 +30,17 @@ LoadFault readValue(const char* section, const char* key, const char* defaultVal
 
 std::int32_t readSetting(const char* section, const char* key, const char* defaultValue,
                          char* output, std::int32_t capacity, const char* iniPath) {
-    return readValue(section, key, defaultValue, output, capacity, iniPath).reason == LoadReason::None ? 0 : -1;
+    ProfileFile profile;
+    readProfileFile(iniPath, &profile);  // a file not read holds no value, as Windows reads it
+    return readValue(section, key, defaultValue, output, capacity, profile).reason == LoadReason::None ? 0 : -1;
 }
 
 bool fileExists(const char* path) {
     return platform::fileAttributes(path) != platform::INVALID_ATTRIBUTES;
 }
 
-std::int32_t readNumberKey(const keys::SettingKey& key, const char* iniPath) {
+std::int32_t readNumberKey(const keys::SettingKey& key, const ProfileFile& profile) {
     char text[PATH_FIELD] = {};
-    readKey(key, iniPath, text);
+    readKey(key, profile, text);
     return readNumber(text);
 }

@@ -25,3 +25,6 @@ constexpr ResultCode RESULT_RECORD_NOT_WRITTEN = 40;
 constexpr ResultCode RESULT_PACKAGE_ALTERED = 50;
 // The executable is signed but carries no seal: it was not built by `tlvkit build`.
 constexpr ResultCode RESULT_SIGNED_UNSEALED = 51;
+// A file of the package is held by another process (a scanner, a reader):
+// nothing is wrong with the package, and a later run may go through.
+constexpr ResultCode RESULT_PACKAGE_IN_USE = 52;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -57,23 +59,6 @@ bool readWholeFile(const std::string& path, std::string* content) {
     return !in.bad();
 }
 
-// The profile files read, each indexed once: the loaders read a description
-// key by key, and a search of the whole file per key would cost the square of
-// its entries. Forgotten when the machine changes or a profile is written.
-std::map<std::string, ProfileIndex>& profileIndexes() {
-    static std::map<std::string, ProfileIndex> indexes;
-    return indexes;
-}
-
-const ProfileIndex& profileIndex(const std::string& path) {
-    auto& indexes = profileIndexes();
-    const auto found = indexes.find(path);
-    if (found != indexes.end()) return found->second;
-    std::string content;
-    if (!readWholeFile(path, &content)) content.clear();
-    return indexes.emplace(path, ProfileIndex(content)).first->second;
-}
-
 bool hasSeparator(const char* path) { return std::strchr(path, '\\') != nullptr || std::strchr(path, '/') != nullptr; }
 
 // A profile path without a folder lies in the Windows directory, as Windows resolves it.
@@ -82,17 +67,30 @@ std::string profileHostPath(const char* path) {
     return (fs::u8path(currentMachine().windowsDirectory) / fs::u8path(hostPath(path))).u8string();
 }
 
+// A file open on this host, or one standing in memory (read only).
 struct OpenFile {
-    std::FILE* file;
+    std::FILE* file = nullptr;
+    std::string memory;
+    std::size_t at = 0;  // of `memory`, where the next read begins
 };
 
-OpenFile* openFile(const char* path, const char* mode) {
+OpenFile* openFile(const char* path, const char* mode, platform::OpenFailure* failure = nullptr) {
+    if (failure != nullptr) *failure = platform::OpenFailure::None;
+    if (mode[0] == 'r') {
+        if (const std::string* inMemory = memoryFile(hostPath(path))) return new OpenFile{nullptr, *inMemory, 0};
+    }
 #ifdef _WIN32
     std::FILE* file = _wfopen(fs::u8path(hostPath(path)).c_str(), mode[0] == 'r' ? L"rb" : L"wb");
+    // The CRT keeps the system's own error: 32 and 33 are a sharing or lock violation.
+    const bool held = file == nullptr && (_doserrno == 32 || _doserrno == 33);
 #else
     std::FILE* file = std::fopen(hostPath(path).c_str(), mode);
+    const bool held = false;  // no other process can hold a file here so that this open fails
 #endif
-    return file != nullptr ? new OpenFile{file} : nullptr;
+    if (file == nullptr && failure != nullptr) {
+        *failure = held ? platform::OpenFailure::InUse : platform::OpenFailure::Refused;
+    }
+    return file != nullptr ? new OpenFile{file, {}, 0} : nullptr;
 }
 
 }  // namespace
@@ -102,7 +100,6 @@ void setMachine(HostMachine machine) {
     for (auto& [path, content] : machine.memoryFiles) normalized[memoryKey(path)] = std::move(content);
     machine.memoryFiles = std::move(normalized);
     currentMachine() = std::move(machine);
-    profileIndexes().clear();
 }
 
 const HostMachine& machine() { return currentMachine(); }
@@ -196,11 +193,6 @@ std::string hostPath(const std::string& corePathText) {
 
 namespace platform {
 
-std::uint32_t readProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                                std::uint32_t size, const char* path) {
-    return copyProfileString(host::profileIndex(host::profileHostPath(path)), section, key, defaultValue, buffer, size);
-}
-
 bool writeProfileString(const char* section, const char* key, const char* value, const char* path) {
     const std::string file = host::profileHostPath(path);
     if (host::machine().writesNothing) {
@@ -214,7 +206,6 @@ bool writeProfileString(const char* section, const char* key, const char* value,
         std::ofstream probe(fs::u8path(file), std::ios::binary | std::ios::app);
         return static_cast<bool>(probe);
     }
-    host::profileIndexes().erase(file);
     std::error_code error;
     const fs::path folder = fs::u8path(file).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, error)) return false;
@@ -369,7 +360,9 @@ bool deleteFile(const char* path) {
 
 FileHandle openFileForReading(const char* path) { return host::openFile(path, "rb"); }
 
-FileHandle openFileSharingReads(const char* path) { return host::openFile(path, "rb"); }
+FileHandle openFileSharingReads(const char* path, OpenFailure* failure) {
+    return host::openFile(path, "rb", failure);
+}
 
 // The modelled executable (a package's tlvpatch.exe) judged from its file,
 // as the applier built from it judges its own image.
@@ -405,6 +398,13 @@ FileHandle createNewFile(const char* path) {
 
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
     auto* open = static_cast<host::OpenFile*>(file);
+    if (open->file == nullptr) {
+        const std::size_t count = std::min<std::size_t>(size, open->memory.size() - open->at);
+        std::memcpy(buffer, open->memory.data() + open->at, count);
+        open->at += count;
+        *bytesRead = static_cast<std::uint32_t>(count);
+        return true;
+    }
     const std::size_t count = std::fread(buffer, 1, size, open->file);
     *bytesRead = static_cast<std::uint32_t>(count);
     return std::ferror(open->file) == 0;
@@ -412,17 +412,21 @@ bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* 
 
 bool writeFile(FileHandle file, const void* data, std::uint32_t size) {
     auto* open = static_cast<host::OpenFile*>(file);
+    if (open->file == nullptr) return false;
     return std::fwrite(data, 1, size, open->file) == size;
 }
 
-bool flushFile(FileHandle file) { return std::fflush(static_cast<host::OpenFile*>(file)->file) == 0; }
+bool flushFile(FileHandle file) {
+    std::FILE* open = static_cast<host::OpenFile*>(file)->file;
+    return open != nullptr && std::fflush(open) == 0;
+}
 
 bool getFileFacts(FileHandle /*file*/, FileFacts* /*facts*/) { return false; }
 bool setFileTimes(FileHandle /*file*/, const FileTimes& /*times*/) { return false; }
 
 void closeFile(FileHandle file) {
     auto* open = static_cast<host::OpenFile*>(file);
-    std::fclose(open->file);
+    if (open->file != nullptr) std::fclose(open->file);
     delete open;
 }
 

@@ -36,10 +36,19 @@ ExecutableSeal executableSeal(unsigned char (&digest)[SHA256_SIZE]) {
                : ExecutableSeal::Unsealed;
 }
 
-FileHandle openFileSharingReads(const char* path) {
+FileHandle openFileSharingReads(const char* path, OpenFailure* failure) {
     const HANDLE file =
         CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+    if (file != INVALID_HANDLE_VALUE) {
+        if (failure != nullptr) *failure = OpenFailure::None;
+        return file;
+    }
+    if (failure != nullptr) {
+        const DWORD error = GetLastError();
+        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        *failure = held ? OpenFailure::InUse : OpenFailure::Refused;
+    }
+    return nullptr;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Writing the applied level into the installation record, read back as the
 // next run reads it.
+#include "platform/profile_text.h"
 #include "actions/record_level.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ protected:
 
     // The stored (encoded) text of a key, as it is in the file.
     static std::string stored(const char* key) {
-        char value[1024] = {};
-        platform::readProfileString("LICENSE", key, "", value, sizeof value, RECORD);
+        std::string value;
+        findProfileValue(fake::readFile(RECORD), "LICENSE", key, &value);
         return value;
     }
 

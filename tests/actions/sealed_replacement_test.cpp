@@ -118,6 +118,61 @@ TEST_F(SealedReplacementTest, ASourceThatDiffersAtTheLastOfSeveralChangesNothing
     }
 }
 
+// Every block of a source counts, not only the first ones read: a source of
+// several MiB applies as sealed, and changed in any one block, the last
+// included, changes nothing.
+TEST_F(SealedReplacementTest, EveryBlockOfALargeSourceIsChecked) {
+    constexpr std::size_t SIZE = (3u << 20) + 123;  // 3 MiB and part of a block
+    std::string sealedBytes(SIZE, '\0');
+    for (std::size_t i = 0; i < SIZE; ++i) sealedBytes[i] = static_cast<char>((i * 31) >> 3);
+    const struct {
+        const char* why;
+        std::size_t changedAt;  // SIZE: unchanged
+    } cases[] = {
+        {"as sealed", SIZE}, {"its last byte", SIZE - 1}, {"a byte of its first block", 5}, {"a byte in the middle", SIZE / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        fake::writeFile("C:\\package\\SET\\x86\\big.bin", sealedBytes);
+        fake::writeFile("C:\\Tolva\\big.bin", "former big.bin");
+        FileEntry entry{};
+        copyText(entry.mode, "0");
+        copyText(entry.sourceName, "big.bin");
+        copyText(entry.destPath, "C:\\Tolva\\big.bin");
+        appendFile(context, entry);
+        context.seal.sealed = true;
+        context.seal.entries = sealPackageInDouble({"SET\\x86\\big.bin"});
+        std::string stored = sealedBytes;
+        if (c.changedAt < SIZE) stored[c.changedAt] = static_cast<char>(stored[c.changedAt] ^ 0x01);
+        fake::writeFile("C:\\package\\SET\\x86\\big.bin", stored);
+
+        if (c.changedAt == SIZE) {
+            EXPECT_EQ(replaceFiles(context), 0);
+            EXPECT_TRUE(fake::readFile("C:\\Tolva\\big.bin") == sealedBytes);
+        } else {
+            EXPECT_EQ(replaceFiles(context), RESULT_PACKAGE_ALTERED);
+            EXPECT_STREQ(alteredFile, "SET\\x86\\big.bin");
+            EXPECT_EQ(fake::readFile("C:\\Tolva\\big.bin"), "former big.bin");
+        }
+        expectNoTemporaryFiles();
+        TearDown();
+    }
+}
+
+// A source that another process holds is in use, not altered: nothing was
+// changed in the package, and a later run may go through.
+TEST_F(SealedReplacementTest, ASourceHeldByAnotherProcessIsInUseAndChangesNothing) {
+    addPackage();
+    busyFile[0] = '\0';
+    fake::holdOpen("C:\\package\\SET\\x86\\doc\\c.txt");
+    EXPECT_EQ(replaceFiles(context), RESULT_PACKAGE_IN_USE);
+    EXPECT_STREQ(busyFile, "SET\\x86\\doc\\c.txt");
+    EXPECT_STREQ(alteredFile, "");
+    EXPECT_STREQ(failedFile, "");
+    expectNothingChanged();
+}
+
 TEST_F(SealedReplacementTest, ASourceTheRecordDoesNotNameChangesNothing) {
     addPackage();
     context.seal.entries.erase(context.seal.entries.begin());  // SET\x86\a.dll

@@ -1,8 +1,10 @@
 // Whole runs of a sealed package: it applies as built, and any change to it
 // after the build ends the run with exit code 14 and nothing changed, no
-// file, no registry value, no level; links out of the package or the
-// installation are not followed, sealed or not. Wine shows a Unix link as a
-// plain folder, so links are proven here, through the double.
+// file, no registry value, no level; a file of it that another process holds
+// is in use (3); the description is read once, through the handle that was
+// checked; links out of the package or the installation are not followed,
+// sealed or not. Wine shows a Unix link as a plain folder and cannot time a
+// link turned between two opens, so links are proven here, through the double.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,6 +119,74 @@ TEST_F(SealedRunTest, AnyChangeAfterTheBuildEndsWith14AndChangesNothing) {
     }
 }
 
+// A change that keeps the description's size: only its digest tells.
+TEST_F(SealedRunTest, ADescriptionValueChangedToOneOfTheSameLengthEndsWith14) {
+    const std::string sealedDescription = fake::readFile("C:\\package\\tlvIni.ini");
+    IniEntries patch = with(samplePatch(), "FILES", "2");
+    patch = with(patch, "FILE1", "0,a.dll,bin\\a.dll");
+    patch = with(patch, "FILE2", "1,b.exe,b.exe");
+    patch = with(patch, "REGISTRIES", "1");
+    patch = with(patch, "REGISTRY1", "0,HKEY_LOCAL_MACHINE,SOFTWARE\\Tolva,Pxth,x");
+    writePatchDescription(patch);
+    ASSERT_EQ(fake::readFile("C:\\package\\tlvIni.ini").size(), sealedDescription.size());
+    ASSERT_NE(fake::readFile("C:\\package\\tlvIni.ini"), sealedDescription);
+    EXPECT_EQ(runApplier("/Silent"), 14);
+    expectNothingChanged();
+}
+
+// What was checked is what is read. The package folder is reached through a
+// link that is turned to another package (the same but for its level) right
+// after the description is opened: the run still applies the package it
+// opened, and opens the description once, sealed or not. Wine cannot time
+// such a turn; the double can.
+TEST_F(SealedRunTest, TheDescriptionIsReadOnceThroughOneHandle) {
+    for (bool sealed : {true, false}) {
+        SCOPED_TRACE(sealed ? "sealed" : "unsealed");
+        layOut(sealed);
+        const fs::path link = fake::hostPath("C:\\package");
+        fs::rename(link, fake::hostPath("C:\\Real"));
+        fs::copy(fake::hostPath("C:\\Real"), fake::hostPath("C:\\Other"), fs::copy_options::recursive);
+        fs::create_directory_symlink(fake::hostPath("C:\\Other"), link);
+        IniEntries patch = with(samplePatch(), "FILES", "2");
+        patch = with(patch, "FILE1", "0,a.dll,bin\\a.dll");
+        patch = with(patch, "FILE2", "1,b.exe,b.exe");
+        patch = with(patch, "PTNO", "99");
+        writePatchDescription(patch);  // into C:\Other, through the link
+        fs::remove(link);
+        fs::create_directory_symlink(fake::hostPath("C:\\Real"), link);
+        fake::afterOpen("C:\\package\\tlvIni.ini", [link] {
+            fs::remove(link);
+            fs::create_directory_symlink(fake::hostPath("C:\\Other"), link);
+        });
+
+        EXPECT_EQ(runApplier("/Silent"), 0);
+        EXPECT_EQ(fake::readOpens("C:\\package\\tlvIni.ini"), 1);
+        EXPECT_EQ(fake::readOpens(RECORD), 1);  // the installation record too, before it is written
+        EXPECT_EQ(recordedPatchLevel(), "3");
+        EXPECT_EQ(fake::registryKey(REGISTRY_KEY).values["Path"].bytes, std::string("\"C:\\x\"\0", 7));
+        TearDown();
+    }
+}
+
+// A package file that another process holds (a scanner, a reader that
+// shares nothing) is in use, not altered: exit 3 with a box naming it, as
+// for a destination in use, and nothing changed.
+TEST_F(SealedRunTest, APackageFileHeldElsewhereIsInUseNotAltered) {
+    for (const char* name : {"tlvSeal.txt", "tlvIni.ini", "SET\\x86\\b.exe"}) {
+        SCOPED_TRACE(name);
+        SetUp();
+        fake::holdOpen(std::string("C:\\package\\") + name);
+        EXPECT_EQ(runApplier(""), 3);
+        ASSERT_FALSE(fake::shownBoxes().empty());
+        EXPECT_EQ(fake::shownBoxes().back().text,
+                  std::string("A file of this package (") + name +
+                      ") is in use by another program.\nNothing has been changed. Please close that program and run "
+                      "the patch again.");
+        expectNothingChanged();
+        TearDown();
+    }
+}
+
 TEST_F(SealedRunTest, ASilentAlteredRunShowsNothingAndExits14) {
     fake::writeFile("C:\\package\\SET\\x86\\b.exe", "oew!d");
     EXPECT_EQ(runApplier("/Silent"), 14);
@@ -181,13 +251,15 @@ TEST_F(SealedRunTest, ASignedUnsealedExecutableReadsNothingOfItsPackage) {
     expectNothingChanged();
 }
 
-// Links, sealed or not: a folder below the package folder or the
-// installation folder that is a link, or a destination that is one, and the
-// entry is not replaced (20, exit 2) with nothing written through it.
+// Links: a folder below the package folder or the installation folder that
+// is a link, or a destination that is one, and the entry is not replaced
+// (20, exit 2) with nothing written through it. In a sealed package a link on
+// the way to a source is a change to the package: 14, naming the source.
 TEST_F(SealedRunTest, LinksOutOfThePackageOrTheInstallationAreNotFollowed) {
     const struct {
         const char* why;
         std::function<void()> link;
+        const char* sealedNamed;  // the source a sealed run names with 14; nullptr: 2 as unsealed
     } cases[] = {
         {"the platform folder is a link",
          [] {
@@ -195,30 +267,35 @@ TEST_F(SealedRunTest, LinksOutOfThePackageOrTheInstallationAreNotFollowed) {
              fake::writeFile("C:\\Secrets\\b.exe", "oew!c");
              fs::remove_all(fake::hostPath("C:\\package\\SET\\x86"));
              fs::create_directory_symlink(fake::hostPath("C:\\Secrets"), fake::hostPath("C:\\package\\SET") / "x86");
-         }},
+         },
+         "SET\\x86\\a.dll"},
         {"SET is a link",
          [] {
              fs::rename(fake::hostPath("C:\\package\\SET"), fake::hostPath("C:\\Elsewhere"));
              fs::create_directory_symlink(fake::hostPath("C:\\Elsewhere"), fake::hostPath("C:\\package") / "SET");
-         }},
+         },
+         "SET\\x86\\a.dll"},
         {"a destination folder is a link",
          [] {
              fake::writeFile("C:\\Windows\\System32\\a.dll", "system a");
              fs::remove_all(fake::hostPath("C:\\Tolva\\bin"));
              fs::create_directory_symlink(fake::hostPath("C:\\Windows\\System32"), fake::hostPath("C:\\Tolva") / "bin");
-         }},
+         },
+         nullptr},
         {"a destination is itself a link",
          [] {
              fake::writeFile("C:\\Windows\\win.ini", "system file");
              fs::remove(fake::hostPath("C:\\Tolva\\b.exe"));
              fs::create_symlink(fake::hostPath("C:\\Windows\\win.ini"), fake::hostPath("C:\\Tolva") / "b.exe");
-         }},
+         },
+         nullptr},
         {"a source is itself a link",
          [] {
              fake::writeFile("C:\\Windows\\secret.txt", "oew!c");
              fs::remove(fake::hostPath("C:\\package\\SET\\x86\\b.exe"));
              fs::create_symlink(fake::hostPath("C:\\Windows\\secret.txt"), fake::hostPath("C:\\package\\SET\\x86") / "b.exe");
-         }},
+         },
+         "SET\\x86\\b.exe"},
     };
     for (bool sealed : {true, false}) {
         for (const auto& c : cases) {
@@ -227,7 +304,14 @@ TEST_F(SealedRunTest, LinksOutOfThePackageOrTheInstallationAreNotFollowed) {
             c.link();
             // Sealed after the link is made, so that only the link is at fault.
             if (sealed) sealPackageInDouble({"tlvIni.ini", "SET\\x86\\a.dll", "SET\\x86\\b.exe"});
-            EXPECT_EQ(runApplier("/Silent"), 2);
+            if (sealed && c.sealedNamed != nullptr) {
+                EXPECT_EQ(runApplier(""), 14);
+                EXPECT_EQ(fake::shownBoxes().back().text,
+                          std::string("This package has been altered since it was built: ") + c.sealedNamed +
+                              " differs from its seal.\nNothing has been changed. Please obtain the package again.");
+            } else {
+                EXPECT_EQ(runApplier("/Silent"), 2);
+            }
             // Unsealed, the entries before the refused one are replaced, as
             // after any other file that cannot be replaced.
             if (sealed) {

@@ -1,11 +1,14 @@
 // Sealed packages under Wine: a package sealed as tlvkit build seals it
 // applies; changed after sealing in any of the ways an attacker with write
 // access to the package folder would try, it ends with exit code 14 and
-// changes nothing (no file, no registry value, no level). Links cannot be
-// shown here (Wine presents a Unix link as a plain folder): the unit tests
-// prove them through the platform double.
+// changes nothing (no file, no registry value, no level). A file of it that
+// another program holds is in use (3), not altered. Links cannot be shown
+// here (Wine presents a Unix link as a plain folder), nor a link turned
+// between two opens of the description: the unit tests prove both through
+// the platform double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,6 +20,7 @@
 #include "tests/e2e/harness/applier_test.h"
 #include "tests/e2e/harness/expected_messages.h"
 #include "tests/e2e/harness/file_bytes.h"
+#include "tests/e2e/harness/held_file.h"
 #include "tests/e2e/harness/package_seal.h"
 #include "tests/e2e/harness/sample_patch.h"
 #include "tests/e2e/harness/wine_registry.h"
@@ -28,6 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr int MESSAGE_PACKAGE_ALTERED = 23;
 constexpr int MESSAGE_SIGNED_UNSEALED = 24;
+constexpr int MESSAGE_PACKAGE_IN_USE = 25;
 const std::string COMMAND = "C:\\Tolva\\app.exe /run";
 
 class SealTest : public ApplierTest {
@@ -101,6 +106,13 @@ TEST_F(SealTest, EveryAlterationEndsWith14AndChangesNothing) {
          }},
         {"AStoredValueOfTheDescriptionChangedToAnotherValidOne",
          [this](const Package& package) { package.writeDescription(description("Other")); }},
+        // Its size kept: only the digest tells.
+        {"AStoredValueOfTheDescriptionChangedToOneOfTheSameLength",
+         [this](const Package& package) {
+             const std::uintmax_t sealedSize = fs::file_size(this->package.descriptionFile());
+             package.writeDescription(description("Commanx"));
+             EXPECT_EQ(fs::file_size(package.descriptionFile()), sealedSize);
+         }},
         {"ThePlatformFolderReplacedByOneOfSameNamedFiles",
          [](const Package& package) {
              fs::rename(package.unixDir / "SET" / "x86", package.unixDir / "SET" / "x86.former");
@@ -178,6 +190,61 @@ TEST_F(SealTest, ASignedApplierWithoutASealRefusesWith14) {
         EXPECT_EQ(exitCodeOf(applier), 14);
         expectNothingChanged();
     }
+}
+
+// A file of the package that another program holds without sharing (a
+// scanner, a reader) is in use, not altered: exit 3 with nothing changed, and
+// once it is let go the package applies.
+TEST_F(SealTest, APackageFileHeldByAnotherProgramIsInUseNotAltered) {
+    for (const std::string name : {"tlvSeal.txt", "tlvIni.ini", "SET\\x86\\b.exe"}) {
+        SCOPED_TRACE(name);
+        HeldFile held = HeldFile::hold(package.windowsDir + "\\" + name, HoldAccess::Read);
+        EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 3);
+        EXPECT_TRUE(held.release());
+        expectNothingChanged();
+    }
+    EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 0);
+}
+
+TEST_F(SealTest, TheInUseBoxNamesTheHeldFile) {
+    HeldFile held = HeldFile::hold(package.windowsDir + "\\tlvSeal.txt", HoldAccess::Read);
+    for (const UiLanguage& language : {ENGLISH_US, JAPANESE}) {
+        SCOPED_TRACE(language.name);
+        WindowsProcess applier = startApplier(language);
+        const BoxReport box = waitForBox(language, BoxButton::Ok);
+        ASSERT_TRUE(box.found);
+        EXPECT_EQ(box.text, expectedMessage(language, MESSAGE_PACKAGE_IN_USE, {"tlvSeal.txt"})) << describe(box);
+        EXPECT_EQ(exitCodeOf(applier), 3);
+    }
+    EXPECT_TRUE(held.release());
+    expectNothingChanged();
+}
+
+// What was checked is what is read: the description is opened once, by the
+// seal check, and every value comes from the bytes read then; nothing opens
+// it by its path again (Wine's file channel prints every CreateFileW).
+TEST_F(SealTest, TheDescriptionIsOpenedOnce) {
+    prefix().setDebugChannels("-all,+file");
+    struct Restore {
+        WinePrefix& prefix;
+        ~Restore() { prefix.setDebugChannels("-all"); }
+    } restore{prefix()};
+    const std::uintmax_t from = prefix().logSize();
+    EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 0);
+    const std::string log = prefix().logSince(from);
+    int opens = 0;
+    std::string lines;
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t end = std::min(log.find('\n', at), log.size());
+        const std::string line = log.substr(at, end - at);
+        if (line.find(":CreateFileW ") != std::string::npos && line.find("tlvIni.ini") != std::string::npos) {
+            ++opens;
+            lines += line + "\n";
+        }
+        at = end + 1;
+    }
+    EXPECT_EQ(opens, 1) << lines;
+    EXPECT_EQ(recordedLevel(), "3");
 }
 
 }  // namespace

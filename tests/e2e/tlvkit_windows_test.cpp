@@ -15,10 +15,12 @@
 #include "tests/e2e/harness/encoded_ini.h"
 #include "tests/e2e/harness/expected_messages.h"
 #include "tests/e2e/harness/file_bytes.h"
+#include "tests/e2e/harness/held_file.h"
+#include "tests/e2e/harness/package_seal.h"
 #include "tests/e2e/harness/sample_patch.h"
-#include "tests/e2e/harness/wine_registry.h"
 #include "tests/e2e/harness/wine_prefix.h"
 #include "tests/support/sample_package.h"
+#include "tests/e2e/harness/wine_registry.h"
 
 namespace fs = std::filesystem;
 
@@ -163,6 +165,29 @@ TEST_P(WindowsKitRebuild, ClearsTheFormerPackageAndAnInterruptedBuildsLeftovers)
     for (const fs::directory_entry& entry : fs::directory_iterator(package.unixDir)) {
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(name.rfind(".out.", 0), std::string::npos) << name << " stays beside the package";
+    }
+}
+
+// A file of a sealed package that another program holds: check on the
+// machine foresees the applier's 3 (only Windows tells a file held so).
+TEST_P(WindowsKit, CheckOnTheMachineForeseesAHeldPackageFile) {
+    const UiLanguage& language = GetParam();
+    package.writeDescription(with(with(samplePatch(), "FILES", "1"), "FILE1", "0,a.dll,a.dll"));
+    package.writeSource("x86", "a.dll", "new a.dll");
+    package.writeSource("x64", "a.dll", "new a.dll for x64");
+    writeInstallationRecord("Tolva.ini", with(sampleRecord(), "DIR", makeInstallDir()));
+    sealPackageFolder(package.unixDir);
+    const std::vector<std::string> check = {"check", package.windowsDir, "C:\\windows", "--language",
+                                            language.japanese ? "ja" : "en"};
+    const KitRun free = kit(check);
+    EXPECT_EQ(free.exitCode, 0) << free.out;
+    for (const char* name : {"tlvSeal.txt", "tlvIni.ini"}) {
+        SCOPED_TRACE(name);
+        HeldFile held = HeldFile::hold(package.windowsDir + "\\" + name, HoldAccess::Read);
+        const KitRun heldRun = kit(check);
+        EXPECT_EQ(heldRun.exitCode, 3) << heldRun.out;
+        EXPECT_EQ(runWithoutBox(language, "/Silent"), 3);
+        EXPECT_TRUE(held.release());
     }
 }
 

@@ -447,19 +447,14 @@ TEST_F(FakeFilesTest, AHookRunsOnceBeforeTheFirstCallOfItsKind) {
 
 // ---- Profiles ---------------------------------------------------------------
 
-TEST_F(FakeFilesTest, ProfileCallsUseTheMappedFile) {
+TEST_F(FakeFilesTest, ProfileWritesUseTheMappedFile) {
     fake::writeFile("C:\\Windows\\Tolva.ini", "[LICENSE]\r\nPTNO = \"old\"\r\n");
-    char value[16];
     // A bare file name is in the Windows directory.
-    EXPECT_EQ(platform::readProfileString("license", "ptno", "", value, sizeof value, "Tolva.ini"), 3u);
-    EXPECT_STREQ(value, "old");
-    EXPECT_TRUE(platform::writeProfileString("LICENSE", "PTNO", "new", "C:\\Windows\\Tolva.ini"));
-    EXPECT_EQ(fake::readFile("C:\\Windows\\Tolva.ini"), "[LICENSE]\r\nPTNO=new\r\n");
+    EXPECT_TRUE(platform::writeProfileString("license", "ptno", "new", "Tolva.ini"));
+    EXPECT_EQ(fake::readFile("C:\\Windows\\Tolva.ini"), "[LICENSE]\r\nptno=new\r\n");
 
     EXPECT_TRUE(platform::writeProfileString("S", "K", "v", "C:\\data\\created.ini"));
     EXPECT_EQ(fake::readFile("C:\\data\\created.ini"), "[S]\r\nK=v\r\n");
-    EXPECT_EQ(platform::readProfileString("S", "K", "def", value, 3, "C:\\data\\missing.ini"), 2u);
-    EXPECT_STREQ(value, "de");
 }
 
 TEST_F(FakeFilesTest, ProfileWritesFailWhereWindowsFails) {
@@ -481,10 +476,10 @@ TEST_F(FakeFilesTest, ProfileWritesFailWhereWindowsFails) {
         EXPECT_FALSE(platform::writeProfileString("S", "K", "new", path));
         EXPECT_EQ(fake::readFile(path), before);
     }
-    // A file held open by another process cannot be read either.
-    char value[16];
-    platform::readProfileString("S", "K", "def", value, sizeof value, "C:\\Windows\\Tolva.ini");
-    EXPECT_STREQ(value, "def");
+    // A file held open by another process cannot be read either: it is in use.
+    platform::OpenFailure failure = platform::OpenFailure::None;
+    EXPECT_EQ(platform::openFileSharingReads("C:\\Windows\\Tolva.ini", &failure), nullptr);
+    EXPECT_EQ(failure, platform::OpenFailure::InUse);
 }
 
 // ---- Text ---------------------------------------------------------------------

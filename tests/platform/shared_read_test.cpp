@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scoped_handles.h"
+#include "settings/profile_file.h"
 #include "tests/support/fake_platform.h"
 
 TEST(SharedReadTest, OthersMayReadButNotChangeMoveOrDelete) {
@@ -15,9 +16,9 @@ TEST(SharedReadTest, OthersMayReadButNotChangeMoveOrDelete) {
 
     platform::ScopedFile reader(platform::openFileSharingReads("C:\\package\\tlvIni.ini"));
     EXPECT_TRUE(reader);
-    char value[16] = {};
-    platform::readProfileString("INSTALL", "KEY", "", value, sizeof value, "C:\\package\\tlvIni.ini");
-    EXPECT_STREQ(value, "value");
+    std::string bytes;
+    EXPECT_EQ(readWholeFile("C:\\package\\tlvIni.ini", 1024, &bytes), WholeRead::Read);
+    EXPECT_EQ(bytes, "[INSTALL]\r\nKEY=value\r\n");
 
     EXPECT_EQ(platform::createFileForWriting("C:\\package\\tlvIni.ini"), nullptr);
     EXPECT_FALSE(platform::writeProfileString("INSTALL", "KEY", "changed", "C:\\package\\tlvIni.ini"));
@@ -35,5 +36,9 @@ TEST(SharedReadTest, AFileHeldUnsharedCannotBeOpenedSharingReads) {
     fake::reset();
     fake::writeFile("C:\\package\\a.dll", "a");
     fake::holdOpen("C:\\package\\a.dll");
-    EXPECT_EQ(platform::openFileSharingReads("C:\\package\\a.dll"), nullptr);
+    platform::OpenFailure failure = platform::OpenFailure::None;
+    EXPECT_EQ(platform::openFileSharingReads("C:\\package\\a.dll", &failure), nullptr);
+    EXPECT_EQ(failure, platform::OpenFailure::InUse) << "held, not missing: a sharing violation";
+    EXPECT_EQ(platform::openFileSharingReads("C:\\package\\gone.dll", &failure), nullptr);
+    EXPECT_EQ(failure, platform::OpenFailure::Refused);
 }

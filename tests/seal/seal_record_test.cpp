@@ -70,3 +70,20 @@ TEST(SealRecordTest, FindsNamesWithoutAsciiCase) {
     EXPECT_EQ(findSealEntry(entries, "SET\\x86\\bin\\a.dl"), nullptr);
     EXPECT_EQ(findSealEntry(entries, "SET\\x64\\bin\\a.dll"), nullptr);
 }
+
+// Names compare by whole characters of code page 932: the trail byte of ヂ
+// (0x83 0x61) is no 'a' to be folded onto ア (0x83 0x41), so a package that
+// holds both finds each its own line.
+TEST(SealRecordTest, DoubleByteNamesAreNotFoldedByTheirTrailBytes) {
+    const std::string a = "SET\\x86\\\x83\x41.dll";   // ア.dll
+    const std::string di = "SET\\x86\\\x83\x61.dll";  // ヂ.dll
+    std::vector<SealEntry> entries;
+    parseSealRecord(formatSealRecord({entry(a, 1, 1), entry(di, 2, 2)}), &entries);
+    ASSERT_NE(findSealEntry(entries, a.c_str()), nullptr);
+    EXPECT_EQ(findSealEntry(entries, a.c_str())->size, 1u);
+    ASSERT_NE(findSealEntry(entries, di.c_str()), nullptr);
+    EXPECT_EQ(findSealEntry(entries, di.c_str())->size, 2u);
+    // Letters before them still compare without case.
+    ASSERT_NE(findSealEntry(entries, "set\\X86\\\x83\x61.DLL"), nullptr);
+    EXPECT_EQ(findSealEntry(entries, "set\\X86\\\x83\x61.DLL")->size, 2u);
+}

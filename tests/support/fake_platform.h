@@ -13,7 +13,9 @@
 //     by "another process", has a file open, opening, copying, moving or
 //     deleting it fails (its attributes can still be read and set); the
 //     sharing of reads by openFileForReading is not modelled (the end-to-end
-//     tests show it under Wine); probeExclusiveWrite reports such a file InUse;
+//     tests show it under Wine); probeExclusiveWrite reports such a file InUse,
+//     and openFileSharingReads fails with OpenFailure::InUse (Refused when
+//     nothing is there);
 //   - replaceFileWithBackup keeps the old content at the backup name, and
 //     failReplace() scripts one of ReplaceFileA's half-way failures on top;
 //   - createFileForWriting refuses a read-only, hidden or system file (and
@@ -32,7 +34,7 @@
 //     writing; files that the platform creates or writes get times from the
 //     double's clock, later than any default; reads and writes change no time.
 //
-// Profile calls read and write the mapped files through platform/profile_text.h;
+// Profile writes change the mapped files through platform/profile_text.h;
 // a file name without a folder lives in the Windows directory.
 //
 // Everything else is scripted: the module path, the Windows directory, the
@@ -201,6 +203,12 @@ std::vector<std::uint32_t> writeSizes(const std::string& windowsPath);
 int attributeReads(const std::string& windowsPath);
 int writeProbes(const std::string& windowsPath);
 int folderListings(const std::string& windowsFolder);
+// Opens for reading of a path (openFileForReading, openFileSharingReads),
+// tried, whether they opened or not.
+int readOpens(const std::string& windowsPath);
+// Runs `action` once, right after the next open for reading of the path
+// succeeds: a test changes the machine between a check and what follows.
+void afterOpen(const std::string& windowsPath, std::function<void()> action);
 
 // Handles still open (should be 0 after every stage).
 int openFileCount();

@@ -238,6 +238,68 @@ TEST_F(Seal, CheckAnswersAnAlteredSourceInTheAppliersOrderAmongFilesItCannotRepl
     }
 }
 
+// A link on the way to a source of a sealed package is a change to it: the
+// applier ends with 14 naming the source while it stages the entries, before
+// any is copied, unless an entry before it is refused there (2). The package
+// folder itself may be reached through a link.
+TEST_F(Seal, CheckAnswersASourceReachedThroughALinkWithTheAppliers14) {
+    writeSampleRecord();
+    fs::create_directories(path("c/Tolva/bin"));
+    fs::create_directories(path("c/Tolva/文書"));
+    const struct {
+        const char* name;
+        std::function<void()> link;
+        int exitCode;
+        const char* named;
+    } cases[] = {
+        {"the platform folder a link",
+         [this] {
+             fs::rename(path("altered/SET/x86"), path("elsewhere"));
+             fs::create_directory_symlink(path("elsewhere"), path("altered/SET/x86"));
+         },
+         14, "SET\\x86\\tolva.exe"},
+        {"the second source a link",
+         [this] {
+             fs::rename(path("altered/SET/x86/説明書.txt"), path("elsewhere.txt"));
+             fs::create_symlink(path("elsewhere.txt"), path("altered/SET/x86/説明書.txt"));
+         },
+         14, "SET\\x86\\説明書.txt"},
+        {"the second source a link, the first destination read-only",
+         [this] {
+             fs::rename(path("altered/SET/x86/説明書.txt"), path("elsewhere.txt"));
+             fs::create_symlink(path("elsewhere.txt"), path("altered/SET/x86/説明書.txt"));
+             write("c/Tolva/bin/tolva.exe", "former");
+             fs::permissions(path("c/Tolva/bin/tolva.exe"), fs::perms::owner_read | fs::perms::group_read);
+         },
+         2, nullptr},
+        {"the package folder itself reached through a link",
+         [this] {
+             fs::rename(path("altered"), path("elsewhere"));
+             fs::create_directory_symlink(path("elsewhere"), path("altered"));
+         },
+         0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path("altered"));
+        fs::remove_all(path("elsewhere"));
+        fs::remove(path("elsewhere.txt"));
+        if (fs::exists(path("c/Tolva/bin/tolva.exe"))) {
+            fs::permissions(path("c/Tolva/bin/tolva.exe"), fs::perms::owner_all);
+            fs::remove(path("c/Tolva/bin/tolva.exe"));
+        }
+        fs::copy(path("package"), path("altered"), fs::copy_options::recursive);
+        c.link();
+        const CommandResult checked =
+            run({"check", "altered", "windows/Tolva.ini", "--drive", "C=" + path("c").u8string()});
+        EXPECT_EQ(checked.exitCode, c.exitCode) << checked.out << checked.err;
+        if (c.named != nullptr) {
+            EXPECT_NE(checked.out.find(std::string(c.named) + " differs"), std::string::npos) << checked.out;
+        }
+        if (fs::is_symlink(path("altered"))) fs::remove(path("altered"));
+    }
+}
+
 TEST_F(Seal, ShowSaysWhetherAPackageIsSealed) {
     const CommandResult shown = run({"show", "package"});
     EXPECT_NE(shown.out.find("(package sealed: 3 file(s) in tlvSeal.txt, all as built)"), std::string::npos)

@@ -239,7 +239,6 @@ void printJson(const Io& io, const fs::path& package, const fs::path& record, co
 
 // The applier's exit code 14: the package differs from its seal; it changes nothing.
 int reportAlteredPackage(const Io& io, const fs::path& package, const std::string& altered, bool json) {
-    constexpr int EXIT_PACKAGE_ALTERED = 14;
     if (json) {
         io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package))) << ",\"seal\":\"broken\",\"differs\":"
                << jsonDisplay(altered) << ",\"exitCode\":" << EXIT_PACKAGE_ALTERED << "}\n";
@@ -255,7 +254,6 @@ int reportAlteredPackage(const Io& io, const fs::path& package, const std::strin
 // The applier's exit code 14 too: its program is signed but carries no seal,
 // so it refuses before it reads the package.
 int reportSignedUnsealed(const Io& io, const fs::path& package, bool json) {
-    constexpr int EXIT_PACKAGE_ALTERED = 14;
     if (json) {
         io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package)))
                << ",\"seal\":\"signed without a seal\",\"exitCode\":" << EXIT_PACKAGE_ALTERED << "}\n";
@@ -266,6 +264,19 @@ int reportSignedUnsealed(const Io& io, const fs::path& package, bool json) {
            << " is signed: the applier refuses a signed program that tlvkit build did not seal\n";
     io.out << "\nExit code " << EXIT_PACKAGE_ALTERED << ": the package was not built by tlvkit build\n";
     return EXIT_PACKAGE_ALTERED;
+}
+
+int reportPackageInUse(const Io& io, const fs::path& package, const std::string& busy, bool json) {
+    if (json) {
+        io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package))) << ",\"seal\":\"in use\",\"inUse\":"
+               << jsonDisplay(busy) << ",\"exitCode\":" << EXIT_PRODUCT_RUNNING << "}\n";
+        return EXIT_PRODUCT_RUNNING;
+    }
+    io.out << "Package       " << textOf(fs::absolute(package)) << "\n";
+    io.out << "Seal          not checked: " << displayText(busy)
+           << " is held by another program; the applier changes nothing and says the file is in use\n";
+    io.out << "\nExit code " << EXIT_PRODUCT_RUNNING << ": a file of the package is in use; run again once it is let go\n";
+    return EXIT_PRODUCT_RUNNING;
 }
 
 int runCheck(const CheckOptions& options, const Io& io) {
@@ -301,6 +312,8 @@ int runCheck(const CheckOptions& options, const Io& io) {
     // that then stops at a registry value or the record.
     const bool reachesFiles = run.stage != Stage::Loading && run.stage != Stage::Preconditions;
     if (altered.empty() && reachesFiles) altered = brokenAtFiles(seal, context, run.files);
+    const std::string busy = inUseFirst(seal, reachesFiles ? &context : nullptr, altered);
+    if (!busy.empty()) return reportPackageInUse(io, package, busy, options.json);
     if (!altered.empty()) return reportAlteredPackage(io, package, altered, options.json);
     const LanguageOutcome& chosen = japanese ? run.japanese : run.english;
     const LanguageOutcome& other = japanese ? run.english : run.japanese;

@@ -1,5 +1,7 @@
 #include "tools/tlvkit/load_words.h"
 
+#include "settings/profile_file.h"
+
 #include "settings/products.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/key_rules.h"
@@ -48,6 +50,8 @@ std::string loadReasonWords(const LoadFault& fault) {
             return "the patch description's path (the applier's folder and " + std::string(DESCRIPTION_FILE_NAME) +
                    ") is longer than " + std::to_string(PATH_FIELD - 1) + " characters";
         case LoadReason::NoDescription: return "there is no patch description";
+        case LoadReason::DescriptionTooLarge:
+            return "the patch description is larger than " + std::to_string(PROFILE_SIZE_LIMIT >> 20) + " MiB";
         case LoadReason::Empty: return "is missing or empty";
         case LoadReason::Undecodable: return "does not decode: " + decodeWords(fault);
         case LoadReason::TooFewFields:
@@ -71,6 +75,8 @@ std::string loadReasonWords(const LoadFault& fault) {
         case LoadReason::RecordPathTooLong:
             return "the installation record's path is longer than " + std::to_string(PATH_FIELD - 1) + " characters";
         case LoadReason::NotInstalled: return "there is no installation record: the product is not installed";
+        case LoadReason::RecordTooLarge:
+            return "the installation record is larger than " + std::to_string(PROFILE_SIZE_LIMIT >> 20) + " MiB";
         case LoadReason::DestinationTooLong:
             return "has a destination that, completed with DIR (DIR, a backslash and the destination), is longer than " +
                    std::to_string(PATH_FIELD - 1) + " characters";
@@ -83,6 +89,12 @@ std::string describeLoadFault(const LoadFault& fault, const PatchContext& contex
     switch (fault.reason) {
         case LoadReason::NoDescription: return "no patch description " + displayText(context.descriptionPath);
         case LoadReason::NotInstalled: return "no installation record " + displayText(context.productIniPath);
+        case LoadReason::DescriptionTooLarge:
+            return "the patch description " + displayText(context.descriptionPath) + " is larger than " +
+                   std::to_string(PROFILE_SIZE_LIMIT >> 20) + " MiB";
+        case LoadReason::RecordTooLarge:
+            return "the installation record " + displayText(context.productIniPath) + " is larger than " +
+                   std::to_string(PROFILE_SIZE_LIMIT >> 20) + " MiB";
         case LoadReason::UnknownTarget:
             return "TARGET of " + displayText(context.descriptionPath) + " is \"" + displayText(context.target) +
                    "\", not " + targetChoices();

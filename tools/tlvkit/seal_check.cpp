@@ -1,12 +1,15 @@
 #include "tools/tlvkit/seal_check.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
 #include <set>
 
 #include "platform/host/code_page.h"
+#include "platform/host/file_attributes.h"
 #include "seal/file_digest.h"
 #include "seal/executable_file_seal.h"
 #include "seal/seal_record.h"
@@ -52,6 +55,56 @@ std::vector<std::string> filesUnderSet(const fs::path& folder) {
     return names;
 }
 
+// A folder between `folder` and `path` (below `folder`), or `path` itself, is a link.
+bool throughLink(const fs::path& folder, const fs::path& path) {
+    fs::path walked = folder;
+    for (const fs::path& part : path.lexically_relative(folder)) {
+        walked /= part;
+        if (host::isLink(walked)) return true;
+    }
+    return false;
+}
+
+// A file under SET reached through a link below the package folder, or a link itself.
+bool linkedSource(const fs::path& folder, const std::string& name, const fs::path& path) {
+    return name.rfind("SET\\", 0) == 0 && throughLink(folder, path);
+}
+
+// Another process holds the file so that the applier's open, which lets
+// others only read, fails with a sharing or lock violation. Only Windows
+// tells; elsewhere no process can hold a file so.
+bool heldElsewhere(const fs::path& path) {
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file != nullptr) {
+        std::fclose(file);
+        return false;
+    }
+    return _doserrno == 32 || _doserrno == 33;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+// One file the record names: held elsewhere, reached through a link, or
+// not as sealed.
+void judgeEntry(const fs::path& folder, const SealEntry& entry, SealVerdict* verdict) {
+    const std::optional<fs::path> path = hostPathOf(folder, entry.name);
+    if (path && heldElsewhere(*path)) verdict->inUse.push_back(entry.name);
+    if (path && linkedSource(folder, entry.name, *path)) {
+        verdict->linked.push_back(entry.name);
+        verdict->differences.push_back(entry.name);
+        return;
+    }
+    const std::optional<FileDigest> read = path ? digestOfHostFile(*path) : std::nullopt;
+    std::error_code error;
+    if (!read || read->size != entry.size || !sameDigest(read->digest, entry.digest)) {
+        verdict->differences.push_back(entry.name);
+        if (!path || !fs::exists(*path, error)) verdict->missing.push_back(entry.name);
+    }
+}
+
 }  // namespace
 
 fs::path packageFolderOf(const fs::path& package) {
@@ -69,6 +122,11 @@ SealVerdict verifySeal(const fs::path& folder) {
     verdict.sealed = carried == platform::ExecutableSeal::Sealed;
     if (!verdict.sealed) return verdict;
 
+    // Held, the record cannot be read: the applier stops there with 3.
+    if (heldElsewhere(folder / SEAL_RECORD_FILE_NAME)) {
+        verdict.inUse.push_back(SEAL_RECORD_FILE_NAME);
+        return verdict;
+    }
     const std::optional<std::string> record = readFileBytes(folder / SEAL_RECORD_FILE_NAME);
     unsigned char actual[platform::SHA256_SIZE];
     std::vector<SealEntry> entries;
@@ -79,15 +137,7 @@ SealVerdict verifySeal(const fs::path& folder) {
         return verdict;
     }
     verdict.files = entries.size();
-    for (const SealEntry& entry : entries) {
-        const std::optional<fs::path> path = hostPathOf(folder, entry.name);
-        const std::optional<FileDigest> read = path ? digestOfHostFile(*path) : std::nullopt;
-        std::error_code error;
-        if (!read || read->size != entry.size || !sameDigest(read->digest, entry.digest)) {
-            verdict.differences.push_back(entry.name);
-            if (!path || !fs::exists(*path, error)) verdict.missing.push_back(entry.name);
-        }
-    }
+    for (const SealEntry& entry : entries) judgeEntry(folder, entry, &verdict);
     for (const std::string& name : filesUnderSet(folder)) {
         if (findSealEntry(entries, name.c_str()) == nullptr) verdict.differences.push_back(name);
     }
@@ -105,9 +155,34 @@ std::string brokenBeforeLoading(const SealVerdict& verdict) {
     return "";
 }
 
+namespace {
+
+// The first source the staging finds reached through a link; "" when an
+// entry refused before copying comes first, or none is.
+std::string firstLinkedSource(const SealVerdict& verdict, const PatchContext& context,
+                              const std::vector<FileVerdict>& files) {
+    std::vector<SealEntry> linked;
+    for (const std::string& name : verdict.linked) {
+        SealEntry entry;
+        entry.name = name;
+        linked.push_back(entry);
+    }
+    for (std::size_t i = 0; i < context.files.size(); ++i) {
+        const std::string name = std::string("SET\\") + context.platform + "\\" + context.files[i].sourceName;
+        if (findSealEntry(linked, name.c_str()) != nullptr) return name;
+        if (i < files.size() && !files[i].problem.empty() && files[i].refusedBeforeCopying) return "";
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string brokenAtFiles(const SealVerdict& verdict, const PatchContext& context,
                           const std::vector<FileVerdict>& files) {
     if (!verdict.sealed) return "";
+    // Links are found while the entries are staged, before any is copied.
+    const std::string linked = firstLinkedSource(verdict, context, files);
+    if (!linked.empty()) return linked;
     for (const FileVerdict& file : files) {
         if (!file.problem.empty() && file.refusedBeforeCopying) return "";
     }
@@ -123,6 +198,29 @@ std::string brokenAtFiles(const SealVerdict& verdict, const PatchContext& contex
         // An entry is copied before its source is compared with the seal.
         if (i < files.size() && !files[i].problem.empty()) return "";
         if (findSealEntry(differing, name.c_str()) != nullptr) return name;
+    }
+    return "";
+}
+
+std::string inUseFirst(const SealVerdict& verdict, const PatchContext* context, const std::string& altered) {
+    if (!verdict.sealed) return "";
+    const auto held = [&verdict](const std::string& name) {
+        return std::find(verdict.inUse.begin(), verdict.inUse.end(), name) != verdict.inUse.end();
+    };
+    // The record is read first, then the description; each is found in use
+    // before it can be found changed.
+    for (const char* name : {SEAL_RECORD_FILE_NAME, DESCRIPTION_FILE_NAME}) {
+        if (held(name)) return name;
+        if (altered == name) return "";
+    }
+    // A link is found while the entries are staged, before any source is opened.
+    if (context == nullptr || std::find(verdict.linked.begin(), verdict.linked.end(), altered) != verdict.linked.end()) {
+        return "";
+    }
+    for (const FileEntry& entry : context->files) {
+        const std::string name = std::string("SET\\") + context->platform + "\\" + entry.sourceName;
+        if (name == altered) return "";
+        if (held(name)) return name;
     }
     return "";
 }

@@ -26,6 +26,12 @@ struct SealVerdict {
     // Of those, the files the record names that are not there (the applier
     // cannot open them: it reports them as files it cannot replace).
     std::vector<std::string> missing;
+    // Of those, the files under SET reached through a link below the package
+    // folder, or a link themselves: the applier takes them for a change.
+    std::vector<std::string> linked;
+    // Files the record names that another process holds now (seen on Windows
+    // only): the applier ends with exit code 3 at the first it opens.
+    std::vector<std::string> inUse;
 };
 
 // The package folder of PACKAGE (a folder, or the tlvpatch.exe in one).
@@ -42,5 +48,11 @@ SealVerdict verifySeal(const std::filesystem::path& packageFolder);
 std::string brokenBeforeLoading(const SealVerdict& verdict);
 std::string brokenAtFiles(const SealVerdict& verdict, const PatchContext& context,
                           const std::vector<FileVerdict>& files);
+
+// A file the applier would find in use, in its order, before a change it
+// would find ("" when none): `altered` is what brokenBeforeLoading or
+// brokenAtFiles named. The record, then the description, then the sources
+// as copied.
+std::string inUseFirst(const SealVerdict& verdict, const PatchContext* context, const std::string& altered);
 
 }  // namespace tlvkit

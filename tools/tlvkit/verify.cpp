@@ -24,6 +24,11 @@ int runVerify(const std::string& package, const Io& io) {
         io.out << textOf(folder) << ": not sealed (its tlvpatch.exe carries no seal)\n";
         return EXIT_FAILED;
     }
+    if (verdict.files == 0 && !verdict.inUse.empty()) {
+        io.out << textOf(folder) << ": " << displayText(verdict.inUse.front())
+               << " is held by another program and cannot be read; verify again once it is let go\n";
+        return EXIT_FAILED;
+    }
     if (verdict.differences.empty()) {
         io.out << textOf(folder) << ": as built (" << verdict.files << " file(s) match the seal)\n";
         return EXIT_OK;

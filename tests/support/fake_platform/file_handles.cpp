@@ -31,6 +31,20 @@ platform::FileHandle addOpenFile(const std::string& key, bool writing, std::ios:
     return handle;
 }
 
+// A read handle, after which an action a test scripted for the path runs.
+platform::FileHandle openedForReading(const std::string& key, bool sharesReads) {
+    platform::FileHandle handle = addOpenFile(key, false, std::ios::in);
+    if (handle == nullptr) return nullptr;
+    live().openFiles[handle]->sharesReads = sharesReads;
+    const auto after = live().afterOpens.find(key);
+    if (after != live().afterOpens.end()) {
+        const std::function<void()> action = std::move(after->second);
+        live().afterOpens.erase(after);
+        action();
+    }
+    return handle;
+}
+
 bool limitReached(const std::map<std::string, std::uint64_t>& limits,
                   const std::map<std::string, std::uint64_t>& passed, const std::string& key) {
     const auto limit = limits.find(key);
@@ -45,17 +59,28 @@ namespace platform {
 
 FileHandle openFileForReading(const char* path) {
     const std::optional<std::string> key = keyOf(path);
+    if (key) ++live().readOpens[*key];
     if (!key || !isFile(*key) || inUse(*key)) return nullptr;
-    return addOpenFile(*key, false, std::ios::in);
+    return openedForReading(*key, false);
 }
 
 // Others may read the file too, but none write, move or delete it (every
-// other open of the double is unshared, so inUse() keeps them out).
-FileHandle openFileSharingReads(const char* path) {
+// other open of the double is unshared, so inUse() keeps them out). A file
+// that another handle keeps out is in use, as a sharing violation says.
+FileHandle openFileSharingReads(const char* path, OpenFailure* failure) {
     const std::optional<std::string> key = keyOf(path);
-    if (!key || !isFile(*key) || !readableAlongside(*key)) return nullptr;
-    FileHandle handle = addOpenFile(*key, false, std::ios::in);
-    if (handle != nullptr) live().openFiles[handle]->sharesReads = true;
+    if (key) ++live().readOpens[*key];
+    OpenFailure why = OpenFailure::None;
+    FileHandle handle = nullptr;
+    if (!key || !isFile(*key)) {
+        why = OpenFailure::Refused;
+    } else if (!readableAlongside(*key)) {
+        why = OpenFailure::InUse;
+    } else {
+        handle = openedForReading(*key, true);
+        if (handle == nullptr) why = OpenFailure::Refused;
+    }
+    if (failure != nullptr) *failure = why;
     return handle;
 }
 

@@ -1,4 +1,4 @@
-// Profile calls over the mapped files, through platform/profile_text.h.
+// Profile writes over the mapped files, through platform/profile_text.h.
 #include "tests/support/fake_platform/state.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +20,6 @@ std::string profilePath(const std::string& path) {
 }  // namespace
 
 namespace platform {
-
-std::uint32_t readProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                                std::uint32_t size, const char* path) {
-    if (section == nullptr || key == nullptr || path == nullptr || (buffer == nullptr && size != 0)) {
-        ADD_FAILURE() << "readProfileString: the double models single-value reads only";
-        return 0;
-    }
-    const std::optional<std::string> file = keyOf(profilePath(path));
-    // A file that cannot be opened reads like a missing one.
-    const bool readable = file && isFile(*file) && readableAlongside(*file);
-    return copyProfileString(readable ? readWhole(*file) : std::string(), section, key, defaultValue, buffer, size);
-}
 
 bool writeProfileString(const char* section, const char* key, const char* value, const char* path) {
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) {

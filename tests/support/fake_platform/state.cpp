@@ -146,5 +146,10 @@ int countFor(const std::map<std::string, int>& counts, const std::string& window
 int attributeReads(const std::string& windowsPath) { return countFor(live().attributeReads, windowsPath); }
 int writeProbes(const std::string& windowsPath) { return countFor(live().writeProbes, windowsPath); }
 int folderListings(const std::string& windowsFolder) { return countFor(live().folderListings, windowsFolder); }
+int readOpens(const std::string& windowsPath) { return countFor(live().readOpens, windowsPath); }
+
+void afterOpen(const std::string& windowsPath, std::function<void()> action) {
+    live().afterOpens[requireKey(windowsPath)] = std::move(action);
+}
 
 }  // namespace fake

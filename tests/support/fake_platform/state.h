@@ -117,6 +117,8 @@ struct State {
     std::map<std::string, int> attributeReads;  // by host path
     std::map<std::string, int> writeProbes;
     std::map<std::string, int> folderListings;
+    std::map<std::string, int> readOpens;
+    std::map<std::string, std::function<void()>> afterOpens;  // run once, then dropped
 };
 
 // The state of the running test; throws before the first fake::reset().
