@@ -156,7 +156,7 @@ std::pair<Stage, ResultCode> firstFailingStage(const PatchContext& context, Resu
                 if (registries == RESULT_OK && host::readsRegistry()) registries = quoteRegistryValues(context);
                 step = {Stage::Registry, registries};
                 break;
-            case ::Stage::RecordLevel: step = {Stage::Record, recordAppliedLevel(context)}; break;
+            case ::Stage::RecordLevel: step = {Stage::Record, judgeRecordLevel(context)}; break;
             case ::Stage::CloseProduct: break;
         }
         if (step.second != RESULT_OK) return step;

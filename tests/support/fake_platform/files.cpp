@@ -124,6 +124,10 @@ ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacemen
     return ReplaceResult::NothingMoved;
 }
 
+ReplaceResult replaceFileInOneStep(const char* replaced, const char* replacement) {
+    return replaceKeepingIdentity(replaced, replacement) ? ReplaceResult::Replaced : ReplaceResult::NothingMoved;
+}
+
 WriteProbe probeExclusiveWrite(const char* path, std::uint32_t* attributes) {
     const std::optional<std::string> key = keyOf(path);
     *attributes = key ? reportedAttributes(*key) : INVALID_ATTRIBUTES;
