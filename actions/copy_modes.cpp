@@ -28,6 +28,8 @@ std::size_t copyModeCount() { return sizeof COPY_MODES / sizeof COPY_MODES[0]; }
 const CopyMode& copyModeAt(std::size_t index) { return COPY_MODES[index]; }
 
 bool refusesDestination(const CopyMode& mode, std::uint32_t attributes) {
-    return attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_DIRECTORY) == 0 &&
-           (attributes & mode.refusedAttributes) != 0;
+    if (attributes == platform::INVALID_ATTRIBUTES) return false;
+    // Both calls fail on a folder; a swap would move it aside, with all it holds.
+    if ((attributes & platform::ATTRIBUTE_DIRECTORY) != 0) return true;
+    return (attributes & mode.refusedAttributes) != 0;
 }

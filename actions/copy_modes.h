@@ -21,6 +21,7 @@ struct CopyMode {
     // mode "0" with CopyFileA, which refuses read-only and hidden ones and,
     // since it overwrites through that same CreateFileA rule with the source's
     // attributes, a system file too (a package never ships system files).
+    // A folder standing at the destination is refused by both.
     std::uint32_t refusedAttributes;
     // 0, or -1 with the destination untouched; `folders` is what the run knows of the folders.
     int (*copy)(const FilePlan& plan, RunFolders& folders);

@@ -60,6 +60,19 @@ bool TemporaryFile::swapOnto(const char* destinationPath, bool destinationExists
     return swappedIn_;
 }
 
+bool TemporaryFile::swapInOneStep(const char* destinationPath) {
+    switch (platform::replaceFileInOneStep(destinationPath, path_)) {
+        case platform::ReplaceResult::Replaced: swappedIn_ = true; break;
+        case platform::ReplaceResult::ReplacementNotMoved:
+            // The destination is gone already: the whole new file takes its name.
+            swappedIn_ = platform::moveFileReplacing(path_, destinationPath);
+            onlyCopy_ = !swappedIn_;
+            break;
+        default: break;
+    }
+    return swappedIn_;
+}
+
 void carryAttributes(const char* destinationPath, std::uint32_t sourceAttributes, std::uint32_t attributesBefore) {
     const std::uint32_t standing =
         attributesBefore == platform::INVALID_ATTRIBUTES ? platform::ATTRIBUTE_ARCHIVE : attributesBefore;

@@ -43,6 +43,12 @@ public:
     // lost (the replaced file waits at the folder's backup name), a missing
     // one is moved onto. False when it is not in place.
     bool swapOnto(const char* destinationPath, bool destinationExists, RunFolders& folders);
+    // Puts the file in place of the existing `destinationPath` in one rename
+    // that keeps the destination's security descriptor and attributes: at no
+    // moment does the name stand empty, and no backup is made. False when it
+    // is not in place (the destination then stands as it was, or, where the
+    // system lost it half-way, the file stays as the only copy).
+    bool swapInOneStep(const char* destinationPath);
 
 private:
     const char* path_;

@@ -11,13 +11,9 @@
 
 namespace platform {
 
-// ---- Profile (INI) files -------------------------------------------------
-
-// The core reads INI files itself, once and whole (settings/profile_file.h);
-// it only writes through the system's call.
-
-// Sets `key` in `section` of the INI file at `path`; false when it could not be written.
-bool writeProfileString(const char* section, const char* key, const char* value, const char* path);
+// INI files are read and written by the core itself, whole, over the files
+// below (settings/profile_file.h, actions/record_level.cpp): what a check saw
+// is what is read, and a record is never left torn.
 
 // ---- Process and system --------------------------------------------------
 
@@ -147,6 +143,13 @@ enum class ReplaceResult {
     ReplacementNotMovedKept,  // 1177: `replacement` under its own name, `replaced` under another
 };
 ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* backup);
+
+// ReplaceFileA without a backup name: `replacement` takes the name of
+// `replaced` in one rename, keeping what replaceFileWithBackup keeps, so the
+// name never stands empty. Replaced; NothingMoved (both under their own
+// names); or ReplacementNotMoved: `replaced` is gone and `replacement` is
+// still under its own name.
+ReplaceResult replaceFileInOneStep(const char* replaced, const char* replacement);
 
 // Whether an existing file could be opened for writing with no sharing (then
 // closed again at once, unchanged): InUse while another process has it open

@@ -48,25 +48,6 @@ const std::string* memoryFile(const std::string& path) {
     return found != files.end() ? &found->second : nullptr;
 }
 
-bool readWholeFile(const std::string& path, std::string* content) {
-    if (const std::string* inMemory = memoryFile(path)) {
-        *content = *inMemory;
-        return true;
-    }
-    std::ifstream in(fs::u8path(path), std::ios::binary);
-    if (!in) return false;
-    content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool hasSeparator(const char* path) { return std::strchr(path, '\\') != nullptr || std::strchr(path, '/') != nullptr; }
-
-// A profile path without a folder lies in the Windows directory, as Windows resolves it.
-std::string profileHostPath(const char* path) {
-    if (hasSeparator(path)) return hostPath(path);
-    return (fs::u8path(currentMachine().windowsDirectory) / fs::u8path(hostPath(path))).u8string();
-}
-
 // A file open on this host, or one standing in memory (read only).
 struct OpenFile {
     std::FILE* file = nullptr;
@@ -193,29 +174,6 @@ std::string hostPath(const std::string& corePathText) {
 
 namespace platform {
 
-bool writeProfileString(const char* section, const char* key, const char* value, const char* path) {
-    const std::string file = host::profileHostPath(path);
-    if (host::machine().writesNothing) {
-        // A file standing in memory for another is judged by that one; a
-        // file opened for appending is left as it is.
-        if (host::machine().memoryFiles.count(host::memoryKey(file)) != 0 && !fs::exists(fs::u8path(file))) return true;
-        std::error_code error;
-        if (!fs::is_regular_file(fs::u8path(file), error)) return false;
-        // Windows refuses to write a read-only file, also to an administrator.
-        if ((host::fileAttributesOf(fs::u8path(file)) & ATTRIBUTE_READONLY) != 0) return false;
-        std::ofstream probe(fs::u8path(file), std::ios::binary | std::ios::app);
-        return static_cast<bool>(probe);
-    }
-    std::error_code error;
-    const fs::path folder = fs::u8path(file).parent_path();
-    if (!folder.empty() && !fs::is_directory(folder, error)) return false;
-    std::string content;
-    if (!host::readWholeFile(file, &content)) content.clear();
-    std::ofstream out(fs::u8path(file), std::ios::binary | std::ios::trunc);
-    out << withProfileValue(content, section, key, value);
-    return static_cast<bool>(out.flush());
-}
-
 std::uint32_t moduleFileName(char* buffer, std::uint32_t size) {
     const std::string& path = host::machine().modulePath;
     if (path.empty()) return 0;
@@ -279,8 +237,11 @@ void postQuitMessage(WindowRef /*window*/) {}
 
 std::uint32_t fileAttributes(const char* path) {
     const std::string file = host::hostPath(path);
-    if (host::memoryFile(file) != nullptr) return ATTRIBUTE_ARCHIVE;
-    return host::fileAttributesOf(fs::u8path(file));
+    // A file in memory that stands for one of this host's (a record given
+    // under another name) has that file's attributes.
+    const std::uint32_t attributes = host::fileAttributesOf(fs::u8path(file));
+    if (attributes == INVALID_ATTRIBUTES && host::memoryFile(file) != nullptr) return ATTRIBUTE_ARCHIVE;
+    return attributes;
 }
 
 bool setFileAttributes(const char* path, std::uint32_t attributes) {
@@ -303,6 +264,10 @@ bool moveFileReplacing(const char* source, const char* destination) {
     std::error_code error;
     fs::rename(fs::u8path(host::hostPath(source)), fs::u8path(host::hostPath(destination)), error);
     return !error;
+}
+
+ReplaceResult replaceFileInOneStep(const char* replaced, const char* replacement) {
+    return moveFileReplacing(replacement, replaced) ? ReplaceResult::Replaced : ReplaceResult::NothingMoved;
 }
 
 ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* /*backup*/) {

@@ -28,6 +28,12 @@ ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacemen
     }
 }
 
+ReplaceResult replaceFileInOneStep(const char* replaced, const char* replacement) {
+    if (ReplaceFileA(replaced, replacement, nullptr, 0, nullptr, nullptr) != FALSE) return ReplaceResult::Replaced;
+    return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT ? ReplaceResult::ReplacementNotMoved
+                                                              : ReplaceResult::NothingMoved;
+}
+
 WriteProbe probeExclusiveWrite(const char* path, std::uint32_t* attributes) {
     const KernelHandle file(CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));

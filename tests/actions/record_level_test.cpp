@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 #include <string>
 
 #include "platform/platform.h"
@@ -46,6 +48,14 @@ protected:
     PatchContext context{};
 };
 
+std::vector<std::string> namesIn(const std::string& windowsFolder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(fake::hostPath(windowsFolder))) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
 TEST_F(RecordLevelTest, WritesTheLevelOfTheKindOfPackageAndNothingElse) {
     const struct {
         std::int32_t moduleType;
@@ -82,12 +92,62 @@ TEST_F(RecordLevelTest, WritesTheLevelOfTheKindOfPackageAndNothingElse) {
 
 TEST_F(RecordLevelTest, ARecordThatCannotBeWrittenGivesFortyAndKeepsItsLevel) {
     const std::string before = fake::readFile(RECORD);
-    fake::failProfileWrites(RECORD);
+    fake::failMovesOnto(RECORD);
     context.moduleType = 0;
     context.ptNo = 3;
     EXPECT_EQ(recordAppliedLevel(context), RESULT_RECORD_NOT_WRITTEN);
     EXPECT_EQ(fake::readFile(RECORD), before);
     EXPECT_EQ(readBack("PTNO"), 2);
+}
+
+// The record is never emptied and written again in place: its new bytes
+// wait whole beside it, and take its name in one step. A write that fails
+// half-way (a full disk, a killed run) leaves the record as it was.
+TEST_F(RecordLevelTest, AWriteThatFailsHalfWayLeavesTheRecordWhole) {
+    const std::string before = fake::readFile(RECORD);
+    fake::failWritesAfter("C:\\Windows\\~tlvpatch." + std::to_string(platform::processId()) + ".tmp", 0);
+    context.moduleType = 0;
+    context.ptNo = 3;
+    EXPECT_EQ(recordAppliedLevel(context), RESULT_RECORD_NOT_WRITTEN);
+    EXPECT_EQ(fake::readFile(RECORD), before);
+    EXPECT_EQ(namesIn("C:\\Windows"), std::vector<std::string>{"Tolva.ini"});
+}
+
+TEST_F(RecordLevelTest, TheRecordKeepsItsAttributesAndEveryOtherByte) {
+    const std::string before = "; kept as it is\r\n[LICENSE]\r\nVERSION=" + encodeValue("65") +
+                               "\r\nPTNO = " + encodeValue("2") + "\r\n\r\n[OTHER]\r\nPTNO=x\r\n";
+    fake::writeFile(RECORD, before);
+    fake::setAttributes(RECORD, platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_ARCHIVE);
+    // What a killed run left beside it goes; a running run's file stays.
+    fake::writeFile("C:\\Windows\\~tlvpatch.777.tmp", "left by a killed run");
+    fake::setProcessRunning(777, false);
+    context.moduleType = 0;
+    context.ptNo = 3;
+    EXPECT_EQ(recordAppliedLevel(context), 0);
+    EXPECT_EQ(fake::readFile(RECORD), "; kept as it is\r\n[LICENSE]\r\nVERSION=" + encodeValue("65") +
+                                          "\r\nPTNO=" + encodeValue("3") + "\r\n\r\n[OTHER]\r\nPTNO=x\r\n");
+    EXPECT_EQ(fake::attributes(RECORD), platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(namesIn("C:\\Windows"), std::vector<std::string>{"Tolva.ini"});
+}
+
+TEST_F(RecordLevelTest, AReadOnlyOrHeldRecordIsNotWritten) {
+    const struct {
+        const char* name;
+        void (*arrange)();
+    } cases[] = {
+        {"read-only", [] { fake::setAttributes(RECORD, platform::ATTRIBUTE_READONLY); }},
+        {"held by another process", [] { fake::holdOpen(RECORD); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const std::string before = fake::readFile(RECORD);
+        c.arrange();
+        context.moduleType = 0;
+        context.ptNo = 3;
+        EXPECT_EQ(recordAppliedLevel(context), RESULT_RECORD_NOT_WRITTEN);
+        EXPECT_EQ(fake::readFile(RECORD), before);
+    }
 }
 
 TEST_F(RecordLevelTest, ARecordInAMissingFolderCannotBeWritten) {

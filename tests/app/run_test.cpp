@@ -315,7 +315,7 @@ TEST_F(RunTest, ARegistryFailureIsReportedAndLeavesTheLevelUnrecorded) {
 }
 
 TEST_F(RunTest, ARecordThatCannotBeWrittenIsNotReportedAsSuccess) {
-    fake::failProfileWrites(RECORD);
+    fake::failMovesOnto(RECORD);
     EXPECT_EQ(runApplier(""), 7);
     EXPECT_EQ(fake::shownBoxes().back().text,
               "The files of HARBORSTONE have been updated, but its installation record (C:\\Windows\\Tolva.ini) could "

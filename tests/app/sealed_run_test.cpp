@@ -161,7 +161,9 @@ TEST_F(SealedRunTest, TheDescriptionIsReadOnceThroughOneHandle) {
 
         EXPECT_EQ(runApplier("/Silent"), 0);
         EXPECT_EQ(fake::readOpens("C:\\package\\tlvIni.ini"), 1);
-        EXPECT_EQ(fake::readOpens(RECORD), 1);  // the installation record too, before it is written
+        // The installation record is read once by the loader, and once more
+        // by the writer, which rewrites it whole as it stands then.
+        EXPECT_EQ(fake::readOpens(RECORD), 2);
         EXPECT_EQ(recordedPatchLevel(), "3");
         EXPECT_EQ(fake::registryKey(REGISTRY_KEY).values["Path"].bytes, std::string("\"C:\\x\"\0", 7));
         TearDown();
@@ -255,6 +257,25 @@ TEST_F(SealedRunTest, ASignedUnsealedExecutableReadsNothingOfItsPackage) {
 // is a link, or a destination that is one, and the entry is not replaced
 // (20, exit 2) with nothing written through it. In a sealed package a link on
 // the way to a source is a change to the package: 14, naming the source.
+// A folder standing where a file goes is no file to replace: both copy calls
+// fail on it, and a swap would move it aside with all it holds.
+TEST_F(SealedRunTest, AFolderWhereAFileGoesIsRefusedAndLeftAsItWas) {
+    for (bool sealed : {true, false}) {
+        SCOPED_TRACE(sealed ? "sealed" : "unsealed");
+        layOut(sealed);
+        fs::remove(fake::hostPath("C:\\Tolva\\bin\\a.dll"));
+        fake::writeFile("C:\\Tolva\\bin\\a.dll\\kept.txt", "kept");
+        EXPECT_EQ(runApplier("/Silent"), 2);
+        EXPECT_EQ(fake::readFile("C:\\Tolva\\bin\\a.dll\\kept.txt"), "kept");
+        EXPECT_EQ(fake::readFile("C:\\Tolva\\b.exe"), "old b");
+        EXPECT_EQ(recordedPatchLevel(), "2");
+        for (const auto& item : fs::recursive_directory_iterator(fake::hostPath("C:\\Tolva"))) {
+            EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+        }
+        TearDown();
+    }
+}
+
 TEST_F(SealedRunTest, LinksOutOfThePackageOrTheInstallationAreNotFollowed) {
     const struct {
         const char* why;

@@ -172,7 +172,6 @@ TEST_F(FakeFilesTest, AMissingFolderIsNeverCreated) {
     EXPECT_EQ(platform::createFileForWriting(target), nullptr);
     EXPECT_FALSE(platform::copyFile(SOURCE, target));
     EXPECT_FALSE(platform::moveFileReplacing(SOURCE, target));
-    EXPECT_FALSE(platform::writeProfileString("S", "K", "v", target));
     EXPECT_FALSE(fake::exists("C:\\missing"));
     EXPECT_EQ(fake::readFile(SOURCE), "source");
 }
@@ -447,36 +446,9 @@ TEST_F(FakeFilesTest, AHookRunsOnceBeforeTheFirstCallOfItsKind) {
 
 // ---- Profiles ---------------------------------------------------------------
 
-TEST_F(FakeFilesTest, ProfileWritesUseTheMappedFile) {
-    fake::writeFile("C:\\Windows\\Tolva.ini", "[LICENSE]\r\nPTNO = \"old\"\r\n");
-    // A bare file name is in the Windows directory.
-    EXPECT_TRUE(platform::writeProfileString("license", "ptno", "new", "Tolva.ini"));
-    EXPECT_EQ(fake::readFile("C:\\Windows\\Tolva.ini"), "[LICENSE]\r\nptno=new\r\n");
-
-    EXPECT_TRUE(platform::writeProfileString("S", "K", "v", "C:\\data\\created.ini"));
-    EXPECT_EQ(fake::readFile("C:\\data\\created.ini"), "[S]\r\nK=v\r\n");
-}
-
-TEST_F(FakeFilesTest, ProfileWritesFailWhereWindowsFails) {
-    const std::string before = "[S]\r\nK=old\r\n";
-    const struct {
-        const char* name;
-        void (*arrange)(const char* path);
-    } cases[] = {
-        {"failing by script", [](const char* path) { fake::failProfileWrites(path); }},
-        {"read-only", [](const char* path) { fake::setAttributes(path, platform::ATTRIBUTE_READONLY); }},
-        {"held open", [](const char* path) { fake::holdOpen(path); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        const char* path = "C:\\Windows\\Tolva.ini";
-        fake::writeFile(path, before);
-        c.arrange(path);
-        EXPECT_FALSE(platform::writeProfileString("S", "K", "new", path));
-        EXPECT_EQ(fake::readFile(path), before);
-    }
-    // A file held open by another process cannot be read either: it is in use.
+TEST_F(FakeFilesTest, AFileHeldOpenByAnotherProcessIsInUseToAReader) {
+    fake::writeFile("C:\\Windows\\Tolva.ini", "[S]\r\nK=old\r\n");
+    fake::holdOpen("C:\\Windows\\Tolva.ini");
     platform::OpenFailure failure = platform::OpenFailure::None;
     EXPECT_EQ(platform::openFileSharingReads("C:\\Windows\\Tolva.ini", &failure), nullptr);
     EXPECT_EQ(failure, platform::OpenFailure::InUse);

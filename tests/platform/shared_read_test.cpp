@@ -21,7 +21,6 @@ TEST(SharedReadTest, OthersMayReadButNotChangeMoveOrDelete) {
     EXPECT_EQ(bytes, "[INSTALL]\r\nKEY=value\r\n");
 
     EXPECT_EQ(platform::createFileForWriting("C:\\package\\tlvIni.ini"), nullptr);
-    EXPECT_FALSE(platform::writeProfileString("INSTALL", "KEY", "changed", "C:\\package\\tlvIni.ini"));
     EXPECT_FALSE(platform::deleteFile("C:\\package\\tlvIni.ini"));
     EXPECT_FALSE(platform::moveFileReplacing("C:\\package\\tlvIni.ini", "C:\\package\\moved.ini"));
     EXPECT_FALSE(platform::moveFileReplacing("C:\\package\\other.txt", "C:\\package\\tlvIni.ini"));
@@ -29,7 +28,8 @@ TEST(SharedReadTest, OthersMayReadButNotChangeMoveOrDelete) {
 
     reader.reset();
     held.reset();
-    EXPECT_TRUE(platform::writeProfileString("INSTALL", "KEY", "changed", "C:\\package\\tlvIni.ini"));
+    platform::ScopedFile writer(platform::createFileForWriting("C:\\package\\tlvIni.ini"));
+    EXPECT_TRUE(writer);
 }
 
 TEST(SharedReadTest, AFileHeldUnsharedCannotBeOpenedSharingReads) {

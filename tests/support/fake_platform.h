@@ -190,8 +190,6 @@ void failMovesOnto(const std::string& windowsPath);
 // backup name.
 enum class ReplaceFault { RemoveReplaced, MoveReplacement, MoveReplacementKept };
 void failReplace(const std::string& windowsPath, ReplaceFault fault);
-// Profile writes to this file fail.
-void failProfileWrites(const std::string& windowsPath);
 
 // Sizes asked of every readFile/writeFile call, per host path, in call order
 // (failed calls included).

@@ -101,6 +101,21 @@ TEST_P(CheckForesees, WhatTheAppliersPlansRefuse) {
     EXPECT_NE(checked.out.find(row.shown), std::string::npos) << row.shown << "\n" << checked.out;
 }
 
+// A folder where a file goes is refused, sealed or not, as the applier refuses
+// it: before anything is swapped, the folder left as it is.
+TEST_F(ToolTest, CheckForeseesAFolderWhereAFileGoes) {
+    writeSamplePackageSources(sampleManifest());
+    ASSERT_EQ(run({"build", "manifest.ini", "package"}).exitCode, 0);
+    writeSampleRecord();
+    write("C:/Tolva/bin/tolva.exe/kept.txt", "kept");
+    const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
+    EXPECT_EQ(checked.exitCode, 2) << checked.out << checked.err;
+    EXPECT_NE(checked.out.find("-> C:\\Tolva\\bin\\tolva.exe  (not replaced: a folder stands where the file goes)"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_EQ(read("C:/Tolva/bin/tolva.exe/kept.txt"), std::optional<std::string>("kept"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, CheckForesees, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -68,7 +68,9 @@ std::string copyProblem(const FilePlan& plan, bool sourcePresent, bool sealedWit
     if (plan.fault != FilePlanFault::None) {
         return std::string("the entry ") + describeFilePlanFault(plan.fault);
     }
-    if (refusesDestination(*plan.mode, platform::fileAttributes(plan.destinationPath))) {
+    const std::uint32_t attributes = platform::fileAttributes(plan.destinationPath);
+    if (refusesDestination(*plan.mode, attributes)) {
+        if ((attributes & platform::ATTRIBUTE_DIRECTORY) != 0) return "a folder stands where the file goes";
         return std::string("mode ") + plan.mode->text + " refuses the destination's attributes (read-only, hidden or "
                "system)";
     }
@@ -156,7 +158,7 @@ std::pair<Stage, ResultCode> firstFailingStage(const PatchContext& context, Resu
                 if (registries == RESULT_OK && host::readsRegistry()) registries = quoteRegistryValues(context);
                 step = {Stage::Registry, registries};
                 break;
-            case ::Stage::RecordLevel: step = {Stage::Record, recordAppliedLevel(context)}; break;
+            case ::Stage::RecordLevel: step = {Stage::Record, judgeRecordLevel(context)}; break;
             case ::Stage::CloseProduct: break;
         }
         if (step.second != RESULT_OK) return step;

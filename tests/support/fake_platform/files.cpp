@@ -102,6 +102,23 @@ bool replaceKeepingIdentity(const char* replaced, const char* replacement) {
     return true;
 }
 
+// A folder standing at the replaced name is moved to the backup name like a
+// file, with all it holds, and the replacement takes its name: so Wine's
+// ReplaceFileA does, and nothing in the call stops it.
+ReplaceResult replaceFolderAsWineDoes(const std::string& folder, const std::string& backup, const char* replacement) {
+    const std::optional<std::string> from = keyOf(replacement);
+    if (!from || !isFile(*from) || inUse(*from)) return ReplaceResult::NothingMoved;
+    std::error_code error;
+    fs::remove(backup, error);
+    fs::rename(folder, backup, error);
+    if (error) return ReplaceResult::NothingMoved;
+    fs::rename(*from, folder, error);
+    if (error) return ReplaceResult::ReplacementNotMoved;
+    carryEntries(*from, folder, false);
+    record(fake::CallKind::FileReplace, folder);
+    return ReplaceResult::Replaced;
+}
+
 }  // namespace
 
 // ReplaceFileA with a backup name: the old content and its table entries wait
@@ -113,6 +130,9 @@ ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacemen
     const std::optional<std::string> saved = keyOf(backup);
     if (!to || !saved || *to == *saved) return ReplaceResult::NothingMoved;
     if (const std::optional<ReplaceResult> fault = injectedReplaceFault(*to, *saved)) return *fault;
+    if (isDirectory(*to) && !isDirectory(*saved) && !inUse(*saved)) {
+        return replaceFolderAsWineDoes(*to, *saved, replacement);
+    }
     if (!isFile(*to) || inUse(*to) || isDirectory(*saved) || inUse(*saved)) return ReplaceResult::NothingMoved;
     std::error_code error;
     fs::copy_file(*to, *saved, fs::copy_options::overwrite_existing, error);
@@ -122,6 +142,10 @@ ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacemen
     fs::remove(*saved, error);
     forgetFile(*saved);
     return ReplaceResult::NothingMoved;
+}
+
+ReplaceResult replaceFileInOneStep(const char* replaced, const char* replacement) {
+    return replaceKeepingIdentity(replaced, replacement) ? ReplaceResult::Replaced : ReplaceResult::NothingMoved;
 }
 
 WriteProbe probeExclusiveWrite(const char* path, std::uint32_t* attributes) {

@@ -67,7 +67,6 @@ struct State {
     std::map<std::string, std::uint64_t> bytesRead;
     std::map<std::string, std::uint64_t> bytesWritten;
     std::set<std::string> failingMoves;
-    std::set<std::string> failingProfileWrites;
     std::map<std::string, std::vector<std::uint32_t>> readSizes;
     std::map<std::string, std::vector<std::uint32_t>> writeSizes;
     std::map<const void*, std::unique_ptr<OpenFile>> openFiles;
