@@ -237,46 +237,54 @@ void printJson(const Io& io, const fs::path& package, const fs::path& record, co
            << jsonOutcome(other, chosen) << "]}\n";
 }
 
-// The applier's exit code 14: the package differs from its seal; it changes nothing.
-int reportAlteredPackage(const Io& io, const fs::path& package, const std::string& altered, bool json) {
+// A package the applier refuses before it reads its description, and how
+// check says so: the seal's word and the file named (JSON), the seal's line,
+// and the applier's exit code with its meaning.
+struct SealRefusal {
+    const char* sealWord;
+    const char* fileKey;  // nullptr: no file is named
+    std::string file;
+    std::string sealLine;
+    int exitCode;
+    const char* meaning;
+};
+
+int reportSealRefusal(const Io& io, const fs::path& package, const SealRefusal& refusal, bool json) {
     if (json) {
-        io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package))) << ",\"seal\":\"broken\",\"differs\":"
-               << jsonDisplay(altered) << ",\"exitCode\":" << EXIT_PACKAGE_ALTERED << "}\n";
-        return EXIT_PACKAGE_ALTERED;
+        io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package))) << ",\"seal\":\"" << refusal.sealWord
+               << "\"";
+        if (refusal.fileKey != nullptr) io.out << ",\"" << refusal.fileKey << "\":" << jsonDisplay(refusal.file);
+        io.out << ",\"exitCode\":" << refusal.exitCode << "}\n";
+        return refusal.exitCode;
     }
     io.out << "Package       " << textOf(fs::absolute(package)) << "\n";
-    io.out << "Seal          broken: " << displayText(altered)
-           << " differs from it; the applier changes nothing and says the package was altered\n";
-    io.out << "\nExit code " << EXIT_PACKAGE_ALTERED << ": the package was altered after it was built\n";
-    return EXIT_PACKAGE_ALTERED;
+    io.out << "Seal          " << refusal.sealLine << "\n";
+    io.out << "\nExit code " << refusal.exitCode << ": " << refusal.meaning << "\n";
+    return refusal.exitCode;
 }
 
-// The applier's exit code 14 too: its program is signed but carries no seal,
-// so it refuses before it reads the package.
-int reportSignedUnsealed(const Io& io, const fs::path& package, bool json) {
-    if (json) {
-        io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package)))
-               << ",\"seal\":\"signed without a seal\",\"exitCode\":" << EXIT_PACKAGE_ALTERED << "}\n";
-        return EXIT_PACKAGE_ALTERED;
-    }
-    io.out << "Package       " << textOf(fs::absolute(package)) << "\n";
-    io.out << "Seal          none, but " << APPLIER_FILE_NAME
-           << " is signed: the applier refuses a signed program that tlvkit build did not seal\n";
-    io.out << "\nExit code " << EXIT_PACKAGE_ALTERED << ": the package was not built by tlvkit build\n";
-    return EXIT_PACKAGE_ALTERED;
+// The package differs from its seal: 14, nothing changed.
+SealRefusal alteredPackage(const std::string& altered) {
+    return {"broken", "differs", altered,
+            "broken: " + displayText(altered) +
+                " differs from it; the applier changes nothing and says the package was altered",
+            EXIT_PACKAGE_ALTERED, "the package was altered after it was built"};
 }
 
-int reportPackageInUse(const Io& io, const fs::path& package, const std::string& busy, bool json) {
-    if (json) {
-        io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package))) << ",\"seal\":\"in use\",\"inUse\":"
-               << jsonDisplay(busy) << ",\"exitCode\":" << EXIT_PRODUCT_RUNNING << "}\n";
-        return EXIT_PRODUCT_RUNNING;
-    }
-    io.out << "Package       " << textOf(fs::absolute(package)) << "\n";
-    io.out << "Seal          not checked: " << displayText(busy)
-           << " is held by another program; the applier changes nothing and says the file is in use\n";
-    io.out << "\nExit code " << EXIT_PRODUCT_RUNNING << ": a file of the package is in use; run again once it is let go\n";
-    return EXIT_PRODUCT_RUNNING;
+// Its program is signed but carries no seal: 14 too, before the package is read.
+SealRefusal signedUnsealed() {
+    return {"signed without a seal", nullptr, "",
+            std::string("none, but ") + APPLIER_FILE_NAME +
+                " is signed: the applier refuses a signed program that tlvkit build did not seal",
+            EXIT_PACKAGE_ALTERED, "the package was not built by tlvkit build"};
+}
+
+// A file of it is held by another program: 3, retry once it is let go.
+SealRefusal packageInUse(const std::string& busy) {
+    return {"in use", "inUse", busy,
+            "not checked: " + displayText(busy) +
+                " is held by another program; the applier changes nothing and says the file is in use",
+            EXIT_PRODUCT_RUNNING, "a file of the package is in use; run again once it is let go"};
 }
 
 int runCheck(const CheckOptions& options, const Io& io) {
@@ -303,7 +311,7 @@ int runCheck(const CheckOptions& options, const Io& io) {
     const bool japanese = options.language == "ja";
     // A sealed package is checked first, as the applier checks it.
     const SealVerdict seal = verifySeal(packageFolderOf(package));
-    if (seal.signedUnsealed) return reportSignedUnsealed(io, package, options.json);
+    if (seal.signedUnsealed) return reportSealRefusal(io, package, signedUnsealed(), options.json);
     std::string altered = brokenBeforeLoading(seal);
     const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US,
                               drivesOf(options.drives), seal.sealed);
@@ -313,8 +321,8 @@ int runCheck(const CheckOptions& options, const Io& io) {
     const bool reachesFiles = run.stage != Stage::Loading && run.stage != Stage::Preconditions;
     if (altered.empty() && reachesFiles) altered = brokenAtFiles(seal, context, run.files);
     const std::string busy = inUseFirst(seal, reachesFiles ? &context : nullptr, altered);
-    if (!busy.empty()) return reportPackageInUse(io, package, busy, options.json);
-    if (!altered.empty()) return reportAlteredPackage(io, package, altered, options.json);
+    if (!busy.empty()) return reportSealRefusal(io, package, packageInUse(busy), options.json);
+    if (!altered.empty()) return reportSealRefusal(io, package, alteredPackage(altered), options.json);
     const LanguageOutcome& chosen = japanese ? run.japanese : run.english;
     const LanguageOutcome& other = japanese ? run.english : run.japanese;
     if (options.json) {
