@@ -72,12 +72,15 @@ ResultCode copyAndCheck(const PatchContext& context, const PackageSeal& seal, St
     if (!streamShifted(copy.source.get(), copy.temporary->handle(), reversed(copy.plan.mode->stored), &read)) {
         notReplaced(*copy.entry);
     }
-    copy.haveFacts = platform::getFileFacts(copy.source.get(), &copy.sourceFacts);
-    if (!copy.temporary->finish(copy.haveFacts ? &copy.sourceFacts.times : nullptr)) notReplaced(*copy.entry);
+    // Compared while the temporary file is still open unshared: bytes the
+    // seal does not vouch for are never there for another process to open,
+    // and go with the file.
     const SealEntry* sealed = findSealEntry(seal.entries, copy.sealName);
     if (sealed == nullptr || sealed->size != read.size || !sameDigest(sealed->digest, read.digest)) {
         return packageAltered(copy.sealName);
     }
+    copy.haveFacts = platform::getFileFacts(copy.source.get(), &copy.sourceFacts);
+    if (!copy.temporary->finish(copy.haveFacts ? &copy.sourceFacts.times : nullptr)) notReplaced(*copy.entry);
     return RESULT_OK;
 }
 

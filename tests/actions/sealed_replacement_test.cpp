@@ -114,6 +114,13 @@ TEST_F(SealedReplacementTest, ASourceThatDiffersAtTheLastOfSeveralChangesNothing
         EXPECT_STREQ(alteredFile, "SET\\x86\\doc\\c.txt");
         EXPECT_STREQ(failedFile, "");
         expectNothingChanged();
+        // Its copy was compared while still open unshared, never finished and
+        // closed for another process to open in the installation folder.
+        for (const fake::Call& call : fake::calls()) {
+            if (call.kind == fake::CallKind::FileFlush) {
+                EXPECT_EQ(call.argument.find("-3.tmp"), std::string::npos) << call.argument;
+            }
+        }
         TearDown();
     }
 }
