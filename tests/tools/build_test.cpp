@@ -260,6 +260,12 @@ TEST_F(Build, ReplacingAPackageRemovesALinkInsideItNotWhatItPointsAt) {
     EXPECT_FALSE(fs::exists(tlvkit::setAsideFolder(path("out"))));
 }
 
+TEST_F(Build, MakesTheFoldersAboveTheOutputFolder) {
+    writeSamplePackageSources();
+    ASSERT_EQ(run({"build", "manifest.ini", "new/folders/out"}).exitCode, 0);
+    EXPECT_TRUE(fs::exists(path("new/folders/out/tlvIni.ini")));
+}
+
 // Half-written packages that interrupted builds left beside the output go,
 // each without following a link: what a link there points at stays.
 TEST_F(Build, ClearsTheStagingLeftoversOfInterruptedBuildsWithoutFollowingALink) {

@@ -98,6 +98,8 @@ void removeFormerStaging(const fs::path& outDir) {
 // ever written through: creating a folder never follows a link, and a name
 // that exists is drawn again.
 fs::path createStagingFolder(const fs::path& outDir) {
+    // The folders above OUTDIR are the engineer's to name, and are made as given.
+    fs::create_directories(outDir.parent_path());
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char tag[20];
