@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -88,7 +90,16 @@ std::int64_t ApplierTest::runWithoutBox(const UiLanguage& language, const std::s
     WindowsProcess applier = startApplier(language, arguments, in);
     // A box would block the applier until someone pressed it, so an applier
     // that ends by itself has shown none.
-    if (const auto exitCode = applier.waitForExit(EXIT_TIMEOUT_MS)) return *exitCode;
+    std::optional<std::uint32_t> exitCode;
+    try {
+        exitCode = applier.waitForExit(EXIT_TIMEOUT_MS);
+    } catch (const ProgramNotStarted& notStarted) {
+        // It never ran, so running it once more changes nothing a test looks at.
+        std::printf("[ launcher ] %s; started once more\n", notStarted.what());
+        applier = startApplier(language, arguments, in);
+        exitCode = applier.waitForExit(EXIT_TIMEOUT_MS);
+    }
+    if (exitCode) return *exitCode;
     BoxReport box = peekBox({language, BoxButton::Cancel, 1000, {}, 0});
     ADD_FAILURE() << "the applier did not end by itself; " << describe(box);
     applier.kill();

@@ -25,6 +25,11 @@ std::optional<std::uint32_t> WindowsProcess::waitForExit(int timeoutMs) {
     if (!launcherExit) return std::nullopt;
     const std::string& output = launcher_.output();
     const std::size_t found = output.find("exit=");
+    // The launcher's own code for a program that CreateProcessA could not start.
+    constexpr int NOT_STARTED = 3;
+    if (*launcherExit == NOT_STARTED) {
+        throw ProgramNotStarted("the launcher could not start the program: " + output);
+    }
     if (*launcherExit != 0 || found == std::string::npos) {
         throw std::runtime_error("the launcher ended with " + std::to_string(*launcherExit) +
                                  " without the program's exit code (killed, or the program did not start)");

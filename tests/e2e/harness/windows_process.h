@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@
 namespace e2e {
 
 class WinePrefix;
+
+// The launcher's CreateProcessA failed: the program never ran, so nothing it
+// would do has happened (Wine's loader fails so now and then under load).
+class ProgramNotStarted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class WindowsProcess {
 public:
@@ -29,7 +37,8 @@ public:
                                   const std::filesystem::path& workingDirectory = {});
 
     // Waits at most timeoutMs; the program's exit code, or nothing while it
-    // runs. Throws std::runtime_error when the launcher could not run it.
+    // runs. Throws ProgramNotStarted when the launcher could not start it,
+    // std::runtime_error when it ended without the program's exit code.
     std::optional<std::uint32_t> waitForExit(int timeoutMs);
     bool hasExited() { return waitForExit(0).has_value(); }
     void kill() { launcher_.kill(); }
