@@ -25,10 +25,14 @@ std::optional<std::uint32_t> WindowsProcess::waitForExit(int timeoutMs) {
     if (!launcherExit) return std::nullopt;
     const std::string& output = launcher_.output();
     const std::size_t found = output.find("exit=");
-    // The launcher's own code for a program that CreateProcessA could not start.
+    // The launcher's own code for a program that CreateProcessA could not
+    // start; and 1, which it never returns, is Wine's loader failing before
+    // the launcher's own code ran.
     constexpr int NOT_STARTED = 3;
-    if (*launcherExit == NOT_STARTED) {
-        throw ProgramNotStarted("the launcher could not start the program: " + output);
+    constexpr int LOADER_FAILED = 1;
+    if (*launcherExit == NOT_STARTED || (*launcherExit == LOADER_FAILED && found == std::string::npos)) {
+        throw ProgramNotStarted("the launcher ended with " + std::to_string(*launcherExit) +
+                                " before the program ran: " + output);
     }
     if (*launcherExit != 0 || found == std::string::npos) {
         throw std::runtime_error("the launcher ended with " + std::to_string(*launcherExit) +

@@ -19,8 +19,9 @@ namespace e2e {
 
 class WinePrefix;
 
-// The launcher's CreateProcessA failed: the program never ran, so nothing it
-// would do has happened (Wine's loader fails so now and then under load).
+// The program never ran (the launcher's CreateProcessA failed, or Wine's
+// loader failed before the launcher ran), so nothing it would do has
+// happened: Wine's loader fails so now and then under load.
 class ProgramNotStarted : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
