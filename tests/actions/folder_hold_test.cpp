@@ -38,13 +38,7 @@ protected:
     // a.dll into C:\Tolva\lib, then b.dll into C:\Tolva\bin, each replacing
     // a former one, sealed or not.
     void layOut(bool sealed) {
-        fake::reset();
-        failedFile[0] = '\0';
-        alteredFile[0] = '\0';
-        context = PatchContext{};
-        copyText(context.moduleDir, "C:\\package");
-        copyText(context.installDir, "C:\\Tolva");
-        copyText(context.platform, "x86");
+        startReplacementRun(context);
         fake::writeFile("C:\\Windows\\System32\\a.dll", "system a");
         fake::writeFile("C:\\Windows\\System32\\b.dll", "system b");
         for (const char* destination : {A_DLL, B_DLL}) {

@@ -25,13 +25,7 @@ struct PackageFile {
 class SealedReplacementTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake::reset();
-        failedFile[0] = '\0';
-        alteredFile[0] = '\0';
-        context = PatchContext{};
-        copyText(context.moduleDir, "C:\\package");
-        copyText(context.installDir, "C:\\Tolva");
-        copyText(context.platform, "x86");
+        startReplacementRun(context);
         fake::makeDirectory("C:\\Tolva\\bin");
     }
 

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "actions/failure_details.h"
 #include "seal/file_digest.h"
 #include "seal/seal_record.h"
+#include "settings/patch_context.h"
 #include "tests/support/fake_platform.h"
 
 // The record entry of a package file, from its content as stored.
@@ -34,4 +36,16 @@ inline std::vector<SealEntry> sealPackageInDouble(const std::vector<std::string>
     std::vector<SealEntry> parsed;
     parseSealRecord(record, &parsed);
     return parsed;
+}
+
+// A fresh double, no failure noted, and a context for the package in
+// C:\package installing into C:\Tolva on x86: where the replacement tests start.
+inline void startReplacementRun(PatchContext& context) {
+    fake::reset();
+    failedFile[0] = '\0';
+    alteredFile[0] = '\0';
+    context = PatchContext{};
+    std::strcpy(context.moduleDir, "C:\\package");
+    std::strcpy(context.installDir, "C:\\Tolva");
+    std::strcpy(context.platform, "x86");
 }
