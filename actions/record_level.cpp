@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "actions/temporary_beside.h"
-#include "actions/temporary_copy.h"
+#include "actions/whole_file_write.h"
 #include "platform/platform.h"
 #include "platform/profile_text.h"
 #include "settings/level_rules.h"
@@ -32,39 +31,31 @@ const keys::SettingKey& levelKey(const PatchContext& context) {
 
 // The record as WritePrivateProfileStringA would leave it, but never torn:
 // that call empties the file and writes it again, so a run killed meanwhile
-// (or a full disk) would lose every value of the product's record. The new
-// bytes go to the run's temporary file beside it, flushed, and take the
-// record's name in one rename that keeps its security and attributes.
+// (or a full disk) would lose every value of the product's record.
 bool writeProfileValueWhole(const char* path, const char* section, const char* key, const char* value) {
     std::string bytes;
     if (!readRewritableProfile(path, &bytes)) return false;
-    const std::string updated = withProfileValue(bytes, section, key, value);
-
-    const std::uint32_t processId = platform::processId();
-    char temporaryPath[PATH_FIELD];
-    if (!temporaryPathBeside(path, processId, temporaryPath)) return false;
-    removeLeftoversBeside(temporaryPath, processId);
-    TemporaryFile temporary(temporaryPath);
-    if (!temporary.isOpen()) return false;
-    if (!platform::writeFile(temporary.handle(), updated.data(), static_cast<std::uint32_t>(updated.size()))) {
-        return false;
-    }
-    return temporary.finish(nullptr) && temporary.swapInOneStep(path);
+    return writeFileWhole(path, withProfileValue(bytes, section, key, value), "record");
 }
 
 }  // namespace
 
+AppliedLevel appliedLevel(const PatchContext& context) {
+    char decimal[LEVEL_TEXT_SIZE] = {};
+    char encoded[LEVEL_TEXT_SIZE] = {};
+    const keys::SettingKey& key = levelKey(context);
+    const std::int32_t level = recordsServicePack(context) ? context.spNo : context.ptNo;
+    std::snprintf(decimal, sizeof decimal, "%d", static_cast<int>(level));
+    // At most 11 characters of decimal text: 24 encoded, far below the capacity.
+    encodeValueInto(decimal, encoded, static_cast<std::int32_t>(sizeof encoded));
+    return {key.section, key.name, encoded};
+}
+
 ResultCode recordAppliedLevel(const PatchContext& context) {
     try {
-        char decimal[LEVEL_TEXT_SIZE] = {};
-        char encoded[LEVEL_TEXT_SIZE] = {};
-        const keys::SettingKey& key = levelKey(context);
-        const std::int32_t level = recordsServicePack(context) ? context.spNo : context.ptNo;
-
-        std::snprintf(decimal, sizeof decimal, "%d", static_cast<int>(level));
-        // At most 11 characters of decimal text: 24 encoded, far below the capacity.
-        encodeValueInto(decimal, encoded, static_cast<std::int32_t>(sizeof encoded));
-        if (!writeProfileValueWhole(context.productIniPath, key.section, key.name, encoded)) {
+        const AppliedLevel level = appliedLevel(context);
+        if (!writeProfileValueWhole(context.productIniPath, level.section.c_str(), level.key.c_str(),
+                                    level.encoded.c_str())) {
             return RESULT_RECORD_NOT_WRITTEN;
         }
         return RESULT_OK;
@@ -73,6 +64,13 @@ ResultCode recordAppliedLevel(const PatchContext& context) {
     } catch (...) {
         return RESULT_UNEXPECTED;
     }
+}
+
+bool recordHoldsLevel(const char* recordPath, const AppliedLevel& level) {
+    std::string bytes;
+    if (readWholeFile(recordPath, PROFILE_SIZE_LIMIT, &bytes) != WholeRead::Read) return false;
+    std::string value;
+    return findProfileValue(bytes, level.section.c_str(), level.key.c_str(), &value) && value == level.encoded;
 }
 
 ResultCode judgeRecordLevel(const PatchContext& context) {

@@ -1,4 +1,4 @@
-#include "actions/stages.h"
+#include "actions/registry_quotes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -6,84 +6,120 @@
 
 #include "actions/failure_details.h"
 #include "actions/registry_plan.h"
+#include "actions/stages.h"
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"
 
 namespace {
 
 constexpr std::uint32_t VALUE_BUFFER_SIZE = 1024;
-constexpr unsigned char QUOTE = '"';
+constexpr char QUOTE = '"';
 
 bool isText(std::uint32_t type) { return type == platform::VALUE_SZ || type == platform::VALUE_EXPAND_SZ; }
 
-// Wraps `text` (of `length` bytes) in double quotes where one is missing, into
-// `quoted` with its NUL. False when nothing needs adding; throws 30 when the
-// result would not fit, rather than write a shortened value.
-bool quote(const unsigned char* text, std::size_t length, unsigned char (&quoted)[VALUE_BUFFER_SIZE],
-           std::size_t* quotedLength) {
-    if (length == 0) return false;
-    const bool opening = text[0] != QUOTE;
-    const bool closing = text[length - 1] != QUOTE;
-    if (!opening && !closing) return false;
-
-    const std::size_t total = length + (opening ? 1 : 0) + (closing ? 1 : 0);
-    if (total + 1 > sizeof quoted) throw ResultCode{RESULT_REGISTRY_FAILED};
-    std::size_t at = 0;
-    if (opening) quoted[at++] = QUOTE;
-    std::memcpy(quoted + at, text, length);
-    at += length;
-    if (closing) quoted[at++] = QUOTE;
-    quoted[at] = '\0';
-    *quotedLength = at;
-    return true;
+// `text` wrapped in double quotes where one is missing, with its NUL; empty
+// when nothing needs adding. Throws 30 when the result would not fit the
+// value's buffer, rather than write a shortened value.
+std::string quoted(const std::string& text) {
+    if (text.empty()) return {};
+    const bool opening = text.front() != QUOTE;
+    const bool closing = text.back() != QUOTE;
+    if (!opening && !closing) return {};
+    std::string result = (opening ? std::string(1, QUOTE) : std::string()) + text;
+    if (closing) result += QUOTE;
+    if (result.size() + 1 > VALUE_BUFFER_SIZE) throw ResultCode{RESULT_REGISTRY_FAILED};
+    result += '\0';
+    return result;
 }
 
-void quoteValue(const RegistryEntry& entry, platform::RegistryRoot root) {
-    platform::ScopedRegistryKey key(platform::openRegistryKey(root, entry.subKey));
+// The value's data as it stands, its key left open in `key`; throws 30 when
+// it cannot be read.
+JournalValue readValue(const RegistryEntry& entry, platform::RegistryRoot root, platform::ScopedRegistryKey& key) {
+    key = platform::ScopedRegistryKey(platform::openRegistryKey(root, entry.subKey));
     if (!key) throw ResultCode{RESULT_REGISTRY_FAILED};
-
     unsigned char value[VALUE_BUFFER_SIZE] = {};
     std::uint32_t type = 0;
     std::uint32_t size = sizeof value;
     if (!platform::queryRegistryValue(key.get(), entry.valueName, &type, value, &size)) {
         throw ResultCode{RESULT_REGISTRY_FAILED};
     }
-    // Only text is quoted; any other value is left as it is.
-    if (!isText(type)) return;
-
-    // Registry strings need not end with a NUL: the returned size bounds the text.
     const std::size_t bytesRead = size < sizeof value ? size : sizeof value;
-    const void* nul = std::memchr(value, '\0', bytesRead);
-    const std::size_t length =
-        nul != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - value) : bytesRead;
+    return {root, entry.subKey, entry.valueName, type, std::string(reinterpret_cast<const char*>(value), bytesRead)};
+}
 
-    unsigned char quoted[VALUE_BUFFER_SIZE] = {};
-    std::size_t quotedLength = 0;
-    if (!quote(value, length, quoted, &quotedLength)) return;
-    if (!platform::setRegistryValue(key.get(), entry.valueName, type, quoted,
-                                    static_cast<std::uint32_t>(quotedLength + 1))) {
-        throw ResultCode{RESULT_REGISTRY_FAILED};
-    }
+// Only text is quoted; any other value is left as it is. Registry strings
+// need not end with a NUL: the returned size bounds the text.
+std::string quotedForm(const JournalValue& value) {
+    if (!isText(value.type)) return {};
+    const std::size_t nul = value.former.find('\0');
+    return quoted(value.former.substr(0, nul));
+}
+
+bool setValue(platform::RegistryRoot root, const std::string& subKey, const std::string& valueName,
+              std::uint32_t type, const std::string& data) {
+    platform::ScopedRegistryKey key(platform::openRegistryKey(root, subKey.c_str()));
+    return key && platform::setRegistryValue(key.get(), valueName.c_str(), type,
+                                             reinterpret_cast<const unsigned char*>(data.data()),
+                                             static_cast<std::uint32_t>(data.size()));
+}
+
+void nameFailedValue(const RegistryEntry& entry) {
+    nameRegistryValue(entry, failedRegistryValue, sizeof failedRegistryValue);
 }
 
 }  // namespace
 
+QuotePlan planQuotes(const PatchContext& context) {
+    QuotePlan plan{RESULT_OK, {}};
+    for (const RegistryEntry& entry : context.registries) {
+        const RegistryPlan step = planRegistryEntry(entry);
+        if (step.step == RegistryStep::Skip) continue;
+        try {
+            if (step.step != RegistryStep::Quote) throw ResultCode{RESULT_REGISTRY_FAILED};
+            platform::ScopedRegistryKey key;
+            JournalValue former = readValue(entry, step.root, key);
+            std::string text = quotedForm(former);
+            if (!text.empty()) plan.quotes.push_back({&entry, std::move(former), std::move(text), std::move(key)});
+        } catch (ResultCode code) {
+            nameFailedValue(entry);
+            plan.result = code;
+            plan.quotes.clear();
+            return plan;
+        }
+    }
+    return plan;
+}
+
+ResultCode applyQuotes(const std::vector<PlannedQuote>& quotes) {
+    for (std::size_t i = 0; i < quotes.size(); ++i) {
+        const PlannedQuote& quote = quotes[i];
+        if (!platform::setRegistryValue(quote.key.get(), quote.former.valueName.c_str(), quote.former.type,
+                                        reinterpret_cast<const unsigned char*>(quote.quoted.data()),
+                                        static_cast<std::uint32_t>(quote.quoted.size()))) {
+            nameFailedValue(*quotes[i].entry);
+            std::vector<JournalValue> written;
+            for (std::size_t j = 0; j < i; ++j) written.push_back(quotes[j].former);
+            restoreValues(written);
+            return RESULT_REGISTRY_FAILED;
+        }
+        platform::stopPoint("registry");
+    }
+    return RESULT_OK;
+}
+
+bool restoreValues(const std::vector<JournalValue>& values) {
+    bool all = true;
+    // Last first: a value listed twice ends as it was before the first write.
+    for (auto value = values.rbegin(); value != values.rend(); ++value) {
+        all = setValue(value->root, value->subKey, value->valueName, value->type, value->former) && all;
+    }
+    return all;
+}
+
 ResultCode quoteRegistryValues(const PatchContext& context) {
     try {
-        for (const RegistryEntry& entry : context.registries) {
-            const RegistryPlan plan = planRegistryEntry(entry);
-            if (plan.step == RegistryStep::Skip) continue;
-            try {
-                if (plan.step != RegistryStep::Quote) throw ResultCode{RESULT_REGISTRY_FAILED};
-                quoteValue(entry, plan.root);
-            } catch (...) {
-                nameRegistryValue(entry, failedRegistryValue, sizeof failedRegistryValue);
-                throw;
-            }
-        }
-        return RESULT_OK;
-    } catch (ResultCode code) {
-        return code;
+        const QuotePlan plan = planQuotes(context);
+        return plan.result != RESULT_OK ? plan.result : applyQuotes(plan.quotes);
     } catch (...) {
         return RESULT_UNEXPECTED;
     }

@@ -3,10 +3,8 @@
 // no one can rename, remove or replace it (a folder swapped for a link after
 // it was looked at would turn the run's swaps and clean-up into writes and
 // deletions anywhere); whether it was a link when it was taken, read through
-// that same handle; that the leftovers of ended runs are cleared from it;
-// and the one backup name its swaps share. Asking again for every file would
-// list a folder of n files n times; and with one backup name the replaced
-// files are removed once per folder rather than after every swap.
+// that same handle; and that the leftovers of ended runs are cleared from
+// it. Asking again for every file would list a folder of n files n times.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +18,8 @@
 class RunFolders {
 public:
     explicit RunFolders(std::uint32_t processId) : processId_(processId) {}
-    // Removes the backups that no longer hold the only copy of a file, then
-    // lets every folder go.
-    ~RunFolders();
+    // Lets every folder go.
+    ~RunFolders() = default;
     RunFolders(const RunFolders&) = delete;
     RunFolders& operator=(const RunFolders&) = delete;
 
@@ -39,19 +36,8 @@ public:
 
     // Clears the leftovers beside `temporaryPath` the first time its folder is met.
     void clearLeftoversOnce(const char* temporaryPath);
-    // The backup name beside `temporaryPath`, the same for every swap in its
-    // folder; nullptr when it does not fit a path.
-    const char* backupBeside(const char* temporaryPath);
-    // The backup beside `temporaryPath` holds the only whole copy of a file: it stays.
-    void keepBackupBeside(const char* temporaryPath);
-
 private:
-    struct Backup {
-        char path[PATH_FIELD] = {};
-        bool kept = false;
-    };
     std::uint32_t processId_;
-    std::map<std::string, Folder> folders_;  // released last, after the backups are gone
+    std::map<std::string, Folder> folders_;
     std::set<std::string> cleared_;
-    std::map<std::string, Backup> backups_;  // by folder
 };

@@ -12,8 +12,6 @@ ResultCode checkPreconditions(const PatchContext& context);
 ResultCode closeProduct(const PatchContext& context);
 ResultCode closeProductWindow(const char* windowName);
 
-// Every destination is first looked at once: a file open in another process
-// ends the stage with RESULT_PRODUCT_RUNNING before any is replaced.
-ResultCode replaceFiles(const PatchContext& context);
+// File replacement, staged then swapped: actions/apply_transaction.h.
 
 ResultCode quoteRegistryValues(const PatchContext& context);

@@ -120,6 +120,14 @@ bool backupPathBeside(const char* path, std::uint32_t processId, char (&backupPa
     return join(path, lastName(path), name, backupPath);
 }
 
+bool numberedBackupPathBeside(const char* path, std::uint32_t processId, std::uint32_t number,
+                              char (&backupPath)[PATH_FIELD]) {
+    char name[48];
+    std::snprintf(name, sizeof name, "%s%lu-%lu.%s", NAME_START, static_cast<unsigned long>(processId),
+                  static_cast<unsigned long>(number), BACKUP_END);
+    return join(path, lastName(path), name, backupPath);
+}
+
 void removeLeftoversBeside(const char* temporaryPath, std::uint32_t processId) {
     const LeftoverSearch search{temporaryPath, lastName(temporaryPath), processId};
     char wildcard[sizeof NAME_START + 1];

@@ -44,6 +44,11 @@ bool namedLikeTemporary(const char* path);
 // when it does not fit a path.
 bool backupPathBeside(const char* path, std::uint32_t processId, char (&backupPath)[PATH_FIELD]);
 
+// The same with the name "~tlvpatch.<id>-<number>.bak": one backup per
+// file, so that each replaced file can be put back on its own.
+bool numberedBackupPathBeside(const char* path, std::uint32_t processId, std::uint32_t number,
+                              char (&backupPath)[PATH_FIELD]);
+
 // Removes the leftovers described above beside `temporaryPath` (the name of
 // run `processId`): links are removed themselves, folders are left.
 void removeLeftoversBeside(const char* temporaryPath, std::uint32_t processId);

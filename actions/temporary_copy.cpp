@@ -46,17 +46,10 @@ bool TemporaryFile::finish(const platform::FileTimes* times) {
     return flushed;
 }
 
-bool TemporaryFile::swapOnto(const char* destinationPath, bool destinationExists, RunFolders& folders) {
-    if (!destinationExists) {
-        swappedIn_ = platform::moveFileReplacing(path_, destinationPath);
-        return swappedIn_;
-    }
-    const char* backup = folders.backupBeside(path_);
-    if (backup == nullptr) return false;
-    const WholeReplace result = replaceKeepingWhole(destinationPath, path_, backup);
+bool TemporaryFile::replaceKeepingBackup(const char* destinationPath, const char* backupPath) {
+    const WholeReplace result = replaceKeepingWhole(destinationPath, path_, backupPath);
     swappedIn_ = result == WholeReplace::Replaced;
     onlyCopy_ = result == WholeReplace::TemporaryKept;
-    if (onlyCopy_) folders.keepBackupBeside(path_);
     return swappedIn_;
 }
 
@@ -70,6 +63,11 @@ bool TemporaryFile::swapInOneStep(const char* destinationPath) {
             break;
         default: break;
     }
+    return swappedIn_;
+}
+
+bool TemporaryFile::moveOnto(const char* destinationPath) {
+    swappedIn_ = platform::moveFileReplacing(path_, destinationPath);
     return swappedIn_;
 }
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "actions/byte_shift.h"
-#include "actions/run_folders.h"
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"
 #include "seal/file_digest.h"
@@ -38,17 +37,20 @@ public:
     platform::FileHandle handle() const { return file_.get(); }
     // Flushed to disk, given `times` (when known) and closed; false when the flush fails.
     bool finish(const platform::FileTimes* times);
-    // Puts the file in place of `destinationPath`: an existing one is replaced
-    // so that it keeps its security descriptor and streams without ever being
-    // lost (the replaced file waits at the folder's backup name), a missing
-    // one is moved onto. False when it is not in place.
-    bool swapOnto(const char* destinationPath, bool destinationExists, RunFolders& folders);
+    // Puts the file in place of the existing `destinationPath` so that it
+    // keeps its security descriptor and streams without ever being lost: the
+    // replaced file goes to `backupPath` and stays there for the caller (see
+    // actions/whole_replace.h for a swap that fails half-way). False when it
+    // is not in place.
+    bool replaceKeepingBackup(const char* destinationPath, const char* backupPath);
     // Puts the file in place of the existing `destinationPath` in one rename
     // that keeps the destination's security descriptor and attributes: at no
     // moment does the name stand empty, and no backup is made. False when it
     // is not in place (the destination then stands as it was, or, where the
     // system lost it half-way, the file stays as the only copy).
     bool swapInOneStep(const char* destinationPath);
+    // Takes the name `destinationPath`, where nothing stands. False when it did not.
+    bool moveOnto(const char* destinationPath);
 
 private:
     const char* path_;

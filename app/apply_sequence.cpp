@@ -1,12 +1,13 @@
 #include "app/apply_sequence.h"
 
+#include "actions/apply_transaction.h"
+#include "actions/interrupted_run.h"
 #include "actions/stages.h"
 #include "app/boxes_shown.h"
 #include "app/load_text.h"
 #include "app/message_format.h"
 #include "app/stage_plan.h"
 #include "platform/platform.h"
-#include "actions/record_level.h"
 
 namespace {
 
@@ -23,25 +24,32 @@ void confirm(const PatchContext& context) {
     }
 }
 
-ResultCode runStage(Stage stage, const PatchContext& context) {
+ResultCode runStage(Stage stage, const PatchContext& context, ApplyTransaction& transaction) {
     switch (stage) {
         case Stage::CheckPreconditions: return checkPreconditions(context);
+        case Stage::StageFiles: return transaction.stageFiles();
         case Stage::CloseProduct: return closeProduct(context);
-        case Stage::ReplaceFiles: return replaceFiles(context);
-        case Stage::QuoteRegistryValues: return quoteRegistryValues(context);
-        case Stage::RecordLevel: return recordAppliedLevel(context);
+        case Stage::ReplaceFiles: return transaction.swapFiles();
+        case Stage::QuoteRegistryValues: return transaction.quoteRegistry();
+        case Stage::RecordLevel: return transaction.recordLevel();
     }
     return RESULT_UNEXPECTED;
 }
 
 }  // namespace
 
-ResultCode applyPatch(const PatchContext& context) {
+ResultCode applyPatch(PatchContext& context) {
+    // What a killed run left is finished first, whichever patch this is.
+    const ResultCode recovered = finishInterruptedRun(context);
+    if (recovered != RESULT_OK) throw recovered;
     if (boxesShown()) confirm(context);
     const StagePlan plan = planStages(context);
+    ApplyTransaction transaction(context);
     for (std::size_t i = 0; i < plan.count; ++i) {
-        const ResultCode result = runStage(plan.stages[i], context);
+        const ResultCode result = runStage(plan.stages[i], context, transaction);
+        // A failing stage has put back what the run changed.
         if (result != RESULT_OK) throw result;
     }
+    transaction.commit();
     return RESULT_OK;
 }

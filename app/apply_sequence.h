@@ -3,7 +3,8 @@
 #include "settings/patch_context.h"
 #include "settings/result_code.h"
 
-// Asks for confirmation (unless silent), then runs the stages in their fixed
-// order. Returns 0 when all passed; raises 7 when the user refuses, or the
-// first stage result that is not 0.
-ResultCode applyPatch(const PatchContext& context);
+// Finishes what a killed run of the product left, asks for confirmation
+// (unless silent), then runs the stages in their fixed order, whole or not
+// at all. Returns 0 when all passed; raises 7 when the user refuses, or the
+// first stage result that is not 0, with the installation as it was.
+ResultCode applyPatch(PatchContext& context);

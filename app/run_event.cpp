@@ -27,6 +27,14 @@ constexpr char SQUATTED_NOTE[] =
     "\r\nNote: another program (not an applier) held the mutex TOLVA_PATCH of this session; the run went on, "
     "as the machine-wide guard was free.";
 
+// What this run found of a killed one, and did with it.
+const char* recoveryNote(const RunRecovery& recovery) {
+    if (!recovery.found) return "";
+    if (!recovery.complete) return "\r\nRecovery: a run interrupted part-way could not be finished; its journal stays: ";
+    return recovery.forward ? "\r\nRecovery: a run interrupted part-way had applied its patch; its leftover files were removed: "
+                            : "\r\nRecovery: a run interrupted part-way was rolled back; the installation is as it was before it: ";
+}
+
 // One field of the event, its control characters escaped.
 struct Field {
     explicit Field(const char* value) { escapeControls(value, text, sizeof text); }
@@ -54,11 +62,12 @@ void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const
     const int length = std::snprintf(
         text, sizeof text,
         "Exit code: %d%s%s\r\nOutcome: %s\r\nPackage: %s (%s)\r\nProduct: %s\r\n"
-        "Patch level: version %s, service pack %ld, patch %ld%s%s%s",
+        "Patch level: version %s, service pack %ld, patch %ld%s%s%s%s%s",
         outcome.exitCode, failedLabel, Field(failed).text, message, Field(context.moduleDir).text,
         Field(context.moduleName).text, Field(context.productName).text, Field(context.version).text,
         static_cast<long>(context.spNo), static_cast<long>(context.ptNo),
-        context.sessionNameSquatted ? SQUATTED_NOTE : "", warning[0] != '\0' ? "\r\n" : "", Field(warning).text);
+        context.sessionNameSquatted ? SQUATTED_NOTE : "", warning[0] != '\0' ? "\r\n" : "", Field(warning).text,
+        recoveryNote(context.recovery), context.recovery.found ? Field(context.recovery.patch).text : "");
     if (length < 0) text[0] = '\0';
 }
 

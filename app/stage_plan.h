@@ -9,21 +9,24 @@
 
 enum class Stage {
     CheckPreconditions,   // checkPreconditions
+    StageFiles,           // ApplyTransaction::stageFiles
     CloseProduct,         // closeProduct
-    ReplaceFiles,         // replaceFiles
+    ReplaceFiles,         // ApplyTransaction::swapFiles
     QuoteRegistryValues,  // quoteRegistryValues
     RecordLevel,          // recordAppliedLevel
 };
 
-constexpr std::size_t MAX_STAGES = 5;
+constexpr std::size_t MAX_STAGES = 6;
 
 struct StagePlan {
     Stage stages[MAX_STAGES];
     std::size_t count;
 };
 
-// A patch that does not fit is refused before the product is touched, the
+// A patch that does not fit is refused before the product is touched; every
+// file is staged (and checked against the seal) before the product is asked
+// to close, so that a package that cannot be applied never closes it; the
 // product is closed before any file is replaced, registry values are quoted
-// only when the patch lists any, and the level is recorded last so that a
-// failed run leaves the former level.
+// only when the patch lists any, and the level is recorded last: it marks
+// the run done.
 StagePlan planStages(const PatchContext& context);

@@ -23,6 +23,14 @@ namespace platform {
 // only the current folder out: the program's own folder is still searched.
 void restrictDllSearch();
 
+// Named points of a run where a kill leaves the most to recover. The shipped
+// program does nothing there. The kill tests' build of the applier ends at
+// once (TerminateProcess, as a kill: nothing unwinds, nothing is flushed) at
+// the point named by TLVPATCH_STOP_AT, "swap" or "swap:3" for its third time.
+// With `renameFrom`, it first makes that rename, as a call that renames twice
+// (ReplaceFileA) would have when killed between the two.
+void stopPoint(const char* name, const char* renameFrom = nullptr, const char* renameTo = nullptr);
+
 // Id of the running process; names the run's own temporary files.
 std::uint32_t processId();
 

@@ -27,6 +27,15 @@ struct RegistryEntry {
     char data[LONG_FIELD];  // kept, read by no stage
 };
 
+// What a run found of an earlier run of the product that was killed
+// part-way, and did with it (actions/interrupted_run.h).
+struct RunRecovery {
+    bool found = false;     // its journal was there
+    bool forward = false;   // it had got through: only its leftover files were removed
+    bool complete = false;  // nothing of it is left; otherwise its journal stays
+    char patch[PATH_FIELD] = {};  // its package's module name
+};
+
 struct PatchContext {
     char descriptionPath[PATH_FIELD];
     char moduleDir[PATH_FIELD];
@@ -51,7 +60,8 @@ struct PatchContext {
     std::int32_t registryCount;
     std::vector<RegistryEntry> registries;
     PackageSeal seal;  // filled at start-up, before the description is read
-    bool sessionNameSquatted = false;  // another program held the session mutex (app/run_guard.h)
+    bool sessionNameSquatted = false;
+    RunRecovery recovery;  // another program held the session mutex (app/run_guard.h)
 };
 
 // Both lists own their entries by value: an appended entry is a copy.

@@ -204,6 +204,9 @@ void sleepMilliseconds(std::uint32_t /*milliseconds*/) {}
 // Tools run the core unelevated, on files of their own: nothing to restrict.
 void restrictDllSearch() {}
 
+// tlvkit is never stopped on purpose.
+void stopPoint(const char*, const char*, const char*) {}
+
 bool processRuns(std::uint32_t id) {
 #ifdef _WIN32
     (void)id;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "actions/apply_transaction.h"
 #include "actions/byte_shift.h"
 #include "actions/copy_modes.h"
 #include "actions/temporary_copy.h"
@@ -48,6 +49,7 @@ protected:
         PatchContext context{};
         copyText(context.moduleDir, "C:\\package");
         copyText(context.platform, "x86");
+        copyText(context.productIniPath, "C:\\Windows\\Tolva.ini");
         FileEntry entry{};
         copyText(entry.mode, mode().text);
         copyText(entry.sourceName, "a.bin");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/apply_transaction.h"
 #include "actions/failure_details.h"
 #include "actions/file_plan.h"
 #include "actions/stages.h"
@@ -24,6 +25,7 @@ constexpr char SOURCE[] = "C:\\package\\SET\\x86\\a.dll";
 constexpr char DESTINATION[] = "C:\\Tolva\\a.dll";
 constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.4242.tmp";  // the double's process id
 constexpr char OLD_TEMPORARY[] = "C:\\Tolva\\~tlvpatch.tmp";    // the fixed name of earlier builds
+constexpr char NUMBERED_TEMPORARY[] = "C:\\Tolva\\~tlvpatch.4242-1.tmp";  // the first entry's in a run
 
 class CopySafetyTest : public PackageFilesTest {
 protected:
@@ -99,10 +101,13 @@ TEST_F(CopySafetyTest, EachModeRefusesWhatItsOwnCallRefuses) {
 
 // The recorded file calls on the temporary file and the destination, in order.
 std::vector<std::string> writeFlushSwap() {
-    const std::string temporary = fake::hostPath(TEMPORARY).string();
+    const std::string temporary = fake::hostPath(NUMBERED_TEMPORARY).string();
     const std::string destination = fake::hostPath(DESTINATION).string();
+    const std::string installation = fake::hostPath("C:\\Tolva").string() + "/";
     std::vector<std::string> order;
     for (const fake::Call& call : fake::calls()) {
+        // The run's journal, beside the record, is its own bookkeeping.
+        if (call.argument.compare(0, installation.size(), installation) != 0) continue;
         const char* step = nullptr;
         switch (call.kind) {
             case fake::CallKind::FileWrite: step = call.argument == temporary ? "write" : "write elsewhere"; break;
@@ -256,11 +261,11 @@ TEST_F(CopySafetyTest, AFolderAtThisRunsNameFailsTheEntryAndStays) {
     for (const char* mode : {"0", "1"}) {
         SCOPED_TRACE(mode);
         SetUp();
-        fake::makeDirectory(TEMPORARY);
+        fake::makeDirectory(NUMBERED_TEMPORARY);
         fake::writeFile(DESTINATION, "former");
         EXPECT_EQ(replaceOne(mode, "new"), 20);
         EXPECT_EQ(fake::readFile(DESTINATION), "former");
-        EXPECT_TRUE(std::filesystem::is_directory(fake::hostPath(TEMPORARY)));
+        EXPECT_TRUE(std::filesystem::is_directory(fake::hostPath(NUMBERED_TEMPORARY)));
     }
 }
 
@@ -277,7 +282,9 @@ TEST_F(CopySafetyTest, ADestinationOf259CharactersIsReplacedInPlace) {
         fake::writeFile(destination, "former");
         EXPECT_EQ(replaceOne(mode, "new", destination), 0);
         EXPECT_EQ(fake::readFile(destination), "new");
-        EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace) + fake::countCalls(fake::CallKind::FileMove), 0);
+        EXPECT_EQ(fake::countCallsUnder(fake::CallKind::FileReplace, "C:\\Tolva") +
+                      fake::countCallsUnder(fake::CallKind::FileMove, "C:\\Tolva"),
+                  0);
         // Refusals hold in place too.
         fake::setAttributes(destination, platform::ATTRIBUTE_HIDDEN);
         EXPECT_EQ(replaceOne(mode, "newer", destination), 20);

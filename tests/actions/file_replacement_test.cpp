@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "actions/apply_transaction.h"
 #include "actions/failure_details.h"
 #include "actions/stages.h"
 #include "platform/platform.h"
@@ -44,7 +46,8 @@ TEST_F(FileReplacementTest, OnlyTheWholeTextsOneAndZeroSelectACopy) {
 
         EXPECT_EQ(replaceFiles(context), c.replaced ? 0 : 20);
         EXPECT_STREQ(failedFile, c.replaced ? "" : "C:\\Tolva\\tested.dll");
-        EXPECT_EQ(fake::readFile("C:\\Tolva\\before.dll"), "before");
+        // Whole or nothing: an entry refused takes the earlier ones back too.
+        EXPECT_EQ(fake::exists("C:\\Tolva\\before.dll"), c.replaced);
         EXPECT_EQ(fake::readFile("C:\\Tolva\\tested.dll"), c.replaced ? "new" : "former");
         EXPECT_EQ(fake::exists("C:\\Tolva\\after.dll"), c.replaced);
     }
@@ -78,15 +81,18 @@ TEST_F(FileReplacementTest, EntriesAreReplacedInListOrder) {
     EXPECT_EQ(fake::readFile("C:\\Tolva\\same.dll"), "third");
 }
 
-TEST_F(FileReplacementTest, FiveEntriesWhoseThirdFails) {
+TEST_F(FileReplacementTest, FiveEntriesWhoseThirdFailsAreAllLeftAsTheyWere) {
     const struct {
         const char* name;
         const char* thirdMode;
         bool thirdSourcePresent;
+        bool thirdSwapFails;  // after the first two are swapped in
     } cases[] = {
-        {"mode 1, source missing", "1", false},
-        {"mode 0, source missing", "0", false},
-        {"unknown mode", "2", true},
+        {"mode 1, source missing", "1", false, false},
+        {"mode 0, source missing", "0", false, false},
+        {"unknown mode", "2", true, false},
+        {"mode 0, the swap fails", "0", true, true},
+        {"mode 1, the swap fails", "1", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,14 +104,19 @@ TEST_F(FileReplacementTest, FiveEntriesWhoseThirdFails) {
             fake::writeFile("C:\\Tolva\\" + name, "old " + name);
             add(modes[i - 1], name, "C:\\Tolva\\" + name);
         }
+        if (c.thirdSwapFails) fake::failReplace("C:\\Tolva\\f3.dll", fake::ReplaceFault::RemoveReplaced);
 
         EXPECT_EQ(replaceFiles(context), 20);
         EXPECT_STREQ(failedFile, "C:\\Tolva\\f3.dll");
-        EXPECT_EQ(fake::readFile("C:\\Tolva\\f1.dll"), "new f1.dll");
-        EXPECT_EQ(fake::readFile("C:\\Tolva\\f2.dll"), "new f2.dll");
-        EXPECT_EQ(fake::readFile("C:\\Tolva\\f3.dll"), "old f3.dll");
-        EXPECT_EQ(fake::readFile("C:\\Tolva\\f4.dll"), "old f4.dll");
-        EXPECT_EQ(fake::readFile("C:\\Tolva\\f5.dll"), "old f5.dll");
+        for (int i = 1; i <= 5; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".dll";
+            EXPECT_EQ(fake::readFile("C:\\Tolva\\" + name), "old " + name);
+        }
+        EXPECT_EQ(fake::countCallsUnder(fake::CallKind::FileReplace, "C:\\Tolva") > 0, c.thirdSwapFails);
+        for (const auto& item : std::filesystem::directory_iterator(fake::hostPath("C:\\Tolva"))) {
+            EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+        }
+        EXPECT_FALSE(fake::exists("C:\\Windows\\Tolva.ini.tlvjournal"));
     }
 }
 

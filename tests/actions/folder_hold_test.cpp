@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/apply_transaction.h"
 #include "actions/failure_details.h"
 #include "actions/install_folder_warning.h"
 #include "actions/stages.h"
@@ -111,7 +112,7 @@ TEST_F(FolderHoldTest, AFolderSwappedForALinkMidRunIsRefusedAndTheSwapsLandWhere
 
 // A folder that is already a link when the run takes it is refused as it
 // always was (20, naming the entry), taken once, and nothing is written
-// through it.
+// through it, nor anywhere else: the run is whole or nothing.
 TEST_F(FolderHoldTest, AFolderThatIsALinkWhenTakenIsRefused) {
     for (bool sealed : {true, false}) {
         SCOPED_TRACE(sealed ? "sealed" : "unsealed");
@@ -120,7 +121,7 @@ TEST_F(FolderHoldTest, AFolderThatIsALinkWhenTakenIsRefused) {
         fs::create_directory_symlink(fake::hostPath("C:\\Windows\\System32"), fake::hostPath("C:\\Tolva") / "bin");
         EXPECT_EQ(replaceFiles(context), RESULT_FILE_NOT_REPLACED);
         EXPECT_STREQ(failedFile, B_DLL);
-        EXPECT_EQ(fake::readFile(A_DLL), sealed ? "former a.dll" : "new a.dll");
+        EXPECT_EQ(fake::readFile(A_DLL), "former a.dll");
         EXPECT_EQ(fake::folderHolds("C:\\Tolva\\bin"), 1);
         expectSystemUntouched();
         EXPECT_EQ(fake::heldFolderCount(), 0);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "actions/apply_transaction.h"
 #include "actions/failure_details.h"
 #include "actions/stages.h"
 #include "platform/platform.h"
@@ -59,6 +60,7 @@ TEST_F(PlainCopyTest, ModeZeroEntriesAreReplacedInOneStep) {
     PatchContext context{};
     copyText(context.moduleDir, "C:\\package");
     copyText(context.platform, "x86");
+    copyText(context.productIniPath, "C:\\Windows\\Tolva.ini");
     FileEntry entry{};
     copyText(entry.mode, "0");
     copyText(entry.sourceName, "a.dll");

@@ -217,7 +217,9 @@ TEST_F(RegistryQuotingTest, ASkippedEntryIsNotOpenedEvenWhenItsKeyIsMissing) {
     EXPECT_FALSE(fake::hasRegistryKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Missing"));
 }
 
-TEST_F(RegistryQuotingTest, TheFirstFailureEndsTheStageAndEarlierChangesStay) {
+// Every value is read before any is written: a value that fails later in
+// the list leaves the earlier ones as they were.
+TEST_F(RegistryQuotingTest, TheFirstFailureEndsTheStageWithNothingWritten) {
     store(KEY, "First", sz("a"));
     store(KEY, "Third", sz("c"));
     add("0", ROOT, SUB_KEY, "First");
@@ -225,10 +227,26 @@ TEST_F(RegistryQuotingTest, TheFirstFailureEndsTheStageAndEarlierChangesStay) {
     add("0", ROOT, SUB_KEY, "Third");
 
     EXPECT_EQ(quoteRegistryValues(context), 30);
-    EXPECT_EQ(stored(KEY, "First").bytes, sz("\"a\""));
+    EXPECT_EQ(stored(KEY, "First").bytes, sz("a"));
     EXPECT_EQ(stored(KEY, "Third").bytes, sz("c"));
-    EXPECT_EQ(registryTrace(), "OQSCO");
+    EXPECT_EQ(registryTrace(), "OQOC");
     EXPECT_STREQ(failedRegistryValue, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Missing\\Second");
+}
+
+// A value that cannot be written, after others were, sets those back: the
+// stage leaves the registry as it found it.
+TEST_F(RegistryQuotingTest, AValueThatCannotBeWrittenSetsTheEarlierOnesBack) {
+    store(KEY, "First", sz("a"));
+    store("HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked", "Second", sz("b"));
+    fake::registryKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked").denyWrite = true;
+    add("0", ROOT, SUB_KEY, "First");
+    add("0", ROOT, "SOFTWARE\\Locked", "Second");
+
+    EXPECT_EQ(quoteRegistryValues(context), 30);
+    EXPECT_EQ(stored(KEY, "First").bytes, sz("a"));
+    EXPECT_EQ(stored(KEY, "First").type, platform::VALUE_SZ);
+    EXPECT_STREQ(failedRegistryValue, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked\\Second");
+    EXPECT_EQ(fake::countCalls(fake::CallKind::RegistrySet), 3);  // quoted, refused, set back
 }
 
 TEST_F(RegistryQuotingTest, AValidRootEarlierDoesNotExcuseAnInvalidOneLater) {
@@ -236,7 +254,7 @@ TEST_F(RegistryQuotingTest, AValidRootEarlierDoesNotExcuseAnInvalidOneLater) {
     add("0", ROOT, SUB_KEY, "First");
     add("0", "HKEY_PERFORMANCE_DATA", SUB_KEY, "First");
     EXPECT_EQ(quoteRegistryValues(context), 30);
-    EXPECT_EQ(stored(KEY, "First").bytes, sz("\"a\""));
+    EXPECT_EQ(stored(KEY, "First").bytes, sz("a"));
     EXPECT_STREQ(failedRegistryValue, "HKEY_PERFORMANCE_DATA\\SOFTWARE\\Tolva\\First");
 }
 
@@ -247,7 +265,7 @@ TEST_F(RegistryQuotingTest, AQuotedValueAfterAChangedOneIsNotWritten) {
     add("0", ROOT, SUB_KEY, "Quoted");
 
     EXPECT_EQ(quoteRegistryValues(context), 0);
-    EXPECT_EQ(registryTrace(), "OQSCOQC");
+    EXPECT_EQ(registryTrace(), "OQOQCSC");
     EXPECT_EQ(stored(KEY, "Quoted").bytes, sz("\"b\""));
 }
 

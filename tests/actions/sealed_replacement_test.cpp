@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "actions/apply_transaction.h"
 #include "actions/failure_details.h"
 #include "actions/stages.h"
 #include "settings/bounded_text.h"
@@ -57,8 +58,8 @@ protected:
 
     void expectNothingChanged() {
         for (const PackageFile& file : files) EXPECT_EQ(fake::readFile(file.destination), "former " + file.sourceName);
-        EXPECT_EQ(fake::countCalls(fake::CallKind::FileMove), 0);
-        EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), 0);
+        EXPECT_EQ(fake::countCallsUnder(fake::CallKind::FileMove, "C:\\Tolva"), 0);
+        EXPECT_EQ(fake::countCallsUnder(fake::CallKind::FileReplace, "C:\\Tolva"), 0);
         expectNoTemporaryFiles();
     }
 
@@ -79,15 +80,17 @@ TEST_F(SealedReplacementTest, ASealedPackageIsCopiedAsideCheckedThenSwappedIn) {
     expectNoTemporaryFiles();
     // Every copy is written and flushed before the first destination changes.
     const auto& calls = fake::calls();
+    const std::string installation = fake::hostPath("C:\\Tolva").string() + "/";
     std::size_t lastWrite = 0, firstSwap = calls.size();
     for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].argument.compare(0, installation.size(), installation) != 0) continue;
         if (calls[i].kind == fake::CallKind::FileWrite || calls[i].kind == fake::CallKind::FileFlush) lastWrite = i;
         if ((calls[i].kind == fake::CallKind::FileReplace || calls[i].kind == fake::CallKind::FileMove) && i < firstSwap) {
             firstSwap = i;
         }
     }
     EXPECT_LT(lastWrite, firstSwap);
-    EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), 3);
+    EXPECT_EQ(fake::countCallsUnder(fake::CallKind::FileReplace, "C:\\Tolva"), 3);
 }
 
 TEST_F(SealedReplacementTest, ASourceThatDiffersAtTheLastOfSeveralChangesNothing) {

@@ -3,8 +3,10 @@
 // the destination, or both whole copies where none can take its name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "actions/apply_transaction.h"
 #include "actions/failure_details.h"
 #include "actions/stages.h"
 #include "settings/bounded_text.h"
@@ -15,8 +17,8 @@ namespace {
 
 constexpr char SOURCE[] = "C:\\package\\SET\\x86\\a.dll";
 constexpr char DESTINATION[] = "C:\\Tolva\\a.dll";
-constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.4242.tmp";
-constexpr char BACKUP[] = "C:\\Tolva\\~tlvpatch.4242.bak";
+constexpr char TEMPORARY[] = "C:\\Tolva\\~tlvpatch.4242-1.tmp";  // the first entry's, of process 4242
+constexpr char BACKUP[] = "C:\\Tolva\\~tlvpatch.4242-1.bak";
 
 class WholeReplaceTest : public InstallFolderTest {
 protected:
@@ -29,6 +31,7 @@ protected:
         PatchContext context{};
         copyText(context.moduleDir, "C:\\package");
         copyText(context.platform, "x86");
+        copyText(context.productIniPath, "C:\\Windows\\Tolva.ini");
         appendFile(context, entry);
         failedFile[0] = '\0';
         return replaceFiles(context);
@@ -75,12 +78,13 @@ TEST_F(WholeReplaceTest, EachReplaceErrorKeepsAWholeDestination) {
     }
 }
 
-// The swaps of one folder share one backup name: each after the first renames
-// onto a name that stands already. It goes with the run.
-TEST_F(WholeReplaceTest, SwapsInOneFolderShareOneBackupThatGoesWithTheRun) {
+// Each replaced file waits at its own backup name, so that each can be put
+// back on its own, until the run is done; then every backup goes.
+TEST_F(WholeReplaceTest, EachReplacedFileHasItsOwnBackupThatGoesWithTheRun) {
     PatchContext context{};
     copyText(context.moduleDir, "C:\\package");
     copyText(context.platform, "x86");
+    copyText(context.productIniPath, "C:\\Windows\\Tolva.ini");
     for (const char* name : {"a.dll", "b.dll", "c.dll"}) {
         fake::writeFile(std::string("C:\\package\\SET\\x86\\") + name, std::string("new ") + name);
         fake::writeFile(std::string("C:\\Tolva\\") + name, "former");
@@ -90,13 +94,23 @@ TEST_F(WholeReplaceTest, SwapsInOneFolderShareOneBackupThatGoesWithTheRun) {
         copyText(entry.destPath, (std::string("C:\\Tolva\\") + name).c_str());
         appendFile(context, entry);
     }
+    fake::onStopPoint([](const std::string& point, const char*, const char* backup) {
+        if (point == "commit") {
+            for (const char* name : {"~tlvpatch.4242-1.bak", "~tlvpatch.4242-2.bak", "~tlvpatch.4242-3.bak"}) {
+                EXPECT_EQ(fake::readFile(std::string("C:\\Tolva\\") + name), "former") << name;
+            }
+        }
+        (void)backup;
+    });
     EXPECT_EQ(replaceFiles(context), 0);
-    EXPECT_EQ(fake::countCalls(fake::CallKind::FileReplace), 3);
+    EXPECT_EQ(fake::countCallsUnder(fake::CallKind::FileReplace, "C:\\Tolva"), 3);
     for (const char* name : {"a.dll", "b.dll", "c.dll"}) {
         EXPECT_EQ(fake::readFile(std::string("C:\\Tolva\\") + name), std::string("new ") + name);
     }
-    EXPECT_FALSE(fake::exists(BACKUP));
-    EXPECT_FALSE(fake::exists(TEMPORARY));
+    for (const auto& item : std::filesystem::directory_iterator(fake::hostPath("C:\\Tolva"))) {
+        EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+    }
+    EXPECT_FALSE(fake::exists("C:\\Windows\\Tolva.ini.tlvjournal"));
 }
 
 }  // namespace

@@ -14,15 +14,15 @@ std::vector<Stage> stagesOf(std::int32_t registryCount) {
     return std::vector<Stage>(plan.stages, plan.stages + plan.count);
 }
 
-TEST(StagePlanTest, RefusesFirstClosesBeforeReplacingAndRecordsLast) {
-    const std::vector<Stage> withRegistry = {Stage::CheckPreconditions, Stage::CloseProduct, Stage::ReplaceFiles,
+TEST(StagePlanTest, RefusesFirstStagesBeforeClosingClosesBeforeReplacingAndRecordsLast) {
+    const std::vector<Stage> withRegistry = {Stage::CheckPreconditions, Stage::StageFiles, Stage::CloseProduct, Stage::ReplaceFiles,
                                              Stage::QuoteRegistryValues, Stage::RecordLevel};
     EXPECT_EQ(stagesOf(1), withRegistry);
     EXPECT_EQ(stagesOf(40), withRegistry);
 }
 
 TEST(StagePlanTest, RegistryStageRunsOnlyWhenThePatchListsValues) {
-    const std::vector<Stage> withoutRegistry = {Stage::CheckPreconditions, Stage::CloseProduct, Stage::ReplaceFiles,
+    const std::vector<Stage> withoutRegistry = {Stage::CheckPreconditions, Stage::StageFiles, Stage::CloseProduct, Stage::ReplaceFiles,
                                                 Stage::RecordLevel};
     EXPECT_EQ(stagesOf(0), withoutRegistry);
     EXPECT_EQ(stagesOf(-3), withoutRegistry);

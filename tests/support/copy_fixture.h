@@ -62,6 +62,8 @@ protected:
         context = PatchContext{};
         copyText(context.moduleDir, "C:\\package");
         copyText(context.platform, "x86");
+        // Where the run keeps its journal, beside the record.
+        copyText(context.productIniPath, "C:\\Windows\\Tolva.ini");
     }
 
     // A package file as it is stored for its mode: raised by one for "1".

@@ -54,6 +54,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,16 @@ void setModulePath(const std::string& path);  // "" makes moduleFileName fail
 void setWindowsDirectory(const std::string& path);
 void setUiLanguage(std::uint16_t language);
 void setProcessId(std::uint32_t id);  // 4242 after reset()
+// Called at every platform::stopPoint the run reaches, with its arguments.
+// What a kill leaves: the files (every write made so far, as the system
+// keeps them), their attributes and times, and the registry, taken at a
+// moment of the run; restartFrom puts the machine back as it stood then,
+// with the run gone: no handle open, no folder held, no fault scripted, no
+// call recorded. A test so starts the next run where a killed one stopped.
+struct MachineImage;
+std::shared_ptr<const MachineImage> imageOfMachine();
+void restartFrom(const MachineImage& image);
+void onStopPoint(std::function<void(const std::string& name, const char* renameFrom, const char* renameTo)> hook);
 // Other processes that run (processRuns); none after reset().
 void setProcessRunning(std::uint32_t id, bool running);
 
@@ -265,5 +276,8 @@ int openHashCount();
 const std::vector<Call>& calls();
 std::vector<std::uint32_t> sleeps();
 int countCalls(CallKind kind);
+// Those whose path argument lies below `windowsFolder`: the run's own
+// bookkeeping (its journal, beside the record) left out.
+int countCallsUnder(CallKind kind, const std::string& windowsFolder);
 
 }  // namespace fake

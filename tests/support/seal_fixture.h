@@ -48,4 +48,5 @@ inline void startReplacementRun(PatchContext& context) {
     std::strcpy(context.moduleDir, "C:\\package");
     std::strcpy(context.installDir, "C:\\Tolva");
     std::strcpy(context.platform, "x86");
+    std::strcpy(context.productIniPath, "C:\\Windows\\Tolva.ini");  // the journal goes beside it
 }

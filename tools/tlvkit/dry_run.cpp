@@ -159,6 +159,7 @@ std::pair<Stage, ResultCode> firstFailingStage(const PatchContext& context, Resu
                 step = {Stage::Registry, registries};
                 break;
             case ::Stage::RecordLevel: step = {Stage::Record, judgeRecordLevel(context)}; break;
+            case ::Stage::StageFiles:
             case ::Stage::CloseProduct: break;
         }
         if (step.second != RESULT_OK) return step;

@@ -119,6 +119,57 @@ void reset() {
 
 const std::filesystem::path& root() { return live().root; }
 
+struct MachineImage {
+    fs::path files;
+    std::map<std::string, std::uint32_t> attributes;
+    std::map<std::string, platform::FileTimes> times;
+    std::map<std::string, RegistryKeyState> registry;
+    ~MachineImage() {
+        std::error_code ignored;
+        fs::remove_all(files, ignored);
+    }
+};
+
+std::shared_ptr<const MachineImage> imageOfMachine() {
+    State& state = live();
+    // What was written is the system's by now, buffered or not.
+    for (auto& [handle, file] : state.openFiles) file->stream.flush();
+    auto image = std::make_shared<MachineImage>();
+    std::string pattern = (fs::temp_directory_path() / "fake_image.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create an image folder");
+    image->files = pattern;
+    fs::copy(state.root, image->files, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    image->attributes = state.attributes;
+    image->times = state.times;
+    image->registry = state.registry;
+    return image;
+}
+
+void restartFrom(const MachineImage& image) {
+    State& state = live();
+    state.openFiles.clear();
+    state.openKeys.clear();
+    state.heldFolders.clear();
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(state.root)) fs::remove_all(entry.path(), ignored);
+    fs::copy(image.files, state.root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    state.attributes = image.attributes;
+    state.times = image.times;
+    state.registry = image.registry;
+    state.heldOpen.clear();
+    state.readLimits.clear();
+    state.writeLimits.clear();
+    state.failingMoves.clear();
+    state.replaceFaults.clear();
+    state.failingHolds.clear();
+    state.hooksBefore.clear();
+    state.afterOpens.clear();
+    state.stopPoints = nullptr;
+    state.calls.clear();
+    state.boxes.clear();
+    state.events.clear();
+}
+
 const std::vector<Call>& calls() { return live().calls; }
 
 std::vector<std::uint32_t> sleeps() {
@@ -127,6 +178,13 @@ std::vector<std::uint32_t> sleeps() {
         if (call.kind == CallKind::Sleep) milliseconds.push_back(call.number);
     }
     return milliseconds;
+}
+
+int countCallsUnder(CallKind kind, const std::string& windowsFolder) {
+    const std::string folder = hostPath(windowsFolder).string() + "/";
+    return static_cast<int>(std::count_if(live().calls.begin(), live().calls.end(), [&](const Call& call) {
+        return call.kind == kind && call.argument.compare(0, folder.size(), folder) == 0;
+    }));
 }
 
 int countCalls(CallKind kind) {

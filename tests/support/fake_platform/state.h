@@ -111,6 +111,7 @@ struct State {
     std::map<std::string, std::pair<platform::FolderWriters, std::string>> folderWriters;
     // Run once, before the first call of their kind (FileMove, FileReplace).
     std::map<fake::CallKind, std::function<void()>> hooksBefore;
+    std::function<void(const std::string&, const char*, const char*)> stopPoints;  // every one reached
 
     std::vector<fake::Call> calls;
     std::map<std::string, int> attributeReads;  // by host path

@@ -37,6 +37,10 @@ void restrictDllSearch() { record(fake::CallKind::RestrictDllSearch, ""); }
 
 std::uint32_t processId() { return live().processId; }
 
+void stopPoint(const char* name, const char* renameFrom, const char* renameTo) {
+    if (live().stopPoints) live().stopPoints(name, renameFrom, renameTo);
+}
+
 bool processRuns(std::uint32_t id) { return id == live().processId || live().otherProcesses.count(id) != 0; }
 
 }  // namespace platform
@@ -50,6 +54,10 @@ void setWindowsDirectory(const std::string& path) { live().windowsDirectory = pa
 void setUiLanguage(std::uint16_t language) { live().uiLanguage = language; }
 
 void setProcessId(std::uint32_t id) { live().processId = id; }
+
+void onStopPoint(std::function<void(const std::string& name, const char* renameFrom, const char* renameTo)> hook) {
+    live().stopPoints = std::move(hook);
+}
 
 void setProcessRunning(std::uint32_t id, bool running) {
     if (running) {

@@ -1,0 +1,308 @@
+#include "actions/apply_transaction.h"
+
+#include <string>
+
+#include "actions/copy_modes.h"
+#include "actions/destination_survey.h"
+#include "actions/failure_details.h"
+#include "actions/file_plan.h"
+#include "actions/file_restore.h"
+#include "actions/install_folder_warning.h"
+#include "actions/link_guard.h"
+#include "actions/record_level.h"
+#include "actions/registry_quotes.h"
+#include "actions/temporary_beside.h"
+#include "actions/temporary_copy.h"
+#include "platform/platform.h"
+#include "platform/scoped_handles.h"
+#include "seal/file_digest.h"
+#include "seal/package_check.h"
+#include "settings/bounded_text.h"
+
+struct ApplyTransaction::StagedFile {
+    const FileEntry* entry = nullptr;
+    FilePlan plan{};
+    char sealName[PATH_FIELD] = {};  // SET\<platform>\<sourceName>, as the seal record names it
+    // No temporary name fits beside the destination: an unsealed copy is
+    // then written in place at its turn, as the mode's own call would,
+    // after its destination is saved beside the journal.
+    bool inPlace = false;
+    std::unique_ptr<TemporaryFile> temporary;
+    bool haveFacts = false;
+    platform::FileFacts sourceFacts{};
+    std::uint32_t attributesBefore = platform::INVALID_ATTRIBUTES;
+};
+
+namespace {
+
+ResultCode notReplaced(const FileEntry& entry) {
+    copyText(failedFile, entry.destPath);
+    return RESULT_FILE_NOT_REPLACED;
+}
+
+bool nameInPackage(const PatchContext& context, const FileEntry& entry, char (&name)[PATH_FIELD]) {
+    name[0] = '\0';
+    return appendText(name, "SET\\") && appendText(name, context.platform) && appendText(name, "\\") &&
+           appendText(name, entry.sourceName);
+}
+
+// The destination's bytes, whole and flushed, at `backupPath` (beside the
+// journal) before a copy in place overwrites them: made under a temporary
+// name and renamed, so that a backup that exists is whole.
+bool saveInPlaceBackup(const char* destinationPath, const char* backupPath) {
+    char temporaryPath[PATH_FIELD];
+    if (!temporaryPathBeside(backupPath, platform::processId(), temporaryPath)) return false;
+    platform::ScopedFile source(platform::openFileForReading(destinationPath));
+    TemporaryFile temporary(temporaryPath);
+    if (!source || !temporary.isOpen() || !streamShifted(source.get(), temporary.handle(), ByteShift::None) ||
+        !temporary.finish(nullptr)) {
+        return false;
+    }
+    return temporary.moveOnto(backupPath);
+}
+
+}  // namespace
+
+ApplyTransaction::ApplyTransaction(const PatchContext& context)
+    : context_(context), folders_(platform::processId()) {}
+
+ApplyTransaction::~ApplyTransaction() {
+    try {
+        if (!finished_) rollBack();
+    } catch (...) {
+        // The journal stays for the next run.
+    }
+}
+
+bool ApplyTransaction::saveJournal() {
+    if (!writeJournal(journalPath_, journal_)) return false;
+    journalWritten_ = true;
+    return true;
+}
+
+// Everything that can be decided before a file is made, for every entry in
+// list order; the first entry refused is reported, with nothing made.
+ResultCode ApplyTransaction::judgeAll() {
+    const bool sealed = context_.seal.sealed;
+    const std::uint32_t processId = platform::processId();
+    for (std::size_t i = 0; i < context_.files.size(); ++i) {
+        auto file = std::make_unique<StagedFile>();
+        const FileEntry& entry = context_.files[i];
+        file->entry = &entry;
+        file->plan = planFileEntry(context_, entry, processId);
+        FilePlan& plan = file->plan;
+        if ((sealed && !nameInPackage(context_, entry, file->sealName)) || plan.fault != FilePlanFault::None) {
+            return notReplaced(entry);
+        }
+        // The seal vouches for the files of the package folder, not for where
+        // a link there leads: the package is not as it was built.
+        if (sourceFollowsLink(context_, plan, folders_)) {
+            return sealed ? packageAltered(file->sealName) : notReplaced(entry);
+        }
+        // Nothing is made, swapped or removed by a path through a folder not held.
+        if (!holdPlanWays(context_, plan, folders_)) return notReplaced(entry);
+
+        const auto number = static_cast<std::uint32_t>(i + 1);
+        JournalFile journalFile{entry.destPath, "", "", false};
+        char backupPath[PATH_FIELD];
+        if (numberedTemporaryPathBeside(plan.destinationPath, processId, number, plan.temporaryPath) &&
+            numberedBackupPathBeside(plan.destinationPath, processId, number, backupPath)) {
+            journalFile.temporary = plan.temporaryPath;
+        } else if (sealed || !numberedBackupPathBeside(journalPath_, processId, number, backupPath)) {
+            // A sealed copy is never written in place: it could not be checked first.
+            return notReplaced(entry);
+        } else {
+            file->inPlace = true;
+            plan.temporaryPath[0] = '\0';
+        }
+        journalFile.backup = backupPath;
+        journal_.files.push_back(journalFile);
+        files_.push_back(std::move(file));
+    }
+    return RESULT_OK;
+}
+
+ResultCode ApplyTransaction::stageOne(StagedFile& file) {
+    if (file.inPlace) return RESULT_OK;
+    const bool sealed = context_.seal.sealed;
+    platform::OpenFailure failure = platform::OpenFailure::None;
+    platform::ScopedFile source(platform::openFileSharingReads(file.plan.sourcePath, &failure));
+    if (sealed && failure == platform::OpenFailure::InUse) return packageFileInUse(file.sealName);
+    if (!source) return notReplaced(*file.entry);
+    file.temporary = std::make_unique<TemporaryFile>(file.plan.temporaryPath);
+    if (!file.temporary->isOpen()) return notReplaced(*file.entry);
+    FileDigest read;
+    if (!streamShifted(source.get(), file.temporary->handle(), reversed(file.plan.mode->stored),
+                       sealed ? &read : nullptr)) {
+        return notReplaced(*file.entry);
+    }
+    // Compared while the temporary file is still open unshared: bytes the
+    // seal does not vouch for are never there for another process to open,
+    // and go with the file.
+    if (sealed) {
+        const SealEntry* entry = findSealEntry(context_.seal.entries, file.sealName);
+        if (entry == nullptr || entry->size != read.size || !sameDigest(entry->digest, read.digest)) {
+            return packageAltered(file.sealName);
+        }
+    }
+    file.haveFacts = platform::getFileFacts(source.get(), &file.sourceFacts);
+    if (!file.temporary->finish(file.haveFacts ? &file.sourceFacts.times : nullptr)) return notReplaced(*file.entry);
+    platform::stopPoint("staging");
+    return RESULT_OK;
+}
+
+ResultCode ApplyTransaction::stageFiles() {
+    checkInstallFolderWriters(context_, folders_);
+    if (context_.files.empty()) return RESULT_OK;
+    // A journal standing here is an earlier run's, which must be finished first.
+    if (!journalPathFor(context_.productIniPath, journalPath_) ||
+        platform::fileAttributes(journalPath_) != platform::INVALID_ATTRIBUTES) {
+        finished_ = true;
+        return RESULT_UNEXPECTED;
+    }
+    const ResultCode judged = judgeAll();
+    if (judged != RESULT_OK) {
+        finished_ = true;
+        return judged;
+    }
+    journal_.state = JournalState::Staging;
+    journal_.patch = context_.moduleName;
+    const AppliedLevel level = appliedLevel(context_);
+    journal_.levelSection = level.section;
+    journal_.levelKey = level.key;
+    journal_.levelValue = level.encoded;
+    if (!saveJournal()) {
+        finished_ = true;
+        return RESULT_UNEXPECTED;
+    }
+    for (const auto& file : files_) {
+        // Leftovers of ended runs, once per folder, before any of ours is made there.
+        if (!file->inPlace) folders_.clearLeftoversOnce(file->plan.temporaryPath);
+        const ResultCode staged = stageOne(*file);
+        if (staged != RESULT_OK) {
+            rollBack();
+            return staged;
+        }
+    }
+    return RESULT_OK;
+}
+
+ResultCode ApplyTransaction::swapOne(std::size_t index) {
+    StagedFile& file = *files_[index];
+    const JournalFile& journalFile = journal_.files[index];
+    const char* destination = file.plan.destinationPath;
+    const char* backup = journalFile.backup.c_str();
+    if (file.inPlace) {
+        if (journalFile.existed && !saveInPlaceBackup(destination, backup)) return notReplaced(*file.entry);
+        platform::stopPoint("swap");
+        return file.plan.mode->copy(file.plan, folders_) == 0 ? RESULT_OK : notReplaced(*file.entry);
+    }
+    bool swapped = false;
+    if (journalFile.existed) {
+        platform::stopPoint("swap", destination, backup);
+        swapped = file.temporary->replaceKeepingBackup(destination, backup);
+    } else {
+        platform::stopPoint("swap");
+        swapped = file.temporary->moveOnto(destination);
+    }
+    if (!swapped) return notReplaced(*file.entry);
+    if (file.haveFacts) carryAttributes(destination, file.sourceFacts.attributes, file.attributesBefore);
+    return RESULT_OK;
+}
+
+ResultCode ApplyTransaction::swapFiles() {
+    if (files_.empty()) return RESULT_OK;
+    const DestinationSurvey survey = surveyDestinations(context_);
+    if (survey.result != RESULT_OK) {
+        rollBack();
+        return survey.result;
+    }
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        StagedFile& file = *files_[i];
+        const std::uint32_t attributes = survey.attributes[i];
+        file.attributesBefore = attributes;
+        file.plan.destinationSurveyed = true;
+        file.plan.destinationAttributes = attributes;
+        if (destinationFollowsLink(context_, file.plan, attributes, folders_) ||
+            refusesDestination(*file.plan.mode, attributes)) {
+            rollBack();
+            return notReplaced(*file.entry);
+        }
+        journal_.files[i].existed = attributes != platform::INVALID_ATTRIBUTES;
+    }
+    journal_.state = JournalState::Swapping;
+    if (!saveJournal()) {
+        rollBack();
+        return RESULT_UNEXPECTED;
+    }
+    swapsBegan_ = true;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const ResultCode swapped = swapOne(i);
+        if (swapped != RESULT_OK) {
+            rollBack();
+            return swapped;
+        }
+    }
+    return RESULT_OK;
+}
+
+ResultCode ApplyTransaction::quoteRegistry() {
+    const QuotePlan plan = planQuotes(context_);
+    if (plan.result != RESULT_OK) {
+        rollBack();
+        return plan.result;
+    }
+    if (plan.quotes.empty()) return RESULT_OK;
+    for (const PlannedQuote& quote : plan.quotes) journal_.values.push_back(quote.former);
+    if (journalWritten_ && !saveJournal()) {
+        journal_.values.clear();
+        rollBack();
+        return RESULT_UNEXPECTED;
+    }
+    const ResultCode quoted = applyQuotes(plan.quotes);
+    if (quoted != RESULT_OK) rollBack();
+    return quoted;
+}
+
+ResultCode ApplyTransaction::recordLevel() {
+    const ResultCode recorded = recordAppliedLevel(context_);
+    if (recorded != RESULT_OK) rollBack();
+    return recorded;
+}
+
+void ApplyTransaction::commit() {
+    if (finished_) return;
+    finished_ = true;
+    if (!journalWritten_) return;
+    platform::stopPoint("commit");
+    bool settled = true;
+    for (const JournalFile& file : journal_.files) settled = settleFile(file) && settled;
+    // A backup that stays is the next run's to remove: the record shows this one done.
+    if (settled) platform::removeFileItself(journalPath_);
+}
+
+bool ApplyTransaction::rollBack() {
+    if (finished_) return true;
+    finished_ = true;
+    bool restored = restoreValues(journal_.values);
+    for (const auto& file : files_) file->temporary.reset();
+    for (auto file = journal_.files.rbegin(); file != journal_.files.rend(); ++file) {
+        restored = restoreFile(*file, swapsBegan_) && restored;
+    }
+    if (restored && journalWritten_) platform::removeFileItself(journalPath_);
+    return restored;
+}
+
+ResultCode replaceFiles(const PatchContext& context) {
+    try {
+        ApplyTransaction transaction(context);
+        ResultCode result = transaction.stageFiles();
+        if (result == RESULT_OK) result = transaction.swapFiles();
+        if (result == RESULT_OK) transaction.commit();
+        return result;
+    } catch (ResultCode code) {
+        return code;
+    } catch (...) {
+        return RESULT_UNEXPECTED;
+    }
+}

@@ -1,0 +1,65 @@
+#include "actions/interrupted_run.h"
+
+#include <string>
+
+#include "actions/failure_details.h"
+#include "actions/file_restore.h"
+#include "actions/record_level.h"
+#include "actions/registry_quotes.h"
+#include "actions/run_journal.h"
+#include "platform/platform.h"
+#include "settings/bounded_text.h"
+#include "settings/profile_file.h"
+
+namespace {
+
+// A journal is a few lines a file: anything near this is not one.
+constexpr std::uint32_t JOURNAL_SIZE_LIMIT = 64u << 20;
+
+bool rollForward(const RunJournal& journal) {
+    bool settled = true;
+    for (const JournalFile& file : journal.files) {
+        if (!settleFile(file)) {
+            copyText(failedFile, file.destination.c_str());
+            settled = false;
+        }
+    }
+    return settled;
+}
+
+// Last file first, as a failing run puts them back; names the first that stays.
+bool rollBack(const RunJournal& journal) {
+    const bool swapsBegan = journal.state == JournalState::Swapping;
+    bool restored = !swapsBegan || restoreValues(journal.values);
+    for (auto file = journal.files.rbegin(); file != journal.files.rend(); ++file) {
+        if (!restoreFile(*file, swapsBegan)) {
+            copyText(failedFile, file->destination.c_str());
+            restored = false;
+        }
+    }
+    return restored;
+}
+
+}  // namespace
+
+ResultCode finishInterruptedRun(PatchContext& context) {
+    char journalPath[PATH_FIELD];
+    if (!journalPathFor(context.productIniPath, journalPath) ||
+        platform::fileAttributes(journalPath) == platform::INVALID_ATTRIBUTES) {
+        return RESULT_OK;
+    }
+    context.recovery.found = true;
+    std::string bytes;
+    RunJournal journal;
+    if (readWholeFile(journalPath, JOURNAL_SIZE_LIMIT, &bytes) != WholeRead::Read || !parseJournal(bytes, &journal)) {
+        return RESULT_UNEXPECTED;
+    }
+    copyText(context.recovery.patch, journal.patch.c_str());
+    const AppliedLevel level{journal.levelSection, journal.levelKey, journal.levelValue};
+    context.recovery.forward =
+        journal.state == JournalState::Swapping && recordHoldsLevel(context.productIniPath, level);
+    context.recovery.complete = context.recovery.forward ? rollForward(journal) : rollBack(journal);
+    if (!context.recovery.complete) return RESULT_PRODUCT_RUNNING;
+    platform::removeFileItself(journalPath);
+    return RESULT_OK;
+}
