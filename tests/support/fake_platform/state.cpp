@@ -156,6 +156,7 @@ void restartFrom(const MachineImage& image) {
     state.attributes = image.attributes;
     state.times = image.times;
     state.registry = image.registry;
+    state.mutexOwned = false;  // a killed process's mutex is let go
     state.heldOpen.clear();
     state.readLimits.clear();
     state.writeLimits.clear();
