@@ -55,12 +55,22 @@ std::string quotedForm(const JournalValue& value) {
     return quoted(value.former.substr(0, nul));
 }
 
-bool setValue(platform::RegistryRoot root, const std::string& subKey, const std::string& valueName,
-              std::uint32_t type, const std::string& data) {
-    platform::ScopedRegistryKey key(platform::openRegistryKey(root, subKey.c_str()));
-    return key && platform::setRegistryValue(key.get(), valueName.c_str(), type,
-                                             reinterpret_cast<const unsigned char*>(data.data()),
-                                             static_cast<std::uint32_t>(data.size()));
+// Sets the value back to `former` unless it holds that already: a value the
+// run never got to write is not written, so that a key that refuses writes
+// does not keep a run from being undone.
+bool setBack(const JournalValue& former) {
+    platform::ScopedRegistryKey key(platform::openRegistryKey(former.root, former.subKey.c_str()));
+    if (!key) return false;
+    unsigned char value[VALUE_BUFFER_SIZE] = {};
+    std::uint32_t type = 0;
+    std::uint32_t size = sizeof value;
+    if (platform::queryRegistryValue(key.get(), former.valueName.c_str(), &type, value, &size) &&
+        type == former.type && std::string(reinterpret_cast<const char*>(value), size) == former.former) {
+        return true;
+    }
+    return platform::setRegistryValue(key.get(), former.valueName.c_str(), former.type,
+                                      reinterpret_cast<const unsigned char*>(former.former.data()),
+                                      static_cast<std::uint32_t>(former.former.size()));
 }
 
 void nameFailedValue(const RegistryEntry& entry) {
@@ -111,7 +121,7 @@ bool restoreValues(const std::vector<JournalValue>& values) {
     bool all = true;
     // Last first: a value listed twice ends as it was before the first write.
     for (auto value = values.rbegin(); value != values.rend(); ++value) {
-        all = setValue(value->root, value->subKey, value->valueName, value->type, value->former) && all;
+        all = setBack(*value) && all;
     }
     return all;
 }

@@ -1,0 +1,63 @@
+// Runs that fail part-way over the test double leave the installation as it
+// was: whatever step fails, every file swapped in and every value written
+// before it is put back, every file the run made is gone, and the outcome is
+// the code of the first failing entry. A failure found while staging never
+// closes the user's program.
+#include "app/run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "actions/failure_details.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/three_file_patch.h"
+
+namespace {
+
+using namespace three_file_patch;
+
+TEST(FailedRunTest, EachFailureLeavesTheInstallationAsItWas) {
+    const struct {
+        const char* label;
+        std::function<void()> fault;
+        int exitCode;
+        const char* failedFile;
+        bool productClosed;
+    } cases[] = {
+        {"a source missing", [] { fs::remove(fake::hostPath("C:\\package\\SET\\x86\\c.txt")); }, 2,
+         "C:\\Tolva\\doc\\c.txt", false},
+        {"a source that cannot be read to its end", [] { fake::failReadsAfter("C:\\package\\SET\\x86\\b.exe", 2); },
+         2, "C:\\Tolva\\b.exe", false},
+        {"a destination in use once the product is closed", [] { fake::holdOpen("C:\\Tolva\\b.exe"); }, 3,
+         "C:\\Tolva\\b.exe", true},
+        {"a destination turned read-only", [] { fake::setAttributes("C:\\Tolva\\b.exe", platform::ATTRIBUTE_READONLY); },
+         2, "C:\\Tolva\\b.exe", true},
+        {"the second swap fails", [] { fake::failReplace("C:\\Tolva\\b.exe", fake::ReplaceFault::RemoveReplaced); },
+         2, "C:\\Tolva\\b.exe", true},
+        {"the new file cannot take its name", [] { fake::failMovesOnto("C:\\Tolva\\doc\\c.txt"); }, 2,
+         "C:\\Tolva\\doc\\c.txt", true},
+        {"the registry value cannot be written",
+         [] { fake::registryKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva").denyWrite = true; }, 6, "", true},
+        {"the record cannot be written", [] { fake::setAttributes(RECORD, platform::ATTRIBUTE_READONLY); }, 7, "",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        layOutPackage();
+        fake::addWindow({"TOLVA", "", 0});
+        c.fault();
+        failedFile[0] = '\0';
+        EXPECT_EQ(runApplier("/Silent"), c.exitCode);
+        EXPECT_STREQ(failedFile, c.failedFile);
+        EXPECT_EQ(fake::countCalls(fake::CallKind::PostQuit) > 0, c.productClosed);
+        fake::failReadsAfter("C:\\package\\SET\\x86\\b.exe", UINT64_MAX);
+        expectInstallation(false);
+        EXPECT_EQ(fake::attributes("C:\\Tolva\\b.exe") & platform::ATTRIBUTE_READONLY,
+                  std::string(c.label) == "a destination turned read-only" ? platform::ATTRIBUTE_READONLY : 0u);
+        EXPECT_TRUE(runFilesLeft().empty()) << runFilesLeft().front();
+    }
+}
+
+}  // namespace
