@@ -112,7 +112,7 @@ if [ -z "$x86_dir" ] || [ -z "$x64_dir" ]; then
   exit 1
 fi
 # Each build's own; the DLL is the one platform_probe.exe finds planted beside it.
-own_programs=(tlvpatch.exe tlvkit.exe platform_probe.exe tolva_planted.dll)
+own_programs=(tlvpatch.exe tlvkit.exe platform_probe.exe tolva_planted.dll tlvpatch_stoppable.exe)
 tools=()
 for program in boxpeek.exe fake_product.exe launcher.exe file_holder.exe deny_key_access.exe profile_probe.exe; do
   tools+=("$(find_program "$x64_dir" "$program")")

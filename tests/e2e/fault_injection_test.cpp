@@ -108,7 +108,7 @@ protected:
         for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
             const std::string name = entry->path().filename().string();
             if (name.size() > 14 && name.rfind("~tlvpatch.", 0) == 0 && name.substr(name.size() - 4) == ".tmp" &&
-                name.find_first_not_of("0123456789", 10) == name.size() - 4) {
+                name.find_first_not_of("0123456789-", 10) == name.size() - 4) {
                 return entry->path();
             }
         }
@@ -183,10 +183,10 @@ std::vector<PackageFile> threeFiles(bool secondShifted, const std::string& secon
 }
 
 // ---------------------------------------------------------------------------
-// A file that cannot be replaced: the run stops at it and names it; the files
-// before it are replaced, it and the files after it keep their former
-// content, no temporary file is left, and the level is not recorded. Once the
-// fault is gone, a second run finishes the patch.
+// A file that cannot be replaced: the run stops at it and names it; every
+// file keeps its former content (those before it are put back), no temporary
+// file is left, and the level is not recorded. Once the fault is gone, a
+// second run finishes the patch.
 
 enum class FileFault {
     SourceMissing,             // the package lacks the file
@@ -275,7 +275,7 @@ TEST_P(FileFaultInjection, StopsAtTheFileNamesItAndLosesNothingAndASecondRunFini
 
     expectErrorBox(outcome, row.language, expectedMessage(row.language, 8, {installedPath(failing.destination)}));
     EXPECT_EQ(exitCode, 2);
-    EXPECT_EQ(describe(checksums()), describe(expectedAfter(before, 1)));
+    EXPECT_EQ(describe(checksums()), describe(before));
     EXPECT_EQ(recordChecksum(), recordBefore) << "the level must not be recorded";
 
     EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 0);
@@ -308,8 +308,7 @@ const std::optional<std::string> UNQUOTED("C:\\Tolva\\app.exe /run");
 const std::optional<std::string> QUOTED("\"C:\\Tolva\\app.exe /run\"");
 
 // A key that cannot be opened with full access, though it can be read: the
-// files stay replaced, the values before it stay quoted, the ones after it
-// are not looked at, and the level is not recorded.
+// run ends with 6 naming it, and every file and value is put back as it was.
 TEST_F(LaterStageFault, ARegistryKeyWithoutFullAccessStopsTheRunBeforeTheLevelIsRecorded) {
     const UiLanguage& language = JAPANESE;
     keyBase = "Software\\TolvaE2E\\LockedKey";
@@ -328,15 +327,15 @@ TEST_F(LaterStageFault, ARegistryKeyWithoutFullAccessStopsTheRunBeforeTheLevelIs
 
     expectErrorBox(outcome, language, expectedMessage(language, 21, {registryKey("Locked") + "\\Command"}));
     EXPECT_EQ(exitCode, 6);
-    EXPECT_EQ(describe(checksums()), describe(expectedAfter(before, files.size())));
-    EXPECT_EQ(command("Open"), QUOTED);
+    EXPECT_EQ(describe(checksums()), describe(before));
+    EXPECT_EQ(command("Open"), UNQUOTED);
     EXPECT_EQ(command("Locked"), UNQUOTED);
     EXPECT_EQ(command("After"), UNQUOTED);
     EXPECT_EQ(recordChecksum(), recordBefore) << "the level must not be recorded";
 }
 
-// A read-only installation record: every file and value is done, the record
-// keeps its former level and the run says so with exit code 7, so that the
+// A read-only installation record: the run says so with exit code 7 and puts
+// every file and value back, the record at its former level, so that the
 // same package can be run again once the record is writable.
 TEST_F(LaterStageFault, AnInstallationRecordThatCannotBeWrittenEndsWith7AndKeepsTheFormerLevel) {
     if (geteuid() == 0) SKIP_OR_FAIL_E2E("root writes read-only files; run as an ordinary user");
@@ -355,8 +354,8 @@ TEST_F(LaterStageFault, AnInstallationRecordThatCannotBeWrittenEndsWith7AndKeeps
 
     expectErrorBox(outcome, language, expectedMessage(language, 22, {HARBORSTONE, "C:\\windows\\Tolva.ini"}));
     EXPECT_EQ(exitCode, 7);
-    EXPECT_EQ(describe(checksums()), describe(expectedAfter(before, files.size())));
-    EXPECT_EQ(command("Value"), QUOTED);
+    EXPECT_EQ(describe(checksums()), describe(before));
+    EXPECT_EQ(command("Value"), UNQUOTED);
     EXPECT_EQ(recordChecksum(), recordBefore);
     EXPECT_EQ(recordedPatchLevel(), "2");
 
@@ -420,7 +419,8 @@ TEST_P(KilledRun, InTheMiddleOfALargeCopyLeavesTheFormerFileWholeAndASecondRunFi
     ASSERT_FALSE(noFile) << "the temporary file went: the kill did not land in the middle of the copy";
     ASSERT_LT(leftOver, LARGE_SIZE) << "the kill did not land in the middle of the copy";
     EXPECT_EQ(largeAfterKill, formerLarge) << "killed in the middle of the copy, the former file stays";
-    EXPECT_EQ(describe(checksums()), describe(expectedAfter(before, 1)));
+    // Every file is staged before the first swap: none is replaced yet.
+    EXPECT_EQ(describe(checksums()), describe(before));
     EXPECT_EQ(recordChecksum(), recordBefore);
 
     // The left-over temporary file is no obstacle to the next run, which

@@ -162,6 +162,8 @@ platform::FileTimes times(const std::string& windowsPath);
 // Another process holds the file open without sharing: opens, copies,
 // moves and deletes that touch it fail.
 void holdOpen(const std::string& windowsPath);
+// That other process lets it go.
+void letGo(const std::string& windowsPath);
 
 // Folders held by holdFolder. As on Windows, a held folder, and every folder
 // above it, cannot be renamed or removed until it is released; a hold opens a

@@ -38,10 +38,13 @@ inline constexpr const char* PLATFORM_PROBE_PROGRAM = "platform_probe.exe";
 // The DLL that platform_probe.exe finds planted beside it.
 inline constexpr const char* PLANTED_DLL = "tolva_planted.dll";
 inline constexpr const char* KIT_PROGRAM = "tlvkit.exe";
+// The applier that ends itself at a named point (TLVPATCH_STOP_AT).
+inline constexpr const char* STOPPABLE_APPLIER_PROGRAM = "tlvpatch_stoppable.exe";
 inline constexpr const char* const WINDOWS_PROGRAMS[] = {APPLIER_PROGRAM,     BOXPEEK_PROGRAM,
                                                          FAKE_PRODUCT_PROGRAM, LAUNCHER_PROGRAM,
                                                          FILE_HOLDER_PROGRAM, DENY_KEY_ACCESS_PROGRAM,
                                                          PROFILE_PROBE_PROGRAM, PLATFORM_PROBE_PROGRAM,
-                                                         PLANTED_DLL,          KIT_PROGRAM};
+                                                         PLANTED_DLL,          KIT_PROGRAM,
+                                                         STOPPABLE_APPLIER_PROGRAM};
 
 }  // namespace e2e

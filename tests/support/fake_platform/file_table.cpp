@@ -114,4 +114,6 @@ platform::FileTimes times(const std::string& windowsPath) {
 
 void holdOpen(const std::string& windowsPath) { live().heldOpen.insert(requireKey(windowsPath)); }
 
+void letGo(const std::string& windowsPath) { live().heldOpen.erase(requireKey(windowsPath)); }
+
 }  // namespace fake
