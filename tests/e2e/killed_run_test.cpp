@@ -173,7 +173,7 @@ TEST_F(KilledRunTest, AtRandomMomentsTheNextRunUndoesOrFinishesIt) {
     const unsigned seed = std::random_device{}();
     std::cout << "[ kill ] random moments, seed " << seed << std::endl;
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMs(100, 4500);
+    std::uniform_int_distribution<int> delayMs(100, 3500);  // a run takes about 4 s, 3 of them the wait for the product to close
     for (int kill = 0; kill < 4; ++kill) {
         const int delay = delayMs(random);
         SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
