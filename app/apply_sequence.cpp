@@ -7,6 +7,7 @@
 #include "app/stage_plan.h"
 #include "platform/platform.h"
 #include "actions/record_level.h"
+#include "actions/detection_values.h"
 
 namespace {
 
@@ -43,5 +44,7 @@ ResultCode applyPatch(const PatchContext& context) {
         const ResultCode result = runStage(plan.stages[i], context);
         if (result != RESULT_OK) throw result;
     }
+    // Only now is the level on the machine; a value not written warns.
+    writeDetectionValues(context);
     return RESULT_OK;
 }

@@ -81,13 +81,14 @@ struct RegistryValue {
 };
 
 struct RegistryKeyState {
-    bool denyAccess = false;  // opening it to read and set values fails
+    bool denyAccess = false;  // opening it to read and set values fails, and so does making it
     bool denyWrite = false;   // opens, but setting a value fails
     std::map<std::string, RegistryValue> values;
 };
 
 enum class CallKind {
     FindWindow, PostQuit, Sleep, MessageBox, RegistryOpen, RegistryQuery, RegistrySet, RegistryClose,
+    RegistryCreate,
     RestrictDllSearch, FileWrite, FileFlush, FileMove, FileReplace, FileRemove, ReportEvent
 };
 
@@ -100,6 +101,7 @@ enum class CallKind {
 //   RegistryQuery  argument: the value name
 //   RegistrySet    argument: the value name; number: the type
 //   RegistryClose  argument: "<root>\<subKey>" of the key closed
+//   RegistryCreate argument: "<root>\<subKey>", as made or opened to set values
 //   RestrictDllSearch  (nothing)
 //   FileWrite      argument: host path of the file written; number: the size
 //   FileFlush      argument: host path of the file flushed
@@ -138,6 +140,7 @@ void setModulePath(const std::string& path);  // "" makes moduleFileName fail
 void setWindowsDirectory(const std::string& path);
 void setUiLanguage(std::uint16_t language);
 void setProcessId(std::uint32_t id);  // 4242 after reset()
+void setLocalDate(const platform::LocalDate& date);  // 2024-03-07 after reset()
 // Other processes that run (processRuns); none after reset().
 void setProcessRunning(std::uint32_t id, bool running);
 
