@@ -113,7 +113,8 @@ void writeDetectionValues(const PatchContext& context) {
         const Facts facts = factsOf(context);
         if (facts.product.empty()) return warnNotWritten("no product");
         const std::string detectionKey = std::string(DETECTION_KEY_PARENT) + "\\" + facts.product;
-        const std::string uninstallKey = std::string(UNINSTALL_KEY_PARENT) + "\\" + UNINSTALL_KEY_PREFIX + facts.product;
+        const std::string uninstallKey =
+            std::string(UNINSTALL_KEY_PARENT) + "\\" + UNINSTALL_KEY_PREFIX + facts.product;
         std::string failed;
         if (!writeDetectionKey(detectionKey, facts)) failed = "HKEY_LOCAL_MACHINE\\" + detectionKey;
         if (!writeUninstallKey(uninstallKey, facts, context)) {
