@@ -1,6 +1,7 @@
 #include "app/apply_sequence.h"
 
 #include "actions/apply_transaction.h"
+#include "actions/detection_values.h"
 #include "actions/interrupted_run.h"
 #include "actions/stages.h"
 #include "app/boxes_shown.h"
@@ -51,5 +52,7 @@ ResultCode applyPatch(PatchContext& context) {
         if (result != RESULT_OK) throw result;
     }
     transaction.commit();
+    // Only now is the level on the machine; a value not written warns.
+    writeDetectionValues(context);
     return RESULT_OK;
 }

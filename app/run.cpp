@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include "actions/detection_values.h"
 #include "actions/install_folder_warning.h"
 #include "app/apply_sequence.h"
 #include "app/outcome.h"
@@ -12,6 +13,7 @@ int runApplier(const char* commandLine) {
     // could load, take that folder out of the search.
     platform::restrictDllSearch();
     forgetInstallFolderWarning();  // of an earlier run in this process
+    forgetDetectionWarning();
     PatchContext context{};  // every text empty, every number 0, both lists empty
     int exitCode = 0;
     try {

@@ -44,6 +44,14 @@ std::uint32_t moduleFileName(char* buffer, std::uint32_t size);
 // Path of the Windows directory; the result of the call is not needed by callers.
 std::uint32_t windowsDirectory(char* buffer, std::uint32_t size);
 
+// Today in the machine's local time, as an installation date is shown.
+struct LocalDate {
+    std::uint16_t year;
+    std::uint16_t month;  // 1 to 12
+    std::uint16_t day;    // 1 to 31
+};
+LocalDate localDate();
+
 // The interface languages the applier tells apart: the description's name
 // keys, the code page and the message texts follow them.
 constexpr std::uint16_t LANGUAGE_JAPANESE = 1041;
@@ -282,6 +290,10 @@ constexpr std::uint32_t VALUE_DWORD = 4;
 // Opens `subKey` below `root` to read and set its values, nothing more;
 // nullptr on failure.
 RegistryKey openRegistryKey(RegistryRoot root, const char* subKey);
+
+// Opens `subKey` below `root` to set its values, making it (and any missing
+// key above it) first when it is not there; nullptr on failure.
+RegistryKey createRegistryKey(RegistryRoot root, const char* subKey);
 
 // Reads a value into `data`; `*size` holds the capacity on entry and the
 // number of bytes read on return. False when missing, too large or denied.

@@ -22,3 +22,18 @@ inline ComparedLevel comparedLevel(const PatchContext& context) {
 
 // True when the applied level is recorded (and named) as a service pack's.
 inline bool recordsServicePack(const PatchContext& context) { return context.moduleType != MODULE_TYPE_PATCH; }
+
+// The two levels the installation record holds once the package's level is
+// recorded: the one the package brings, and the other as the record had it
+// (a service pack leaves PTNO alone, a patch SPNO651). What a run reports as
+// the machine's level is this pair, so that it agrees with what the next
+// run's precondition check compares.
+struct RecordedLevels {
+    std::int32_t servicePack;
+    std::int32_t patch;
+};
+
+inline RecordedLevels levelsAfterRecording(const PatchContext& context) {
+    if (recordsServicePack(context)) return {context.spNo, context.installedPtNo};
+    return {context.installedSpNo, context.ptNo};
+}

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -182,6 +183,18 @@ std::uint32_t moduleFileName(char* buffer, std::uint32_t size) {
 
 std::uint32_t windowsDirectory(char* buffer, std::uint32_t size) {
     return windows_text::windowsDirectoryResult(host::corePath(host::machine().windowsDirectory), buffer, size);
+}
+
+LocalDate localDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return {static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
+            static_cast<std::uint16_t>(local.tm_mday)};
 }
 
 std::uint16_t userInterfaceLanguage() { return host::machine().uiLanguage; }

@@ -12,6 +12,8 @@ namespace platform {
 
 RegistryKey openRegistryKey(RegistryRoot /*root*/, const char* /*subKey*/) { return nullptr; }
 
+RegistryKey createRegistryKey(RegistryRoot /*root*/, const char* /*subKey*/) { return nullptr; }
+
 bool queryRegistryValue(RegistryKey /*key*/, const char* /*valueName*/, std::uint32_t* /*type*/,
                         unsigned char* /*data*/, std::uint32_t* /*size*/) {
     return false;

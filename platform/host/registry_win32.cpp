@@ -24,6 +24,13 @@ namespace platform {
 
 RegistryKey openRegistryKey(RegistryRoot root, const char* subKey) { return registry_keys::openKey(root, subKey); }
 
+// A dry run makes no key: it opens one that is there, and fails where the
+// key would have to be made.
+RegistryKey createRegistryKey(RegistryRoot root, const char* subKey) {
+    if (host::machine().writesNothing) return registry_keys::openKey(root, subKey);
+    return registry_keys::createKey(root, subKey);
+}
+
 bool queryRegistryValue(RegistryKey key, const char* valueName, std::uint32_t* type, unsigned char* data,
                         std::uint32_t* size) {
     return registry_keys::queryValue(toWin32(key), valueName, type, data, size);

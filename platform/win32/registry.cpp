@@ -13,6 +13,8 @@ namespace platform {
 
 RegistryKey openRegistryKey(RegistryRoot root, const char* subKey) { return registry_keys::openKey(root, subKey); }
 
+RegistryKey createRegistryKey(RegistryRoot root, const char* subKey) { return registry_keys::createKey(root, subKey); }
+
 bool queryRegistryValue(RegistryKey key, const char* valueName, std::uint32_t* type,
                         unsigned char* data, std::uint32_t* size) {
     return registry_keys::queryValue(toWin32(key), valueName, type, data, size);

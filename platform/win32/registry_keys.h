@@ -35,6 +35,20 @@ inline HKEY openKey(platform::RegistryRoot root, const char* subKey) {
     return key;
 }
 
+// Opens `subKey` to set values, making it first where it is missing: the
+// right to set values and nothing more, in the same 32-bit view, so that
+// what the applier writes lands beside what it reads. nullptr on failure.
+inline HKEY createKey(platform::RegistryRoot root, const char* subKey) {
+    const HKEY parent = rootKey(root);
+    HKEY key = nullptr;
+    if (parent == nullptr || RegCreateKeyExA(parent, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                             KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key,
+                                             nullptr) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return key;
+}
+
 // Reads a value as RegQueryValueExA does; `*size` holds the capacity on entry
 // and the number of bytes read on return.
 inline bool queryValue(HKEY key, const char* valueName, std::uint32_t* type, unsigned char* data,

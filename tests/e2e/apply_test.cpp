@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string HARBORSTONE = "HARBORSTONE";
+// What a fleet tool's registry detection rule and "Installed updates" read.
+const std::string DETECTION_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\TolvaPatch\\Tolva";
+const std::string UNINSTALL_KEY =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TolvaPatch_Tolva";
 // closeProduct waits at least 3 s, ten polls of 1 s when the product stays.
 constexpr int APPLY_TIMEOUT_MS = 60000;
 
@@ -122,6 +127,8 @@ void PrintTo(const LevelCase& row, std::ostream* out) { *out << row.name; }
 class SilentApply : public ApplyTest, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(SilentApply, ReplacesEveryFileQuotesTheValueRecordsTheLevelAndRefusesTheSamePackageAfterwards) {
+    removeRegistryKey(DETECTION_KEY);
+    removeRegistryKey(UNINSTALL_KEY);
     const LevelCase& row = GetParam();
     IniValues description = with(samplePatch(), "MODULE_TYPE", row.moduleType);
     description = with(description, row.levelKey, row.newLevel);
@@ -137,6 +144,15 @@ TEST_P(SilentApply, ReplacesEveryFileQuotesTheValueRecordsTheLevelAndRefusesTheS
     EXPECT_EQ(recordLevel("Tolva.ini", row.levelKey), row.newLevel);
     EXPECT_EQ(recordLevel("Tolva.ini", row.otherKey), row.otherLevel);
     EXPECT_EQ(recordLevel("Tolva.ini", "VERSION"), "65") << "the rest of the record stays";
+    // The record's two levels, as numbers a detection rule compares, in the
+    // 32-bit view the tools are told to read.
+    const std::string& servicePack = row.levelKey == "SPNO651" ? row.newLevel : row.otherLevel;
+    const std::string& patch = row.levelKey == "PTNO" ? row.newLevel : row.otherLevel;
+    EXPECT_EQ(registryNumber(DETECTION_KEY, "ServicePack"), std::optional<std::uint32_t>(std::stoul(servicePack)));
+    EXPECT_EQ(registryNumber(DETECTION_KEY, "Patch"), std::optional<std::uint32_t>(std::stoul(patch)));
+    EXPECT_EQ(registryString(UNINSTALL_KEY, "DisplayVersion"), std::optional<std::string>(servicePack + "." + patch));
+    EXPECT_EQ(registryNumber(UNINSTALL_KEY, "NoRemove"), std::optional<std::uint32_t>(1));
+    EXPECT_EQ(registryString(UNINSTALL_KEY, "UninstallString"), std::nullopt);
 
     // The recorded level now equals the package's: already up to date.
     writeBytes(installed("plain.dll"), "changed since");

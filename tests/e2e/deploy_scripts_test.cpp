@@ -1,10 +1,8 @@
 // The deployment scripts of deploy/ run as written under Wine's cmd.exe
 // against a real package: the Group Policy start-up script applies once and
 // then skips the machine; install.cmd of the Intune / Configuration Manager
-// recipe applies and keeps what detection reads, and detection's command then
-// tells an installed patch from one that is not. Wine has no PowerShell, so
-// detect.ps1 itself does not run here: its one decision, "tlvkit.exe check of
-// the kept description says 12", is run with the kept tlvkit.exe instead.
+// recipe runs the applier and ends with its code, and the registry value its
+// detection rule reads tells an installed patch from one that is not.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "tests/e2e/harness/e2e_setup.h"
 #include "tests/e2e/harness/file_bytes.h"
 #include "tests/e2e/harness/sample_patch.h"
+#include "tests/e2e/harness/wine_registry.h"
 
 namespace e2e {
 namespace {
@@ -144,43 +143,33 @@ TEST_F(DeployScripts, StartupScriptRefusesWhatItCannotCheck) {
     fs::remove(staging().parent_path());
 }
 
-TEST_F(DeployScripts, InstallCommandAppliesAndKeepsWhatDetectionReads) {
-    const std::string name = "HARBORSTONE-V65-Patch3";
-    const std::string keep = "C:\\Program Files\\TolvaPatch";
-    fs::remove_all(prefix().unixPath(keep));
-    placeKit(package.windowsDir);
+// The recipe's detection is a registry rule on what the applier writes:
+// install.cmd only runs the applier and ends with its code, keeping nothing.
+TEST_F(DeployScripts, InstallCommandEndsWithTheAppliersCodeAndTheRuleReadsTheRegistry) {
+    const std::string detectionKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\TolvaPatch\\Tolva";
+    const std::string formerKeep = "C:\\Program Files\\TolvaPatch";
+    removeRegistryKey(detectionKey);
+    fs::remove_all(prefix().unixPath(formerKeep));
     const std::string script = place("intune-configmgr/install.cmd", package.windowsDir);
-    // What detect.ps1 runs.
-    const auto detect = [&] {
-        ChildProcess kit = prefix().start(keep + "\\" + KIT_PROGRAM, {"check", keep + "\\" + name, "C:\\windows"},
-                                          ENGLISH_US, package.unixDir, true);
-        const auto exitCode = kit.waitForExit(SCRIPT_TIMEOUT_MS);
-        return exitCode.value_or(-1);
-    };
+    // The rule: Patch, an integer, greater than or equal to the package's PTNO.
+    const auto detected = [&] { return registryNumber(detectionKey, "Patch").value_or(0) >= 3; };
 
-    EXPECT_EQ(runScript(script, ""), 13) << "no package name given";
-    EXPECT_EQ(recordedPatch(), "2") << "nothing applied without a name";
-
-    EXPECT_EQ(runScript(script, name), 0);
+    EXPECT_FALSE(detected());
+    EXPECT_EQ(runScript(script, ""), 0);
     EXPECT_EQ(readBytes(installedFile()), std::optional<std::string>(NEW_BYTES));
-    ASSERT_TRUE(fs::is_regular_file(prefix().unixPath(keep + "\\" + KIT_PROGRAM)));
-    ASSERT_TRUE(fs::is_regular_file(prefix().unixPath(keep + "\\" + name + "\\tlvIni.ini")));
-    EXPECT_EQ(detect(), 12) << "installed";
+    EXPECT_EQ(recordedPatch(), "3");
+    EXPECT_TRUE(detected());
+    EXPECT_FALSE(fs::exists(prefix().unixPath(formerKeep))) << "nothing is kept for detection";
 
-    // The level recorded again as before the patch: no longer detected, and
-    // install.cmd run again applies it again.
-    writeInstallationRecord("Tolva.ini", with(sampleRecord(), "DIR", installDir));
-    EXPECT_NE(detect(), 12);
-    EXPECT_EQ(runScript(script, name), 0);
-    EXPECT_EQ(detect(), 12);
+    // Already there: 12 passes through, the values stay.
+    EXPECT_EQ(runScript(script, ""), 12);
+    EXPECT_TRUE(detected());
 
-    // Already there by other means: 12 passes through and is still kept.
-    fs::remove_all(prefix().unixPath(keep));
-    EXPECT_EQ(runScript(script, name), 12);
-    EXPECT_EQ(detect(), 12);
-
+    // A failure passes through, and writes nothing.
+    removeRegistryKey(detectionKey);
     fs::remove(windowsFile("Tolva.ini"));
-    EXPECT_NE(detect(), 12) << "the product not installed";
+    EXPECT_EQ(runScript(script, ""), 4) << "the product not installed";
+    EXPECT_FALSE(detected());
 }
 
 }  // namespace

@@ -82,13 +82,14 @@ struct RegistryValue {
 };
 
 struct RegistryKeyState {
-    bool denyAccess = false;  // opening it to read and set values fails
+    bool denyAccess = false;  // opening it to read and set values fails, and so does making it
     bool denyWrite = false;   // opens, but setting a value fails
     std::map<std::string, RegistryValue> values;
 };
 
 enum class CallKind {
     FindWindow, PostQuit, Sleep, MessageBox, RegistryOpen, RegistryQuery, RegistrySet, RegistryClose,
+    RegistryCreate,
     RestrictDllSearch, FileWrite, FileFlush, FileMove, FileReplace, FileRemove, ReportEvent
 };
 
@@ -101,6 +102,7 @@ enum class CallKind {
 //   RegistryQuery  argument: the value name
 //   RegistrySet    argument: the value name; number: the type
 //   RegistryClose  argument: "<root>\<subKey>" of the key closed
+//   RegistryCreate argument: "<root>\<subKey>", as made or opened to set values
 //   RestrictDllSearch  (nothing)
 //   FileWrite      argument: host path of the file written; number: the size
 //   FileFlush      argument: host path of the file flushed
@@ -139,7 +141,6 @@ void setModulePath(const std::string& path);  // "" makes moduleFileName fail
 void setWindowsDirectory(const std::string& path);
 void setUiLanguage(std::uint16_t language);
 void setProcessId(std::uint32_t id);  // 4242 after reset()
-// Called at every platform::stopPoint the run reaches, with its arguments.
 // What a kill leaves: the files (every write made so far, as the system
 // keeps them), their attributes and times, and the registry, taken at a
 // moment of the run; restartFrom puts the machine back as it stood then,
@@ -148,7 +149,9 @@ void setProcessId(std::uint32_t id);  // 4242 after reset()
 struct MachineImage;
 std::shared_ptr<const MachineImage> imageOfMachine();
 void restartFrom(const MachineImage& image);
+// Called at every platform::stopPoint the run reaches, with its arguments.
 void onStopPoint(std::function<void(const std::string& name, const char* renameFrom, const char* renameTo)> hook);
+void setLocalDate(const platform::LocalDate& date);  // 2024-03-07 after reset()
 // Other processes that run (processRuns); none after reset().
 void setProcessRunning(std::uint32_t id, bool running);
 

@@ -28,6 +28,24 @@ bool registryKeyExists(const std::string& foldedName) {
     return next != registry.end() && next->first.compare(0, below.size(), below) == 0;
 }
 
+std::string fullKeyName(platform::RegistryRoot root, const char* subKey) {
+    std::string name = registryRootName(root);
+    if (subKey != nullptr && *subKey != '\0') name += std::string("\\") + subKey;
+    return name;
+}
+
+bool accessDenied(const std::string& foldedName) {
+    const auto state = live().registry.find(foldedName);
+    return state != live().registry.end() && state->second.denyAccess;
+}
+
+platform::RegistryKey openHandle(const std::string& name, const std::string& foldedName) {
+    auto key = std::make_unique<OpenKey>(OpenKey{name, foldedName});
+    platform::RegistryKey handle = key.get();
+    live().openKeys[handle] = std::move(key);
+    return handle;
+}
+
 OpenKey* openKey(platform::RegistryKey key, const char* operation) {
     const auto found = live().openKeys.find(key);
     if (found == live().openKeys.end()) {
@@ -50,17 +68,22 @@ std::map<std::string, fake::RegistryValue>::iterator findValue(fake::RegistryKey
 namespace platform {
 
 RegistryKey openRegistryKey(RegistryRoot root, const char* subKey) {
-    std::string name = registryRootName(root);
-    if (subKey != nullptr && *subKey != '\0') name += std::string("\\") + subKey;
+    const std::string name = fullKeyName(root, subKey);
     record(fake::CallKind::RegistryOpen, name);
     const std::string foldedName = registryKeyName(name);
-    if (!registryKeyExists(foldedName)) return nullptr;
-    const auto state = live().registry.find(foldedName);
-    if (state != live().registry.end() && state->second.denyAccess) return nullptr;
-    auto key = std::make_unique<OpenKey>(OpenKey{name, foldedName});
-    RegistryKey handle = key.get();
-    live().openKeys[handle] = std::move(key);
-    return handle;
+    if (!registryKeyExists(foldedName) || accessDenied(foldedName)) return nullptr;
+    return openHandle(name, foldedName);
+}
+
+// A key that is missing is made; one whose access is denied is neither made
+// nor opened, as RegCreateKeyExA fails on it.
+RegistryKey createRegistryKey(RegistryRoot root, const char* subKey) {
+    const std::string name = fullKeyName(root, subKey);
+    record(fake::CallKind::RegistryCreate, name);
+    const std::string foldedName = registryKeyName(name);
+    if (accessDenied(foldedName)) return nullptr;
+    live().registry[foldedName];
+    return openHandle(name, foldedName);
 }
 
 bool queryRegistryValue(RegistryKey key, const char* valueName, std::uint32_t* type, unsigned char* data,

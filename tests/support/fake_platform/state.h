@@ -32,6 +32,7 @@ inline constexpr platform::FileTimes DEFAULT_TIMES{1, 2, 3};
 inline constexpr std::uint64_t CLOCK_START = 0x01D9000000000000ULL;
 inline constexpr std::uint64_t CLOCK_STEP = 10000000;  // one second in FILETIME ticks
 inline constexpr std::uint32_t DEFAULT_PROCESS_ID = 4242;
+inline constexpr platform::LocalDate DEFAULT_LOCAL_DATE{2024, 3, 7};
 
 struct OpenFile {
     std::string key;  // host path
@@ -97,6 +98,7 @@ struct State {
     std::string mutexName;
 
     std::uint32_t processId = DEFAULT_PROCESS_ID;
+    platform::LocalDate localDate = DEFAULT_LOCAL_DATE;
     std::set<std::uint32_t> otherProcesses;  // running besides this one
 
     std::optional<std::vector<unsigned char>> executableSeal;  // none: the executable carries no seal

@@ -18,6 +18,8 @@ std::uint32_t windowsDirectory(char* buffer, std::uint32_t size) {
     return windows_text::windowsDirectoryResult(live().windowsDirectory, buffer, size);
 }
 
+LocalDate localDate() { return live().localDate; }
+
 std::uint16_t userInterfaceLanguage() { return live().uiLanguage; }
 
 const char* nextChar(const char* text) { return windows_text::nextCharacter(text, japanese()); }
@@ -52,6 +54,8 @@ void setModulePath(const std::string& path) { live().modulePath = path; }
 void setWindowsDirectory(const std::string& path) { live().windowsDirectory = path; }
 
 void setUiLanguage(std::uint16_t language) { live().uiLanguage = language; }
+
+void setLocalDate(const platform::LocalDate& date) { live().localDate = date; }
 
 void setProcessId(std::uint32_t id) { live().processId = id; }
 
