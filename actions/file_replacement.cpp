@@ -12,6 +12,7 @@
 #include "actions/sealed_replacement.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
+#include "trail/run_log.h"
 
 namespace {
 
@@ -48,9 +49,11 @@ ResultCode replaceFiles(const PatchContext& context) {
         for (std::size_t i = 0; i < context.files.size(); ++i) {
             const FileEntry& entry = context.files[i];
             if (!replaceEntry(context, entry, survey.attributes[i], folders)) {
+                logFile("refused", entry.destPath, 0);
                 copyText(failedFile, entry.destPath);
                 throw ResultCode{RESULT_FILE_NOT_REPLACED};
             }
+            logFile(copiedAction(survey.attributes[i]), entry.destPath, fileBytes(entry.destPath));
         }
         return RESULT_OK;
     } catch (ResultCode code) {

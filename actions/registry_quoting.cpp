@@ -8,6 +8,7 @@
 #include "actions/registry_plan.h"
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"
+#include "trail/run_log.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void quoteValue(const RegistryEntry& entry, platform::RegistryRoot root) {
         throw ResultCode{RESULT_REGISTRY_FAILED};
     }
     // Only text is quoted; any other value is left as it is.
-    if (!isText(type)) return;
+    if (!isText(type)) return logRegistry("unchanged (not text)", entry.valueName);
 
     // Registry strings need not end with a NUL: the returned size bounds the text.
     const std::size_t bytesRead = size < sizeof value ? size : sizeof value;
@@ -59,11 +60,12 @@ void quoteValue(const RegistryEntry& entry, platform::RegistryRoot root) {
 
     unsigned char quoted[VALUE_BUFFER_SIZE] = {};
     std::size_t quotedLength = 0;
-    if (!quote(value, length, quoted, &quotedLength)) return;
+    if (!quote(value, length, quoted, &quotedLength)) return logRegistry("unchanged (quoted already)", entry.valueName);
     if (!platform::setRegistryValue(key.get(), entry.valueName, type, quoted,
                                     static_cast<std::uint32_t>(quotedLength + 1))) {
         throw ResultCode{RESULT_REGISTRY_FAILED};
     }
+    logRegistry("quoted", entry.valueName);
 }
 
 }  // namespace
@@ -78,6 +80,7 @@ ResultCode quoteRegistryValues(const PatchContext& context) {
                 quoteValue(entry, plan.root);
             } catch (...) {
                 nameRegistryValue(entry, failedRegistryValue, sizeof failedRegistryValue);
+                logRegistry("not quoted", failedRegistryValue);
                 throw;
             }
         }

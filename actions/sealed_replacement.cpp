@@ -16,6 +16,7 @@
 #include "seal/package_check.h"
 #include "seal/seal_record.h"
 #include "settings/bounded_text.h"
+#include "trail/run_log.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct StagedCopy {
 };
 
 [[noreturn]] void notReplaced(const FileEntry& entry) {
+    logFile("refused", entry.destPath, 0);
     copyText(failedFile, entry.destPath);
     throw ResultCode{RESULT_FILE_NOT_REPLACED};
 }
@@ -90,6 +92,7 @@ void swapIn(StagedCopy& copy, RunFolders& folders) {
         notReplaced(*copy.entry);
     }
     if (copy.haveFacts) carryAttributes(copy.plan.destinationPath, copy.sourceFacts.attributes, before);
+    logFile(copiedAction(before), copy.plan.destinationPath, fileBytes(copy.plan.destinationPath));
     copy.source.reset();
 }
 

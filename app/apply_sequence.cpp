@@ -7,6 +7,7 @@
 #include "app/stage_plan.h"
 #include "platform/platform.h"
 #include "actions/record_level.h"
+#include "trail/run_log.h"
 
 namespace {
 
@@ -37,11 +38,18 @@ ResultCode runStage(Stage stage, const PatchContext& context) {
 }  // namespace
 
 ResultCode applyPatch(const PatchContext& context) {
-    if (boxesShown()) confirm(context);
+    if (boxesShown()) {
+        const StageTimer timer("confirmation");
+        confirm(context);
+    }
     const StagePlan plan = planStages(context);
     for (std::size_t i = 0; i < plan.count; ++i) {
+        StageTimer timer(stageName(plan.stages[i]));
         const ResultCode result = runStage(plan.stages[i], context);
-        if (result != RESULT_OK) throw result;
+        if (result != RESULT_OK) {
+            timer.fail(result);
+            throw result;
+        }
     }
     return RESULT_OK;
 }

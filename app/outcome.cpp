@@ -4,7 +4,7 @@
 
 #include "actions/failure_details.h"
 #include "app/boxes_shown.h"
-#include "app/escaped_text.h"
+#include "trail/escaped_text.h"
 #include "app/load_text.h"
 #include "platform/platform.h"
 #include "settings/fixed_texts.h"

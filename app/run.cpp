@@ -6,12 +6,14 @@
 #include "app/run_event.h"
 #include "app/startup.h"
 #include "platform/platform.h"
+#include "trail/run_log.h"
 
 int runApplier(const char* commandLine) {
     // Elevated and started from a folder others may write: before any DLL
     // could load, take that folder out of the search.
     platform::restrictDllSearch();
     forgetInstallFolderWarning();  // of an earlier run in this process
+    startRunLog();
     PatchContext context{};  // every text empty, every number 0, both lists empty
     int exitCode = 0;
     try {
@@ -23,10 +25,13 @@ int runApplier(const char* commandLine) {
             code = raised;
         }
         const Outcome outcome = describeOutcome(code, context);
+        // Before the event, which says where the log is or why there is none.
+        finishRunLog({code, outcome.exitCode, outcome.recordText});
         recordRunEvent(outcome, context);
         exitCode = reportOutcome(outcome, context);
     } catch (...) {
         const Outcome outcome = describeUnexpectedFailure(context);
+        finishRunLog({RESULT_UNEXPECTED, outcome.exitCode, outcome.recordText});
         recordRunEvent(outcome, context);
         exitCode = reportOutcome(outcome, context);
     }

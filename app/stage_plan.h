@@ -27,3 +27,6 @@ struct StagePlan {
 // only when the patch lists any, and the level is recorded last so that a
 // failed run leaves the former level.
 StagePlan planStages(const PatchContext& context);
+
+// The stage as the run log names it: "check preconditions", ...
+const char* stageName(Stage stage);

@@ -414,5 +414,36 @@ FolderWriters folderWriters(FolderHandle /*folder*/, char* accounts, std::uint32
     return FolderWriters::CannotTell;
 }
 
+// The kit writes no run log: it changes no machine, and a log folder of
+// administrators is no place for an authoring tool's files.
+std::uint32_t tickMilliseconds() { return 0; }
+
+LocalTime localTime() { return {}; }
+
+std::uint32_t accountName(char* buffer, std::uint32_t size) {
+    if (size > 0) buffer[0] = '\0';
+    return 0;
+}
+
+std::uint32_t sessionId() { return NO_SESSION; }
+
+FolderCreation createAdministratorsFolder(const char* /*path*/) { return FolderCreation::Failed; }
+
+bool fileSize(const char* path, std::uint64_t* size) {
+    std::error_code error;
+    const std::uintmax_t bytes = fs::file_size(fs::u8path(host::hostPath(path)), error);
+    if (error) return false;
+    *size = bytes;
+    return true;
+}
+
+LogHandle createLogFile(const char* /*path*/) { return nullptr; }
+
+bool appendLog(LogHandle /*log*/, const char* /*text*/, std::uint32_t /*size*/) { return false; }
+
+bool flushLog(LogHandle /*log*/) { return false; }
+
+void closeLog(LogHandle /*log*/) {}
+
 
 }  // namespace platform

@@ -32,6 +32,8 @@ inline constexpr platform::FileTimes DEFAULT_TIMES{1, 2, 3};
 inline constexpr std::uint64_t CLOCK_START = 0x01D9000000000000ULL;
 inline constexpr std::uint64_t CLOCK_STEP = 10000000;  // one second in FILETIME ticks
 inline constexpr std::uint32_t DEFAULT_PROCESS_ID = 4242;
+inline constexpr platform::LocalTime DEFAULT_LOCAL_TIME{2026, 12, 13, 11, 45, 2, 0};
+inline constexpr char DEFAULT_ACCOUNT[] = "TESTBOX\\Administrator";
 
 struct OpenFile {
     std::string key;  // host path
@@ -111,6 +113,17 @@ struct State {
     std::map<std::string, std::pair<platform::FolderWriters, std::string>> folderWriters;
     // Run once, before the first call of their kind (FileMove, FileReplace).
     std::map<fake::CallKind, std::function<void()>> hooksBefore;
+
+    // The run log: the clock, the account, folders made for administrators
+    // (by host path) and the log files open (handle -> host path).
+    std::uint32_t tick = 0;
+    platform::LocalTime localTime = DEFAULT_LOCAL_TIME;
+    std::string accountName = DEFAULT_ACCOUNT;
+    std::uint32_t sessionId = 1;
+    std::set<std::string> administratorsFolders;
+    std::set<std::string> failingFolderCreations;
+    std::map<const void*, std::unique_ptr<std::string>> openLogs;
+    std::map<std::string, int> logFlushes;  // by host path
 
     std::vector<fake::Call> calls;
     std::map<std::string, int> attributeReads;  // by host path

@@ -24,6 +24,7 @@ const char* nextChar(const char* text) { return windows_text::nextCharacter(text
 
 void sleepMilliseconds(std::uint32_t milliseconds) {
     record(fake::CallKind::Sleep, "", milliseconds);
+    live().tick += milliseconds;  // time passes while the run sleeps
     std::vector<Window>& windows = live().windows;
     for (Window& window : windows) {
         if (window.sleepsLeft > 0) --window.sleepsLeft;
