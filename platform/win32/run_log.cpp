@@ -64,8 +64,7 @@ std::uint32_t sessionId() {
 
 FolderCreation createAdministratorsFolder(const char* path) {
     LocalMemory descriptor;
-    constexpr DWORD SDDL_REVISION = 1;
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorA(ADMINISTRATORS_AND_SYSTEM_TREE, SDDL_REVISION,
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorA(ADMINISTRATORS_AND_SYSTEM_TREE, SDDL_REVISION_1,
                                                              &descriptor.memory, nullptr) == FALSE) {
         return FolderCreation::Failed;
     }
