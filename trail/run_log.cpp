@@ -68,9 +68,8 @@ void emit(const char* line, std::size_t length) {
     log.pendingUsed += length;
 }
 
-// The local time, then `text` with its control characters escaped.
-void writeLine(const char* text) {
-    const platform::LocalTime now = platform::localTime();
+// The time, then `text` with its control characters escaped.
+void writeStampedLine(const platform::LocalTime& now, const char* text) {
     char line[LINE_SIZE];
     const int stamp = std::snprintf(line, sizeof line, "%02u:%02u:%02u.%03u ", now.hour, now.minute, now.second,
                                     now.milliseconds);
@@ -82,6 +81,12 @@ void writeLine(const char* text) {
     line[length++] = '\n';
     emit(line, length);
 }
+
+void writeLine(const char* text) { writeStampedLine(platform::localTime(), text); }
+
+// The header tells the run as it stood at its start: stamped with that time,
+// it reads in order before the lines that waited for the file.
+void writeHeaderLine(const char* text) { writeStampedLine(current().startedOn, text); }
 
 std::uint32_t elapsedSince(std::uint32_t startedAt) { return platform::tickMilliseconds() - startedAt; }
 
@@ -218,7 +223,7 @@ void openRunLog(const PatchContext* context) {
         log.folder.reset();
         return;
     }
-    writeRunHeader(context, log.startedOn, writeLine);
+    writeRunHeader(context, log.startedOn, writeHeaderLine);
     writePending();
     keepNewestLogs(folder.path, name);
 }

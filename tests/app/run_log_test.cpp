@@ -16,6 +16,7 @@
 #include "app/run.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/package_fixture.h"
+#include "tests/support/seal_fixture.h"
 #include "trail/log_folder.h"
 
 namespace {
@@ -135,6 +136,37 @@ TEST_F(RunLogTest, AFailedStageIsLoggedWithItsResultAndTheFileRefused) {
     EXPECT_TRUE(contains(log, "Outcome: result code 20, exit code 2\r\n"
                               "11:45:02.000   I failed to update the file (C:\\Tolva\\bin\\a.dll).\r\n"))
         << log;
+}
+
+// A sealed package's files are logged as they are swapped in, after every
+// source was checked; one its mode refuses is logged as refused.
+TEST_F(RunLogTest, ASealedRunLogsItsFilesAsTheyAreSwappedIn) {
+    const struct {
+        const char* why;
+        std::uint32_t destinationAttributes;
+        int exitCode;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"applied", platform::ATTRIBUTE_ARCHIVE, 0,
+         {"Lists: 2 files, 1 registry values; package sealed\r\n", "File replaced: C:\\Tolva\\bin\\a.dll (16 bytes)\r\n",
+          "File added: C:\\Tolva\\b.dat (5 bytes)\r\n", "Outcome: result code 0, exit code 0\r\n"}},
+        {"a read-only destination", platform::ATTRIBUTE_READONLY, 2,
+         {"File refused: C:\\Tolva\\bin\\a.dll (0 bytes)\r\n", "Outcome: result code 20, exit code 2\r\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        fake::setAttributes("C:\\Tolva\\bin\\a.dll", c.destinationAttributes);
+        sealPackageInDouble({"tlvIni.ini", "SET\\x86\\a.dll", "SET\\x86\\b.dat"});
+        EXPECT_EQ(runApplier("/Silent"), c.exitCode);
+        const std::string log = fake::readFile(logPath(SAMPLE_LOG));
+        std::size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const std::size_t found = log.find(line, at);
+            EXPECT_NE(found, std::string::npos) << "missing, or out of order: " << line << log;
+            if (found != std::string::npos) at = found + line.size();
+        }
+    }
 }
 
 // A killed run leaves what it wrote: lines are in the file as the run goes,
