@@ -161,10 +161,11 @@ StageTimer::~StageTimer() {
 }
 
 void logFile(const char* action, const char* destinationPath, std::uint64_t bytes) {
+    // Indented as the recovery section lists it; written here without the indent.
     char text[LINE_SIZE];
-    std::snprintf(text, sizeof text, "File %s: %s (%llu bytes)", action, destinationPath != nullptr ? destinationPath : "",
-                  static_cast<unsigned long long>(bytes));
-    writeLine(text);
+    std::snprintf(text, sizeof text, "  File %s: %s (%llu bytes)", action,
+                  destinationPath != nullptr ? destinationPath : "", static_cast<unsigned long long>(bytes));
+    writeLine(text + 2);
     if (std::strcmp(action, "restored") == 0 || std::strcmp(action, "removed") == 0) rememberRecovery(text);
 }
 
@@ -239,11 +240,9 @@ void finishRunLog(const RunEnd& end) {
     // arguments came escaped.
     const char* message = end.message != nullptr && end.message[0] != '\0' ? end.message : "(no message)";
     for (const char* at = message; *at != '\0';) {
-        std::size_t length = std::strcspn(at, "\r\n");
-        char part[LINE_SIZE] = "  ";
-        std::memcpy(part + 2, at, length < sizeof part - 3 ? length : sizeof part - 3);
-        part[2 + (length < sizeof part - 3 ? length : sizeof part - 3)] = '\0';
-        writeLine(part);
+        const std::size_t length = std::strcspn(at, "\r\n");
+        std::snprintf(text, sizeof text, "  %.*s", static_cast<int>(length), at);
+        writeLine(text);
         at += length;
         if (*at == '\r') ++at;
         if (*at == '\n') ++at;

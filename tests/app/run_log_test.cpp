@@ -353,6 +353,25 @@ TEST(RunLogNameTest, OnlyOurOwnPatternIsOurs) {
     for (const auto& c : cases) EXPECT_EQ(isRunLogName(c.name), c.ours) << c.name;
 }
 
+// What was put back or removed is logged where it happens and listed again
+// in the recovery section, which a reader finds without reading every line.
+TEST_F(RunLogTest, RestoredAndRemovedFilesAreListedInTheRecoverySection) {
+    startRunLog();
+    logFile("replaced", "C:\\Tolva\\a.dll", 3);
+    logFile("restored", "C:\\Tolva\\b.dll", 5);
+    logFile("removed", "C:\\Tolva\\~tlvpatch.4242.bak", 7);
+    finishRunLog({20, 2, "I failed to update the file (C:\\Tolva\\b.dll).\nPlease check."});
+    const std::string log = fake::readFile(logPath(UNREAD_LOG));
+    EXPECT_TRUE(contains(log, "Recovery:\r\n"
+                              "11:45:02.000   File restored: C:\\Tolva\\b.dll (5 bytes)\r\n"
+                              "11:45:02.000   File removed: C:\\Tolva\\~tlvpatch.4242.bak (7 bytes)\r\n"
+                              "11:45:02.000 Outcome: result code 20, exit code 2\r\n"
+                              "11:45:02.000   I failed to update the file (C:\\Tolva\\b.dll).\r\n"
+                              "11:45:02.000   Please check.\r\n"))
+        << log;
+    EXPECT_FALSE(contains(log, "  File replaced")) << log;
+}
+
 // Lines written before the log opens wait in memory, bounded: a flood is cut
 // and says so, and the run's own lines still follow.
 TEST_F(RunLogTest, LinesBeforeTheLogOpensAreKeptUpToABound) {
