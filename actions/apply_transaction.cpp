@@ -18,6 +18,7 @@
 #include "seal/file_digest.h"
 #include "seal/package_check.h"
 #include "settings/bounded_text.h"
+#include "trail/run_log.h"
 
 struct ApplyTransaction::StagedFile {
     const FileEntry* entry = nullptr;
@@ -36,6 +37,7 @@ struct ApplyTransaction::StagedFile {
 namespace {
 
 ResultCode notReplaced(const FileEntry& entry) {
+    logFile("refused", entry.destPath, 0);
     copyText(failedFile, entry.destPath);
     return RESULT_FILE_NOT_REPLACED;
 }
@@ -195,7 +197,9 @@ ResultCode ApplyTransaction::swapOne(std::size_t index) {
     if (file.inPlace) {
         if (journalFile.existed && !saveInPlaceBackup(destination, backup)) return notReplaced(*file.entry);
         platform::stopPoint("swap");
-        return file.plan.mode->copy(file.plan, folders_) == 0 ? RESULT_OK : notReplaced(*file.entry);
+        if (file.plan.mode->copy(file.plan, folders_) != 0) return notReplaced(*file.entry);
+        logFile(copiedAction(file.attributesBefore), destination, fileBytes(destination));
+        return RESULT_OK;
     }
     bool swapped = false;
     if (journalFile.existed) {
@@ -207,6 +211,7 @@ ResultCode ApplyTransaction::swapOne(std::size_t index) {
     }
     if (!swapped) return notReplaced(*file.entry);
     if (file.haveFacts) carryAttributes(destination, file.sourceFacts.attributes, file.attributesBefore);
+    logFile(copiedAction(file.attributesBefore), destination, fileBytes(destination));
     return RESULT_OK;
 }
 

@@ -61,7 +61,7 @@ struct Facts {
 };
 
 Facts factsOf(const PatchContext& context) {
-    const platform::LocalDate today = platform::localDate();
+    const platform::LocalTime today = platform::localTime();
     char date[DATE_TEXT_SIZE] = {};
     std::snprintf(date, sizeof date, "%04u%02u%02u", static_cast<unsigned>(today.year % 10000u),
                   static_cast<unsigned>(today.month % 100u), static_cast<unsigned>(today.day % 100u));

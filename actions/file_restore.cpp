@@ -2,6 +2,7 @@
 
 #include "actions/temporary_beside.h"
 #include "platform/platform.h"
+#include "trail/run_log.h"
 
 namespace {
 
@@ -38,14 +39,18 @@ bool putBackupBack(const JournalFile& file) {
 }  // namespace
 
 bool restoreFile(const JournalFile& file, bool swapsBegan) {
+    const char* destination = file.destination.c_str();
     if (swapsBegan) {
         if (file.existed && exists(file.backup)) {
             if (!putBackupBack(file)) return false;
+            logFile("restored", destination, fileBytes(destination));
         } else if (file.existed && !exists(file.destination) && exists(file.temporary)) {
             // The former file is lost already: the new one rather than nothing.
-            if (!platform::moveFileReplacing(file.temporary.c_str(), file.destination.c_str())) return false;
+            if (!platform::moveFileReplacing(file.temporary.c_str(), destination)) return false;
+            logFile("replaced", destination, fileBytes(destination));
         } else if (!file.existed && !exists(file.temporary) && exists(file.destination)) {
-            if (!platform::removeFileItself(file.destination.c_str())) return false;
+            if (!platform::removeFileItself(destination)) return false;
+            logFile("removed", destination, 0);
         }
     }
     return removeRunFile(file.temporary);

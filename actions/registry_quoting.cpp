@@ -9,6 +9,7 @@
 #include "actions/stages.h"
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"
+#include "trail/run_log.h"
 
 namespace {
 
@@ -68,9 +69,11 @@ bool setBack(const JournalValue& former) {
         type == former.type && std::string(reinterpret_cast<const char*>(value), size) == former.former) {
         return true;
     }
-    return platform::setRegistryValue(key.get(), former.valueName.c_str(), former.type,
-                                      reinterpret_cast<const unsigned char*>(former.former.data()),
-                                      static_cast<std::uint32_t>(former.former.size()));
+    const bool set = platform::setRegistryValue(key.get(), former.valueName.c_str(), former.type,
+                                                reinterpret_cast<const unsigned char*>(former.former.data()),
+                                                static_cast<std::uint32_t>(former.former.size()));
+    logRegistry(set ? "set back" : "not set back", former.valueName.c_str());
+    return set;
 }
 
 void nameFailedValue(const RegistryEntry& entry) {
@@ -89,9 +92,14 @@ QuotePlan planQuotes(const PatchContext& context) {
             platform::ScopedRegistryKey key;
             JournalValue former = readValue(entry, step.root, key);
             std::string text = quotedForm(former);
-            if (!text.empty()) plan.quotes.push_back({&entry, std::move(former), std::move(text), std::move(key)});
+            if (text.empty()) {
+                logRegistry(isText(former.type) ? "unchanged (quoted already)" : "unchanged (not text)", entry.valueName);
+                continue;
+            }
+            plan.quotes.push_back({&entry, std::move(former), std::move(text), std::move(key)});
         } catch (ResultCode code) {
             nameFailedValue(entry);
+            logRegistry("not quoted", failedRegistryValue);
             plan.result = code;
             plan.quotes.clear();
             return plan;
@@ -107,11 +115,13 @@ ResultCode applyQuotes(const std::vector<PlannedQuote>& quotes) {
                                         reinterpret_cast<const unsigned char*>(quote.quoted.data()),
                                         static_cast<std::uint32_t>(quote.quoted.size()))) {
             nameFailedValue(*quotes[i].entry);
+            logRegistry("not quoted", failedRegistryValue);
             std::vector<JournalValue> written;
             for (std::size_t j = 0; j < i; ++j) written.push_back(quotes[j].former);
             restoreValues(written);
             return RESULT_REGISTRY_FAILED;
         }
+        logRegistry("quoted", quote.former.valueName.c_str());
         platform::stopPoint("registry");
     }
     return RESULT_OK;

@@ -9,6 +9,7 @@
 #include "app/message_format.h"
 #include "app/stage_plan.h"
 #include "platform/platform.h"
+#include "trail/run_log.h"
 
 namespace {
 
@@ -41,15 +42,28 @@ ResultCode runStage(Stage stage, const PatchContext& context, ApplyTransaction& 
 
 ResultCode applyPatch(PatchContext& context) {
     // What a killed run left is finished first, whichever patch this is.
-    const ResultCode recovered = finishInterruptedRun(context);
-    if (recovered != RESULT_OK) throw recovered;
-    if (boxesShown()) confirm(context);
+    {
+        StageTimer timer("recovery");
+        const ResultCode recovered = finishInterruptedRun(context);
+        if (recovered != RESULT_OK) {
+            timer.fail(recovered);
+            throw recovered;
+        }
+    }
+    if (boxesShown()) {
+        const StageTimer timer("confirmation");
+        confirm(context);
+    }
     const StagePlan plan = planStages(context);
     ApplyTransaction transaction(context);
     for (std::size_t i = 0; i < plan.count; ++i) {
+        StageTimer timer(stageName(plan.stages[i]));
         const ResultCode result = runStage(plan.stages[i], context, transaction);
         // A failing stage has put back what the run changed.
-        if (result != RESULT_OK) throw result;
+        if (result != RESULT_OK) {
+            timer.fail(result);
+            throw result;
+        }
     }
     transaction.commit();
     // Only now is the level on the machine; a value not written warns.

@@ -4,13 +4,13 @@
 
 #include "actions/failure_details.h"
 #include "app/boxes_shown.h"
-#include "app/escaped_text.h"
 #include "app/load_text.h"
 #include "platform/platform.h"
 #include "settings/fixed_texts.h"
 #include "settings/level_rules.h"
 #include "settings/number_text.h"
 #include "settings/products.h"
+#include "trail/escaped_text.h"
 
 namespace {
 

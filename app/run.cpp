@@ -7,6 +7,7 @@
 #include "app/run_event.h"
 #include "app/startup.h"
 #include "platform/platform.h"
+#include "trail/run_log.h"
 
 int runApplier(const char* commandLine) {
     // Elevated and started from a folder others may write: before any DLL
@@ -14,6 +15,7 @@ int runApplier(const char* commandLine) {
     platform::restrictDllSearch();
     forgetInstallFolderWarning();  // of an earlier run in this process
     forgetDetectionWarning();
+    startRunLog();
     PatchContext context{};  // every text empty, every number 0, both lists empty
     int exitCode = 0;
     try {
@@ -25,10 +27,13 @@ int runApplier(const char* commandLine) {
             code = raised;
         }
         const Outcome outcome = describeOutcome(code, context);
+        // Before the event, which says where the log is or why there is none.
+        finishRunLog({code, outcome.exitCode, outcome.recordText});
         recordRunEvent(outcome, context);
         exitCode = reportOutcome(outcome, context);
     } catch (...) {
         const Outcome outcome = describeUnexpectedFailure(context);
+        finishRunLog({RESULT_UNEXPECTED, outcome.exitCode, outcome.recordText});
         recordRunEvent(outcome, context);
         exitCode = reportOutcome(outcome, context);
     }

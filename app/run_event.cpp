@@ -5,7 +5,8 @@
 #include "actions/detection_values.h"
 #include "actions/failure_details.h"
 #include "actions/install_folder_warning.h"
-#include "app/escaped_text.h"
+#include "trail/escaped_text.h"
+#include "trail/run_log.h"
 
 std::uint32_t eventId(int exitCode) { return EVENT_ID_BASE + static_cast<std::uint32_t>(exitCode); }
 
@@ -61,16 +62,18 @@ void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const
     // buffer is cut there.
     const char* warning = installFolderWarning();
     const char* detection = detectionWarning();
+    const char* logWarning = runLogWarning();
     const int length = std::snprintf(
         text, sizeof text,
         "Exit code: %d%s%s\r\nOutcome: %s\r\nPackage: %s (%s)\r\nProduct: %s\r\n"
-        "Patch level: version %s, service pack %ld, patch %ld%s%s%s%s%s%s%s",
+        "Patch level: version %s, service pack %ld, patch %ld%s%s%s%s%s%s%s%s%s",
         outcome.exitCode, failedLabel, Field(failed).text, message, Field(context.moduleDir).text,
         Field(context.moduleName).text, Field(context.productName).text, Field(context.version).text,
         static_cast<long>(context.spNo), static_cast<long>(context.ptNo),
         context.sessionNameSquatted ? SQUATTED_NOTE : "", warning[0] != '\0' ? "\r\n" : "", Field(warning).text,
         recoveryNote(context.recovery), context.recovery.found ? Field(context.recovery.patch).text : "",
-        detection[0] != '\0' ? "\r\n" : "", Field(detection).text);
+        detection[0] != '\0' ? "\r\n" : "", Field(detection).text, logWarning[0] != '\0' ? "\r\n" : "",
+        Field(logWarning).text);
     if (length < 0) text[0] = '\0';
 }
 

@@ -19,7 +19,9 @@ platform::EventKind eventKind(int exitCode);
 
 // The event's one string: the exit code, the file or registry value that
 // failed (when one did), the outcome's message, the package, the product and
-// the patch level. Cut to the buffer.
+// the patch level; then the notes and warnings of the run (a squatted mutex,
+// an installation folder or a run-log folder that others may write). Cut to
+// the buffer.
 void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const PatchContext& context);
 
 // Writes the event of `outcome`; written before any box is shown, so that a

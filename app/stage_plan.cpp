@@ -11,3 +11,15 @@ StagePlan planStages(const PatchContext& context) {
     add(Stage::RecordLevel);
     return plan;
 }
+
+const char* stageName(Stage stage) {
+    switch (stage) {
+        case Stage::CheckPreconditions: return "check preconditions";
+        case Stage::StageFiles: return "stage files";
+        case Stage::CloseProduct: return "close product";
+        case Stage::ReplaceFiles: return "swap files";
+        case Stage::QuoteRegistryValues: return "quote registry values";
+        case Stage::RecordLevel: return "record level";
+    }
+    return "unknown";
+}

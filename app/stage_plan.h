@@ -30,3 +30,6 @@ struct StagePlan {
 // only when the patch lists any, and the level is recorded last: it marks
 // the run done.
 StagePlan planStages(const PatchContext& context);
+
+// The stage as the run log names it: "check preconditions", ...
+const char* stageName(Stage stage);

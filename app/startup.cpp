@@ -9,6 +9,7 @@
 #include "settings/load_settings.h"
 #include "settings/read_setting.h"
 #include "settings/result_code.h"
+#include "trail/run_log.h"
 
 int silent = 0;
 
@@ -33,12 +34,25 @@ void prepareRun(PatchContext& context, const char* commandLine) {
     ProfileFile description;
     char moduleDir[PATH_FIELD] = {};
     if (getModuleDir(moduleDir, PATH_FIELD) == 0) {
+        StageTimer timer("check package seal");
         const ResultCode sealed = checkPackageSeal(moduleDir, &context.seal, &description);
-        if (sealed != RESULT_OK) throw sealed;
+        if (sealed != RESULT_OK) {
+            timer.fail(sealed);
+            throw sealed;
+        }
     }
-    const ResultCode loaded = loadSettings(context, nullptr, context.seal.sealed ? &description : nullptr);
+    ResultCode loaded = RESULT_OK;
+    {
+        StageTimer timer("read description and record");
+        loaded = loadSettings(context, nullptr, context.seal.sealed ? &description : nullptr);
+        timer.fail(loaded);
+    }
+    // Named by the product once the description names one, even when the record failed.
+    openRunLog(&context);
     if (loaded != RESULT_OK) throw loaded;
 
+    StageTimer timer("take run guards");
     const ResultCode guarded = takeRunGuards(&context.sessionNameSquatted);
+    timer.fail(guarded);
     if (guarded != RESULT_OK) throw guarded;
 }

@@ -44,14 +44,6 @@ std::uint32_t moduleFileName(char* buffer, std::uint32_t size);
 // Path of the Windows directory; the result of the call is not needed by callers.
 std::uint32_t windowsDirectory(char* buffer, std::uint32_t size);
 
-// Today in the machine's local time, as an installation date is shown.
-struct LocalDate {
-    std::uint16_t year;
-    std::uint16_t month;  // 1 to 12
-    std::uint16_t day;    // 1 to 31
-};
-LocalDate localDate();
-
 // The interface languages the applier tells apart: the description's name
 // keys, the code page and the message texts follow them.
 constexpr std::uint16_t LANGUAGE_JAPANESE = 1041;
@@ -304,6 +296,55 @@ bool setRegistryValue(RegistryKey key, const char* valueName, std::uint32_t type
                       const unsigned char* data, std::uint32_t size);
 
 void closeRegistryKey(RegistryKey key);
+
+// ---- The run log ------------------------------------------------------------
+
+// Milliseconds since some fixed moment; it wraps (after 49 days), so only
+// differences count: they time a run's stages.
+std::uint32_t tickMilliseconds();
+
+struct LocalTime {
+    std::uint16_t year;
+    std::uint16_t month;  // 1 to 12
+    std::uint16_t day;
+    std::uint16_t hour;
+    std::uint16_t minute;
+    std::uint16_t second;
+    std::uint16_t milliseconds;
+};
+LocalTime localTime();
+
+// The account the process runs as ("DOMAIN\user"), cut to `size`; 0 when it
+// cannot be told.
+std::uint32_t accountName(char* buffer, std::uint32_t size);
+// The logon session the process runs in (0: services and deployment tools);
+// NO_SESSION when it cannot be told.
+constexpr std::uint32_t NO_SESSION = 0xFFFFFFFF;
+std::uint32_t sessionId();
+
+// Creates the folder `path` with an access list of its own, inheriting none:
+// full control for Administrators and SYSTEM, on it and on all it will hold,
+// and nothing for anyone else. Whatever stands at `path` already is left as it
+// is (Exists): its writers are judged through holdFolder and folderWriters.
+enum class FolderCreation { Created, Exists, Failed };
+FolderCreation createAdministratorsFolder(const char* path);
+
+// The size of the file at `path`, read from its folder entry without
+// opening it; false when nothing is there.
+bool fileSize(const char* path, std::uint64_t* size);
+
+using LogHandle = void*;  // nullptr: none
+
+// Creates the file `path` only where nothing at all stands (a link is never
+// followed), open for appending by this process; others may read it
+// meanwhile, no one may write or delete it. Its access list is the folder's.
+LogHandle createLogFile(const char* path);
+// Writes `size` bytes at the end, without flushing: once the call returns
+// the system has them, even when the process is killed.
+bool appendLog(LogHandle log, const char* text, std::uint32_t size);
+// Everything appended, down to the disk.
+bool flushLog(LogHandle log);
+void closeLog(LogHandle log);
 
 // ---- Event log -------------------------------------------------------------
 

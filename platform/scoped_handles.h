@@ -46,5 +46,6 @@ using ScopedFile = ScopedHandle<FileHandle, closeFile>;
 using ScopedHash = ScopedHandle<HashHandle, endHash>;
 using ScopedRegistryKey = ScopedHandle<RegistryKey, closeRegistryKey>;
 using ScopedFolder = ScopedHandle<FolderHandle, releaseFolder>;
+using ScopedLog = ScopedHandle<LogHandle, closeLog>;
 
 }  // namespace platform

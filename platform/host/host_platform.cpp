@@ -185,18 +185,6 @@ std::uint32_t windowsDirectory(char* buffer, std::uint32_t size) {
     return windows_text::windowsDirectoryResult(host::corePath(host::machine().windowsDirectory), buffer, size);
 }
 
-LocalDate localDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return {static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
-            static_cast<std::uint16_t>(local.tm_mday)};
-}
-
 std::uint16_t userInterfaceLanguage() { return host::machine().uiLanguage; }
 
 const char* nextChar(const char* text) { return windows_text::nextCharacter(text, host::japanese()); }
@@ -429,6 +417,48 @@ FolderWriters folderWriters(FolderHandle /*folder*/, char* accounts, std::uint32
     if (size > 0) accounts[0] = '\0';
     return FolderWriters::CannotTell;
 }
+
+// The kit writes no run log: it changes no machine, and a log folder of
+// administrators is no place for an authoring tool's files.
+std::uint32_t tickMilliseconds() { return 0; }
+
+LocalTime localTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return {static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
+            static_cast<std::uint16_t>(local.tm_mday), static_cast<std::uint16_t>(local.tm_hour),
+            static_cast<std::uint16_t>(local.tm_min), static_cast<std::uint16_t>(local.tm_sec), 0};
+}
+
+std::uint32_t accountName(char* buffer, std::uint32_t size) {
+    if (size > 0) buffer[0] = '\0';
+    return 0;
+}
+
+std::uint32_t sessionId() { return NO_SESSION; }
+
+FolderCreation createAdministratorsFolder(const char* /*path*/) { return FolderCreation::Failed; }
+
+bool fileSize(const char* path, std::uint64_t* size) {
+    std::error_code error;
+    const std::uintmax_t bytes = fs::file_size(fs::u8path(host::hostPath(path)), error);
+    if (error) return false;
+    *size = bytes;
+    return true;
+}
+
+LogHandle createLogFile(const char* /*path*/) { return nullptr; }
+
+bool appendLog(LogHandle /*log*/, const char* /*text*/, std::uint32_t /*size*/) { return false; }
+
+bool flushLog(LogHandle /*log*/) { return false; }
+
+void closeLog(LogHandle /*log*/) {}
 
 
 }  // namespace platform

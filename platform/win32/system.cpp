@@ -39,12 +39,6 @@ std::uint32_t windowsDirectory(char* buffer, std::uint32_t size) {
     return GetWindowsDirectoryA(buffer, size);
 }
 
-LocalDate localDate() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    return {now.wYear, now.wMonth, now.wDay};
-}
-
 std::uint16_t userInterfaceLanguage() { return GetUserDefaultUILanguage(); }
 
 const char* nextChar(const char* text) { return CharNextA(text); }

@@ -98,7 +98,7 @@ TEST_F(DetectionValuesTest, ASuccessfulRunWritesTheRecordedLevelsForItsProduct) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         start(c.patch, c.recordFile, c.record);
-        fake::setLocalDate({2025, 1, 9});
+        fake::setLocalTime({2025, 1, 9, 10, 30, 0, 0});
         ASSERT_EQ(runApplier("/Silent"), 0);
         const std::string detection = std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\TolvaPatch\\") + c.product;
         expectValue(detection, "ServicePack", platform::VALUE_DWORD, dword(c.servicePack));

@@ -101,6 +101,22 @@ protected:
     }
 
     fs::path installed(const std::string& relative) const { return prefix().unixPath(installDir + "\\" + relative); }
+    // The run log that names `line`, from Wine's C:\windows\Logs\TolvaPatch
+    // (the prefix is shared, so other tests' logs lie beside it); "" when none does.
+    std::string runLogNaming(const std::string& line) const {
+        // Wine makes C:\windows\logs in lower case; Windows names it Logs.
+        fs::path logs = prefix().windowsDirectory() / "Logs";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(prefix().windowsDirectory(), error)) {
+            if (entry.path().filename() == "logs") logs = entry.path();
+        }
+        for (const auto& entry : fs::directory_iterator(logs / "TolvaPatch", error)) {
+            const std::string text = readBytes(entry.path()).value_or("");
+            if (text.find(line) != std::string::npos) return text;
+        }
+        return "";
+    }
+
     std::string recordLevel(const std::string& recordFile, const std::string& key) const {
         return readDecodedValue(windowsFile(recordFile), "LICENSE", key).value_or("<missing>");
     }
@@ -153,6 +169,9 @@ TEST_P(SilentApply, ReplacesEveryFileQuotesTheValueRecordsTheLevelAndRefusesTheS
     EXPECT_EQ(registryString(UNINSTALL_KEY, "DisplayVersion"), std::optional<std::string>(servicePack + "." + patch));
     EXPECT_EQ(registryNumber(UNINSTALL_KEY, "NoRemove"), std::optional<std::uint32_t>(1));
     EXPECT_EQ(registryString(UNINSTALL_KEY, "UninstallString"), std::nullopt);
+    const std::string log = runLogNaming("File replaced: " + installDir + "\\plain.dll (17 bytes)\r\n");
+    EXPECT_NE(log.find("Registry value quoted: Command\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Outcome: result code 0, exit code 0\r\n"), std::string::npos) << log;
 
     // The recorded level now equals the package's: already up to date.
     writeBytes(installed("plain.dll"), "changed since");

@@ -151,7 +151,6 @@ std::shared_ptr<const MachineImage> imageOfMachine();
 void restartFrom(const MachineImage& image);
 // Called at every platform::stopPoint the run reaches, with its arguments.
 void onStopPoint(std::function<void(const std::string& name, const char* renameFrom, const char* renameTo)> hook);
-void setLocalDate(const platform::LocalDate& date);  // 2024-03-07 after reset()
 // Other processes that run (processRuns); none after reset().
 void setProcessRunning(std::uint32_t id, bool running);
 
@@ -276,6 +275,21 @@ void setExecutableSeal(const unsigned char (&digest)[platform::SHA256_SIZE]);
 void setExecutableSigned(bool executableSigned);
 void failHashing(bool fail);  // beginSha256 gives nullptr
 int openHashCount();
+
+// The run log's surroundings. The clock (tickMilliseconds) starts at 0 and
+// moves only by sleeps and advanceClock; the local time is 2026-12-13
+// 11:45:02.000, the account "TESTBOX\Administrator" in session 1 after
+// reset(). createAdministratorsFolder makes a plain folder and remembers it;
+// failFolderCreation makes it fail (as for a user who is no administrator).
+// Log files are host files, written through at every append; flushes are
+// counted. A log still open fails the running test like a file handle.
+void advanceClock(std::uint32_t milliseconds);
+void setLocalTime(const platform::LocalTime& time);
+void setAccount(const std::string& name, std::uint32_t session);
+bool madeForAdministrators(const std::string& windowsFolder);
+void failFolderCreation(const std::string& windowsFolder);
+int logFlushes(const std::string& windowsPath);
+int openLogCount();
 
 // Everything recorded, in order.
 const std::vector<Call>& calls();

@@ -43,6 +43,7 @@ void closeLeftOpen(const char* when) {
     for (const auto& [handle, file] : current.openFiles) left.insert("file " + windowsName(file->key));
     for (const auto& [handle, key] : current.openKeys) left.insert("registry key " + key->name);
     for (const auto& [handle, key] : current.heldFolders) left.insert("folder " + windowsName(*key));
+    for (const auto& [handle, key] : current.openLogs) left.insert("log " + windowsName(*key));
     if (!left.empty()) {
         std::string list;
         for (const std::string& item : left) list += "\n  " + item;
@@ -51,6 +52,7 @@ void closeLeftOpen(const char* when) {
     current.openFiles.clear();
     current.openKeys.clear();
     current.heldFolders.clear();
+    current.openLogs.clear();
 }
 
 // Checks at the end of every test too, not only at the next reset(): a test

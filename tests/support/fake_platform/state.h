@@ -32,7 +32,8 @@ inline constexpr platform::FileTimes DEFAULT_TIMES{1, 2, 3};
 inline constexpr std::uint64_t CLOCK_START = 0x01D9000000000000ULL;
 inline constexpr std::uint64_t CLOCK_STEP = 10000000;  // one second in FILETIME ticks
 inline constexpr std::uint32_t DEFAULT_PROCESS_ID = 4242;
-inline constexpr platform::LocalDate DEFAULT_LOCAL_DATE{2024, 3, 7};
+inline constexpr platform::LocalTime DEFAULT_LOCAL_TIME{2026, 12, 13, 11, 45, 2, 0};
+inline constexpr char DEFAULT_ACCOUNT[] = "TESTBOX\\Administrator";
 
 struct OpenFile {
     std::string key;  // host path
@@ -98,7 +99,6 @@ struct State {
     std::string mutexName;
 
     std::uint32_t processId = DEFAULT_PROCESS_ID;
-    platform::LocalDate localDate = DEFAULT_LOCAL_DATE;
     std::set<std::uint32_t> otherProcesses;  // running besides this one
 
     std::optional<std::vector<unsigned char>> executableSeal;  // none: the executable carries no seal
@@ -114,6 +114,17 @@ struct State {
     // Run once, before the first call of their kind (FileMove, FileReplace).
     std::map<fake::CallKind, std::function<void()>> hooksBefore;
     std::function<void(const std::string&, const char*, const char*)> stopPoints;  // every one reached
+
+    // The run log: the clock, the account, folders made for administrators
+    // (by host path) and the log files open (handle -> host path).
+    std::uint32_t tick = 0;
+    platform::LocalTime localTime = DEFAULT_LOCAL_TIME;
+    std::string accountName = DEFAULT_ACCOUNT;
+    std::uint32_t sessionId = 1;
+    std::set<std::string> administratorsFolders;
+    std::set<std::string> failingFolderCreations;
+    std::map<const void*, std::unique_ptr<std::string>> openLogs;
+    std::map<std::string, int> logFlushes;  // by host path
 
     std::vector<fake::Call> calls;
     std::map<std::string, int> attributeReads;  // by host path

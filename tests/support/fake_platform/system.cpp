@@ -18,7 +18,6 @@ std::uint32_t windowsDirectory(char* buffer, std::uint32_t size) {
     return windows_text::windowsDirectoryResult(live().windowsDirectory, buffer, size);
 }
 
-LocalDate localDate() { return live().localDate; }
 
 std::uint16_t userInterfaceLanguage() { return live().uiLanguage; }
 
@@ -26,6 +25,7 @@ const char* nextChar(const char* text) { return windows_text::nextCharacter(text
 
 void sleepMilliseconds(std::uint32_t milliseconds) {
     record(fake::CallKind::Sleep, "", milliseconds);
+    live().tick += milliseconds;  // time passes while the run sleeps
     std::vector<Window>& windows = live().windows;
     for (Window& window : windows) {
         if (window.sleepsLeft > 0) --window.sleepsLeft;
@@ -55,7 +55,6 @@ void setWindowsDirectory(const std::string& path) { live().windowsDirectory = pa
 
 void setUiLanguage(std::uint16_t language) { live().uiLanguage = language; }
 
-void setLocalDate(const platform::LocalDate& date) { live().localDate = date; }
 
 void setProcessId(std::uint32_t id) { live().processId = id; }
 

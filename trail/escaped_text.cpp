@@ -1,4 +1,4 @@
-#include "app/escaped_text.h"
+#include "trail/escaped_text.h"
 
 #include <cstring>
 

@@ -1,0 +1,121 @@
+// The run log's calls: a clock that moves when the test says (and when the
+// run sleeps), a fixed local time and account, folders made for
+// administrators, and log files written through at every append.
+#include "tests/support/fake_platform/state.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+using namespace fake::internal;
+
+namespace {
+
+const std::string& openLog(platform::LogHandle log) {
+    const auto found = live().openLogs.find(log);
+    if (found == live().openLogs.end()) throw std::logic_error("a log call on a log that is not open");
+    return *found->second;
+}
+
+}  // namespace
+
+namespace platform {
+
+std::uint32_t tickMilliseconds() { return live().tick; }
+
+LocalTime localTime() { return live().localTime; }
+
+std::uint32_t accountName(char* buffer, std::uint32_t size) {
+    if (size == 0) return 0;
+    const std::string& name = live().accountName;
+    const std::size_t length = std::min<std::size_t>(name.size(), size - 1);
+    name.copy(buffer, length);
+    buffer[length] = '\0';
+    return static_cast<std::uint32_t>(length);
+}
+
+std::uint32_t sessionId() { return live().sessionId; }
+
+FolderCreation createAdministratorsFolder(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key || live().failingFolderCreations.count(*key) != 0) return FolderCreation::Failed;
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(*key, error))) return FolderCreation::Exists;
+    if (!isDirectory(fs::path(*key).parent_path().string()) || !fs::create_directory(*key, error)) {
+        return FolderCreation::Failed;
+    }
+    live().administratorsFolders.insert(*key);
+    return FolderCreation::Created;
+}
+
+bool fileSize(const char* path, std::uint64_t* size) {
+    const std::optional<std::string> key = keyOf(path);
+    std::error_code error;
+    if (!key || !isFile(*key)) return false;
+    const std::uintmax_t bytes = fs::file_size(*key, error);
+    if (error) return false;
+    *size = bytes;
+    return true;
+}
+
+LogHandle createLogFile(const char* path) {
+    const std::optional<std::string> key = keyOf(path);
+    if (!key) return nullptr;
+    std::error_code error;
+    // Nothing that stands at the name, a link pointing nowhere included, is opened.
+    if (fs::exists(fs::symlink_status(*key, error)) || fs::is_symlink(fs::symlink_status(*key, error)) ||
+        !isDirectory(fs::path(*key).parent_path().string()) || !writeWhole(*key, "")) {
+        return nullptr;
+    }
+    auto held = std::make_unique<std::string>(*key);
+    const void* handle = held.get();
+    live().openLogs.emplace(handle, std::move(held));
+    return const_cast<void*>(handle);
+}
+
+bool appendLog(LogHandle log, const char* text, std::uint32_t size) {
+    const std::string& key = openLog(log);
+    std::ofstream file(key, std::ios::binary | std::ios::app);
+    file.write(text, size);
+    return static_cast<bool>(file);
+}
+
+bool flushLog(LogHandle log) {
+    ++live().logFlushes[openLog(log)];
+    return true;
+}
+
+void closeLog(LogHandle log) {
+    if (live().openLogs.erase(log) == 0) throw std::logic_error("closeLog of a log that is not open");
+}
+
+}  // namespace platform
+
+namespace fake {
+
+void advanceClock(std::uint32_t milliseconds) { live().tick += milliseconds; }
+
+void setLocalTime(const platform::LocalTime& time) { live().localTime = time; }
+
+void setAccount(const std::string& name, std::uint32_t session) {
+    live().accountName = name;
+    live().sessionId = session;
+}
+
+bool madeForAdministrators(const std::string& windowsFolder) {
+    return live().administratorsFolders.count(requireKey(windowsFolder)) != 0;
+}
+
+void failFolderCreation(const std::string& windowsFolder) {
+    live().failingFolderCreations.insert(requireKey(windowsFolder));
+}
+
+int logFlushes(const std::string& windowsPath) {
+    const auto found = live().logFlushes.find(requireKey(windowsPath));
+    return found != live().logFlushes.end() ? found->second : 0;
+}
+
+int openLogCount() { return static_cast<int>(live().openLogs.size()); }
+
+}  // namespace fake
