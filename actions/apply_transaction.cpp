@@ -1,5 +1,7 @@
 #include "actions/apply_transaction.h"
 
+#include <cstdio>
+#include <map>
 #include <string>
 
 #include "actions/copy_modes.h"
@@ -124,6 +126,43 @@ ResultCode ApplyTransaction::judgeAll() {
     return RESULT_OK;
 }
 
+// Each staged copy stands beside the file it replaces until the run is
+// over, so each destination's volume must hold all of them at once. A size
+// that cannot be read (a missing source) or a volume that cannot be asked is
+// left to the copy, which then fails and is put back.
+ResultCode ApplyTransaction::checkFreeSpace() {
+    struct Volume {
+        std::uint64_t needed = 0;
+        std::uint64_t free = 0;
+    };
+    std::map<std::string, Volume> volumes;
+    std::map<std::string, std::string> volumeOfFolder;
+    for (const auto& file : files_) {
+        std::uint64_t size = 0;
+        const SealEntry* sealed =
+            context_.seal.sealed ? findSealEntry(context_.seal.entries, file->sealName) : nullptr;
+        if (file->inPlace || (sealed == nullptr && !platform::fileSize(file->plan.sourcePath, &size))) continue;
+        if (sealed != nullptr) size = sealed->size;
+        const std::string folder = folderOf(file->plan.destinationPath);
+        auto known = volumeOfFolder.find(folder);
+        if (known == volumeOfFolder.end()) {
+            char volume[PATH_FIELD] = {};
+            std::uint64_t freeBytes = 0;
+            if (!platform::volumeFreeBytes(folder.c_str(), volume, sizeof volume, &freeBytes)) continue;
+            known = volumeOfFolder.emplace(folder, volume).first;
+            volumes[volume].free = freeBytes;
+        }
+        volumes[known->second].needed += size;
+    }
+    for (const auto& [volume, space] : volumes) {
+        if (space.needed <= space.free) continue;
+        copyText(fullVolume, volume.c_str());
+        std::snprintf(neededBytes, sizeof neededBytes, "%llu", static_cast<unsigned long long>(space.needed));
+        return RESULT_NOT_ENOUGH_SPACE;
+    }
+    return RESULT_OK;
+}
+
 ResultCode ApplyTransaction::stageOne(StagedFile& file) {
     if (file.inPlace) return RESULT_OK;
     const bool sealed = context_.seal.sealed;
@@ -162,7 +201,8 @@ ResultCode ApplyTransaction::stageFiles() {
         finished_ = true;
         return RESULT_UNEXPECTED;
     }
-    const ResultCode judged = judgeAll();
+    ResultCode judged = judgeAll();
+    if (judged == RESULT_OK) judged = checkFreeSpace();
     if (judged != RESULT_OK) {
         finished_ = true;
         return judged;

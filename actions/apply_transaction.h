@@ -57,6 +57,7 @@ public:
 
 private:
     ResultCode judgeAll();
+    ResultCode checkFreeSpace();
     ResultCode stageOne(StagedFile& file);
     ResultCode swapOne(std::size_t index);
     bool saveJournal();

@@ -4,3 +4,5 @@ char failedFile[FAILED_FILE_SIZE];
 char failedRegistryValue[FAILED_REGISTRY_VALUE_SIZE];
 char alteredFile[260];
 char busyFile[260];
+char fullVolume[260];
+char neededBytes[24];

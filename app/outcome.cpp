@@ -34,6 +34,7 @@ enum MessageId : unsigned {
     MESSAGE_PACKAGE_ALTERED = 23,
     MESSAGE_SIGNED_UNSEALED = 24,
     MESSAGE_PACKAGE_IN_USE = 25,
+    MESSAGE_NOT_ENOUGH_SPACE = 27,
 };
 
 enum class Argument {
@@ -50,6 +51,8 @@ enum class Argument {
     ProductIniPath,
     AlteredFile,
     BusyFile,
+    FullVolume,
+    NeededBytes,
 };
 
 struct Row {
@@ -78,6 +81,8 @@ constexpr Row ROWS[] = {
     {RESULT_SIGNED_UNSEALED, EXIT_PACKAGE_ALTERED, MESSAGE_SIGNED_UNSEALED, Argument::None, Argument::None},
     // Held, not changed: a later run may go through, as when a destination is in use.
     {RESULT_PACKAGE_IN_USE, EXIT_PRODUCT_RUNNING, MESSAGE_PACKAGE_IN_USE, Argument::BusyFile, Argument::None},
+    // No file could be staged whole: a file not replaced, with nothing changed.
+    {RESULT_NOT_ENOUGH_SPACE, EXIT_FILE_NOT_REPLACED, MESSAGE_NOT_ENOUGH_SPACE, Argument::FullVolume, Argument::NeededBytes},
 };
 
 const Row* findRow(ResultCode code) {
@@ -137,6 +142,8 @@ const char* argumentText(Argument argument, const WorkTexts& work, const PatchCo
         case Argument::ProductIniPath: return context.productIniPath;
         case Argument::AlteredFile: return alteredFile;
         case Argument::BusyFile: return busyFile;
+        case Argument::FullVolume: return fullVolume;
+        case Argument::NeededBytes: return neededBytes;
     }
     return nullptr;
 }

@@ -170,6 +170,11 @@ WriteProbe probeExclusiveWrite(const char* path, std::uint32_t* attributes);
 
 bool deleteFile(const char* path);
 
+// The bytes this process may still write on the volume that holds the
+// folder `folder`, and that volume's root ("C:\\", or a mount point's
+// folder), cut to `size`. False when either cannot be read.
+bool volumeFreeBytes(const char* folder, char* volume, std::uint32_t size, std::uint64_t* freeBytes);
+
 // Calls `visit` with the name (not the path) of each entry of the folder that
 // `pattern` names, whose last part may hold the wildcards * and ?
 // ("C:\Tolva\~tlvpatch.*.tmp"), files and folders alike, names compared

@@ -28,3 +28,6 @@ constexpr ResultCode RESULT_SIGNED_UNSEALED = 51;
 // A file of the package is held by another process (a scanner, a reader):
 // nothing is wrong with the package, and a later run may go through.
 constexpr ResultCode RESULT_PACKAGE_IN_USE = 52;
+// The staged copies would not fit on a destination's volume beside the
+// files they replace: refused before anything is written.
+constexpr ResultCode RESULT_NOT_ENOUGH_SPACE = 54;

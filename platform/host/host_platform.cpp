@@ -327,6 +327,16 @@ bool deleteFile(const char* path) {
     return fs::remove(fs::u8path(host::hostPath(path)), error) && !error;
 }
 
+bool volumeFreeBytes(const char* folder, char* volume, std::uint32_t size, std::uint64_t* freeBytes) {
+    std::error_code error;
+    const fs::space_info space = fs::space(fs::u8path(host::hostPath(folder)), error);
+    if (error || size == 0) return false;
+    // The kit stages nothing: one volume stands for all.
+    volume[0] = '\0';
+    *freeBytes = space.available;
+    return true;
+}
+
 FileHandle openFileForReading(const char* path) { return host::openFile(path, "rb"); }
 
 FileHandle openFileSharingReads(const char* path, OpenFailure* failure) {

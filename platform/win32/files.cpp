@@ -55,6 +55,14 @@ WriteProbe probeExclusiveWrite(const char* path, std::uint32_t* attributes) {
 
 bool deleteFile(const char* path) { return DeleteFileA(path) != FALSE; }
 
+bool volumeFreeBytes(const char* folder, char* volume, std::uint32_t size, std::uint64_t* freeBytes) {
+    if (GetVolumePathNameA(folder, volume, size) == FALSE) return false;
+    ULARGE_INTEGER available{};
+    if (GetDiskFreeSpaceExA(volume, &available, nullptr, nullptr) == FALSE) return false;
+    *freeBytes = available.QuadPart;
+    return true;
+}
+
 namespace {
 
 // Through a handle on the name itself: attributes and deletion never go

@@ -26,6 +26,7 @@ TEST(FailedRunTest, EachFailureLeavesTheInstallationAsItWas) {
         const char* failedFile;
         bool productClosed;
     } cases[] = {
+        {"too little space for the staged copies", [] { fake::setFreeBytes("C:\\", 14); }, 2, "", false},
         {"a source missing", [] { fs::remove(fake::hostPath("C:\\package\\SET\\x86\\c.txt")); }, 2,
          "C:\\Tolva\\doc\\c.txt", false},
         {"a source that cannot be read to its end", [] { fake::failReadsAfter("C:\\package\\SET\\x86\\b.exe", 2); },
@@ -57,6 +58,28 @@ TEST(FailedRunTest, EachFailureLeavesTheInstallationAsItWas) {
         EXPECT_EQ(fake::attributes("C:\\Tolva\\b.exe") & platform::ATTRIBUTE_READONLY,
                   std::string(c.label) == "a destination turned read-only" ? platform::ATTRIBUTE_READONLY : 0u);
         EXPECT_TRUE(runFilesLeft().empty()) << runFilesLeft().front();
+    }
+}
+
+// The refusal names the volume and what the copies need there: the three
+// files of the patch, 15 bytes, before anything is written.
+TEST(FailedRunTest, TooLittleSpaceIsRefusedNamingTheVolumeAndTheBytesNeeded) {
+    const struct {
+        std::uint64_t free;
+        int exitCode;
+    } cases[] = {{14, 2}, {15, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.free);
+        layOutPackage();
+        fake::setFreeBytes("C:\\", c.free);
+        EXPECT_EQ(runApplier(""), c.exitCode);
+        ASSERT_EQ(fake::shownBoxes().size(), 2u);
+        if (c.exitCode != 0) {
+            EXPECT_EQ(fake::shownBoxes()[1].text,
+                      "There is not enough free space on C:\\ to apply the patch: it needs 15 bytes there.\n"
+                      "Nothing has been changed. Please free some space and run the patch again.");
+            EXPECT_EQ(fake::countCalls(fake::CallKind::FileWrite), 0) << "nothing is written, not even a journal";
+        }
     }
 }
 

@@ -197,6 +197,9 @@ void failReadsAfter(const std::string& windowsPath, std::uint64_t afterBytes);
 void failWritesAfter(const std::string& windowsPath, std::uint64_t afterBytes);
 // Moves onto this destination fail (a volume or rename fault).
 void failMovesOnto(const std::string& windowsPath);
+// What volumeFreeBytes says is free on the drive of `volumeRoot` ("D:\\");
+// no limit after reset().
+void setFreeBytes(const std::string& volumeRoot, std::uint64_t bytes);
 
 // ReplaceFileA (with a backup name) of this destination fails once, as
 // Windows documents each error: RemoveReplaced (1175) and MoveReplacement

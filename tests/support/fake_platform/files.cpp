@@ -3,6 +3,8 @@
 #include "tests/support/fake_platform/state.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -186,6 +188,18 @@ bool removeFileItself(const char* path) {
     return true;
 }
 
+bool volumeFreeBytes(const char* folder, char* volume, std::uint32_t size, std::uint64_t* freeBytes) {
+    const std::optional<std::string> key = keyOf(folder);
+    const std::string path = orEmpty(folder);
+    if (!key || !fs::is_directory(*key) || path.size() < 3 || path[1] != ':' || size < 4) return false;
+    const std::string root{static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))), ':', '\\'};
+    std::copy(root.begin(), root.end(), volume);
+    volume[root.size()] = '\0';
+    const auto scripted = live().freeBytes.find(root);
+    *freeBytes = scripted != live().freeBytes.end() ? scripted->second : UINT64_MAX;
+    return true;
+}
+
 bool deleteFile(const char* path) {
     const std::optional<std::string> key = keyOf(path);
     if (!key || !isFile(*key) || inUse(*key) || hasAttribute(*key, ATTRIBUTE_READONLY)) return false;
@@ -200,5 +214,7 @@ bool deleteFile(const char* path) {
 namespace fake {
 
 void failMovesOnto(const std::string& windowsPath) { live().failingMoves.insert(requireKey(windowsPath)); }
+
+void setFreeBytes(const std::string& volumeRoot, std::uint64_t bytes) { live().freeBytes[volumeRoot] = bytes; }
 
 }  // namespace fake

@@ -69,6 +69,7 @@ struct State {
     std::map<std::string, std::uint64_t> bytesRead;
     std::map<std::string, std::uint64_t> bytesWritten;
     std::set<std::string> failingMoves;
+    std::map<std::string, std::uint64_t> freeBytes;  // by volume root ("C:\\"); missing: no end
     std::map<std::string, std::vector<std::uint32_t>> readSizes;
     std::map<std::string, std::vector<std::uint32_t>> writeSizes;
     std::map<const void*, std::unique_ptr<OpenFile>> openFiles;
