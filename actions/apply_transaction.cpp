@@ -65,6 +65,14 @@ bool saveInPlaceBackup(const char* destinationPath, const char* backupPath) {
     return temporary.moveOnto(backupPath);
 }
 
+// A destination that is a link, or whose attributes its mode's own call
+// refuses, read through a probe of it as the survey reads them.
+bool destinationRefusedNow(const PatchContext& context, const FilePlan& plan, RunFolders& folders) {
+    std::uint32_t attributes = platform::INVALID_ATTRIBUTES;
+    platform::probeExclusiveWrite(plan.destinationPath, &attributes);
+    return destinationFollowsLink(context, plan, attributes, folders) || refusesDestination(*plan.mode, attributes);
+}
+
 }  // namespace
 
 ApplyTransaction::ApplyTransaction(const PatchContext& context)
@@ -105,6 +113,10 @@ ResultCode ApplyTransaction::judgeAll() {
         }
         // Nothing is made, swapped or removed by a path through a folder not held.
         if (!holdPlanWays(context_, plan, folders_)) return notReplaced(entry);
+        // Judged now as well as once the product is closed, so that a
+        // destination refused is reported before a later entry's copy, as
+        // its turn in the list comes first.
+        if (destinationRefusedNow(context_, plan, folders_)) return notReplaced(entry);
 
         const auto number = static_cast<std::uint32_t>(i + 1);
         JournalFile journalFile{entry.destPath, "", "", false};

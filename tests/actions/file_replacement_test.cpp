@@ -234,7 +234,9 @@ TEST_F(FileReplacementTest, EachDestinationAndFolderIsLookedAtOnce) {
     }
     for (const std::string& destination : destinations) {
         SCOPED_TRACE(destination);
-        EXPECT_EQ(fake::writeProbes(destination), 1);
+        // Twice: before the product is asked to close, to refuse in list
+        // order, and after it, for a file the product held.
+        EXPECT_EQ(fake::writeProbes(destination), 2);
         EXPECT_EQ(fake::attributeReads(destination), 0);
         EXPECT_EQ(fake::readFile(destination), "new " + destination.substr(destination.rfind('\\') + 1));
     }

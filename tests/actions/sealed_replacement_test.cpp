@@ -209,7 +209,20 @@ TEST_F(SealedReplacementTest, LeftoversOfEndedRunsGoButOurOwnCopiesStay) {
     expectNoTemporaryFiles();
 }
 
-// As unsealed: each destination looked at once, each folder listed once, and
+// Entries are judged in list order before any is copied: a destination its
+// mode refuses comes before a later source that differs from the seal, as
+// tlvkit check foresees it.
+TEST_F(SealedReplacementTest, ARefusedDestinationIsReportedBeforeALaterAlteredSource) {
+    addPackage();
+    fake::setAttributes(files[0].destination, platform::ATTRIBUTE_SYSTEM);
+    fake::writeFile("C:\\package\\SET\\x86\\doc\\c.txt", "altered");
+    EXPECT_EQ(replaceFiles(context), RESULT_FILE_NOT_REPLACED);
+    EXPECT_EQ(std::string(failedFile), files[0].destination);
+    expectNothingChanged();
+}
+
+// As unsealed: each destination probed once before and once after the
+// product closes, each folder listed once, and
 // a file swapped in not examined again.
 TEST_F(SealedReplacementTest, EachDestinationAndFolderIsLookedAtOnce) {
     addPackage();
@@ -218,7 +231,7 @@ TEST_F(SealedReplacementTest, EachDestinationAndFolderIsLookedAtOnce) {
     EXPECT_EQ(fake::folderListings("C:\\Tolva"), 1);
     for (const PackageFile& file : files) {
         SCOPED_TRACE(file.destination);
-        EXPECT_EQ(fake::writeProbes(file.destination), 1);
+        EXPECT_EQ(fake::writeProbes(file.destination), 2);  // before and after the product closes
         EXPECT_EQ(fake::attributeReads(file.destination), 0);
     }
 }

@@ -34,7 +34,7 @@ TEST(FailedRunTest, EachFailureLeavesTheInstallationAsItWas) {
         {"a destination in use once the product is closed", [] { fake::holdOpen("C:\\Tolva\\b.exe"); }, 3,
          "C:\\Tolva\\b.exe", true},
         {"a destination turned read-only", [] { fake::setAttributes("C:\\Tolva\\b.exe", platform::ATTRIBUTE_READONLY); },
-         2, "C:\\Tolva\\b.exe", true},
+         2, "C:\\Tolva\\b.exe", false},
         {"the second swap fails", [] { fake::failReplace("C:\\Tolva\\b.exe", fake::ReplaceFault::RemoveReplaced); },
          2, "C:\\Tolva\\b.exe", true},
         {"the new file cannot take its name", [] { fake::failMovesOnto("C:\\Tolva\\doc\\c.txt"); }, 2,

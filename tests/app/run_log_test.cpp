@@ -131,8 +131,8 @@ TEST_F(RunLogTest, AFailedStageIsLoggedWithItsResultAndTheFileRefused) {
     EXPECT_EQ(runApplier("/Silent"), 2);
     const std::string log = fake::readFile(logPath(SAMPLE_LOG));
     EXPECT_TRUE(contains(log, "File refused: C:\\Tolva\\bin\\a.dll (0 bytes)\r\n")) << log;
-    EXPECT_TRUE(contains(log, "Stage swap files: failed with result code 20\r\n"
-                              "11:45:02.000 Stage swap files: ended after 0 ms\r\n"))
+    EXPECT_TRUE(contains(log, "Stage stage files: failed with result code 20\r\n"
+                              "11:45:02.000 Stage stage files: ended after 0 ms\r\n"))
         << log;
     EXPECT_FALSE(contains(log, "Stage record level")) << log;
     EXPECT_TRUE(contains(log, "Outcome: result code 20, exit code 2\r\n"
