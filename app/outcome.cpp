@@ -1,6 +1,7 @@
 #include "app/outcome.h"
 
 #include <cstring>
+#include <string>
 
 #include "actions/failure_details.h"
 #include "app/boxes_shown.h"
@@ -34,6 +35,7 @@ enum MessageId : unsigned {
     MESSAGE_PACKAGE_ALTERED = 23,
     MESSAGE_SIGNED_UNSEALED = 24,
     MESSAGE_PACKAGE_IN_USE = 25,
+    MESSAGE_OTHER_CODE_PAGE = 26,
 };
 
 enum class Argument {
@@ -50,6 +52,8 @@ enum class Argument {
     ProductIniPath,
     AlteredFile,
     BusyFile,
+    PackageCodePages,
+    SystemCodePage,
 };
 
 struct Row {
@@ -78,6 +82,9 @@ constexpr Row ROWS[] = {
     {RESULT_SIGNED_UNSEALED, EXIT_PACKAGE_ALTERED, MESSAGE_SIGNED_UNSEALED, Argument::None, Argument::None},
     // Held, not changed: a later run may go through, as when a destination is in use.
     {RESULT_PACKAGE_IN_USE, EXIT_PRODUCT_RUNNING, MESSAGE_PACKAGE_IN_USE, Argument::BusyFile, Argument::None},
+    // Not a fault of this copy of the package and not passing: a rerun on this machine ends the same way.
+    {RESULT_OTHER_CODE_PAGE, EXIT_OTHER_CODE_PAGE, MESSAGE_OTHER_CODE_PAGE, Argument::PackageCodePages,
+     Argument::SystemCodePage},
 };
 
 const Row* findRow(ResultCode code) {
@@ -95,6 +102,8 @@ struct WorkTexts {
     char standardPair[WORK_TEXT_SIZE];
     char editionWord[WORK_TEXT_SIZE];
     char levelWord[WORK_TEXT_SIZE];
+    char packageCodePages[WORK_TEXT_SIZE];  // "932" or "932, 1252"
+    char systemCodePage[WORK_TEXT_SIZE];
 };
 
 // The target product's edition words; the enhanced edition's is chosen by
@@ -111,10 +120,21 @@ void formatEditionWords(WorkTexts& work, const PatchContext& context) {
                   {enhancedWord ? loadText(words.enhancedMessage) : words.laterEnhanced});
 }
 
+void formatCodePages(WorkTexts& work, const PatchContext& context) {
+    std::string pages;
+    for (const std::uint32_t page : context.seal.codePages) {
+        pages += (pages.empty() ? "" : ", ") + std::to_string(page);
+    }
+    formatMessage(work.packageCodePages, WORK_TEXT_SIZE, "%s", {pages.c_str()});
+    const std::string system = std::to_string(platform::ansiCodePage());
+    formatMessage(work.systemCodePage, WORK_TEXT_SIZE, "%s", {system.c_str()});
+}
+
 void prepareWorkTexts(WorkTexts& work, const Row& row, const PatchContext& context) {
     if (row.code == RESULT_STANDARD_ONLY || row.code == RESULT_ENHANCED_ONLY) {
         formatEditionWords(work, context);
     }
+    if (row.code == RESULT_OTHER_CODE_PAGE) formatCodePages(work, context);
     if (row.code == RESULT_UP_TO_DATE) {
         unsigned word = recordsServicePack(context) ? WORD_SERVICE_PACK : WORD_PATCH;
         formatMessage(work.levelWord, WORK_TEXT_SIZE, "%s", {loadText(word)});
@@ -137,6 +157,8 @@ const char* argumentText(Argument argument, const WorkTexts& work, const PatchCo
         case Argument::ProductIniPath: return context.productIniPath;
         case Argument::AlteredFile: return alteredFile;
         case Argument::BusyFile: return busyFile;
+        case Argument::PackageCodePages: return work.packageCodePages;
+        case Argument::SystemCodePage: return work.systemCodePage;
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "app/exit_codes.h"
 #include "settings/level_rules.h"
 #include "platform/host/host_machine.h"
+#include "platform/windows_text_rules.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/dry_run.h"
@@ -116,8 +117,11 @@ void printRegistries(const Io& io, const DryRun& run) {
     }
 }
 
-std::string verdictWords(Stage stage) {
-    switch (stage) {
+std::string verdictWords(const LanguageOutcome& outcome) {
+    if (outcome.code == RESULT_OTHER_CODE_PAGE) {
+        return "the applier refuses a package built for another code page, before changing anything";
+    }
+    switch (outcome.stage) {
         case Stage::Loading: return "the applier cannot load the package or the record";
         case Stage::Preconditions: return "the applier refuses the patch before changing anything";
         case Stage::Files: return "the applier stops at a file it cannot replace";
@@ -136,6 +140,11 @@ const char* interfaceWords(const LanguageOutcome& outcome) {
 
 // What a packaging engineer can do about the outcome in this language.
 std::string adviceFor(const LanguageOutcome& outcome, const LanguageOutcome& other) {
+    if (outcome.code == RESULT_OTHER_CODE_PAGE) {
+        return "Its seal binds it to the code pages its names were built for: give the files ASCII names and "
+               "build it with languages = ja, en if the package must run on " +
+               std::string(isJapanese(outcome) ? "Japanese" : "English") + " Windows.";
+    }
     if (outcome.stage == Stage::Passed) {
         return "A dry run cannot see whether the product is running or a destination is in use by another "
                "program (exit code " + std::to_string(EXIT_PRODUCT_RUNNING) + "), or whether a destination's folder "
@@ -153,7 +162,7 @@ std::string adviceFor(const LanguageOutcome& outcome, const LanguageOutcome& oth
 
 void printOutcome(const Io& io, const LanguageOutcome& outcome, const LanguageOutcome& other) {
     io.out << "\nOutcome under " << interfaceWords(outcome) << ": code " << outcome.code << ", exit code "
-           << outcome.exitCode << ": " << verdictWords(outcome.stage) << "\n";
+           << outcome.exitCode << ": " << verdictWords(outcome) << "\n";
     printMessage(io, isJapanese(outcome) ? "Japanese" : "English", outcome);
     for (const std::string& names : outcome.otherNames) {
         const std::size_t tab = names.find('\t');
@@ -182,7 +191,7 @@ std::string jsonOutcome(const LanguageOutcome& outcome, const LanguageOutcome& o
     std::string text = "{\"language\":" + jsonString(isJapanese(outcome) ? "ja" : "en") +
                        ",\"code\":" + std::to_string(outcome.code) +
                        ",\"exitCode\":" + std::to_string(outcome.exitCode) +
-                       ",\"verdict\":" + jsonString(verdictWords(outcome.stage)) + ",\"box\":";
+                       ",\"verdict\":" + jsonString(verdictWords(outcome)) + ",\"box\":";
     text += outcome.hasBox ? "{\"caption\":" + jsonDisplay(outcome.title) + ",\"text\":" + jsonDisplay(outcome.message) + "}"
                            : "null";
     return text + ",\"advice\":" + jsonString(adviceFor(outcome, other)) + "}";
@@ -279,6 +288,16 @@ SealRefusal signedUnsealed() {
             EXIT_PACKAGE_ALTERED, "the package was not built by tlvkit build"};
 }
 
+// Whole, but bound to code pages that the checked language's is not: 15.
+SealRefusal otherCodePage(const std::vector<std::uint32_t>& codePages, std::uint32_t codePage) {
+    std::string pages;
+    for (const std::uint32_t page : codePages) pages += (pages.empty() ? "" : ", ") + std::to_string(page);
+    return {"other code page", nullptr, "",
+            "intact, built for code page " + pages + " only; under code page " + std::to_string(codePage) +
+                " the applier changes nothing and says the package is for Windows of another code page",
+            EXIT_OTHER_CODE_PAGE, "the package was built for Windows of another code page (language)"};
+}
+
 // A file of it is held by another program: 3, retry once it is let go.
 SealRefusal packageInUse(const std::string& busy) {
     return {"in use", "inUse", busy,
@@ -313,8 +332,14 @@ int runCheck(const CheckOptions& options, const Io& io) {
     const SealVerdict seal = verifySeal(packageFolderOf(package));
     if (seal.signedUnsealed) return reportSealRefusal(io, package, signedUnsealed(), options.json);
     std::string altered = brokenBeforeLoading(seal);
-    const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US,
-                              drivesOf(options.drives), seal.sealed);
+    const std::uint16_t language = japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US;
+    const DryRun run = dryRun(package, record, language, drivesOf(options.drives), seal.sealed, seal.codePages);
+    // The applier refuses a foreign code page once its record and description are read whole.
+    if (run.code == RESULT_OTHER_CODE_PAGE && altered.empty() && inUseFirst(seal, nullptr, altered).empty()) {
+        return reportSealRefusal(io, package,
+                                 otherCodePage(seal.codePages, windows_text::codePageOfLanguage(language)),
+                                 options.json);
+    }
     const PatchContext& context = *run.context;
     // Every run past the preconditions replaces the files first, also one
     // that then stops at a registry value or the record.

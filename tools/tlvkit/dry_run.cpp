@@ -194,13 +194,17 @@ struct LanguageRun {
 };
 
 LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::path& record,
-                  const std::map<char, std::string>& drives, bool sealed) {
+                  const std::map<char, std::string>& drives, bool sealed,
+                  const std::vector<std::uint32_t>& codePages) {
     host::setMachine(machineFor(package, record, language, drives));
     LanguageRun run;
     copyText(failedFile, "");
     copyText(failedRegistryValue, "");
     PatchContext& context = *run.context;
-    run.code = loadSettings(context, &run.loadFault);
+    context.seal.codePages = codePages;
+    // The applier refuses a code page its seal does not name before it loads anything.
+    const bool foreign = sealed && !runsUnderCodePage(codePages, platform::ansiCodePage());
+    run.code = foreign ? RESULT_OTHER_CODE_PAGE : loadSettings(context, &run.loadFault);
     context.seal.sealed = sealed;
     if (run.code == RESULT_OK) {
         // Every file and value is judged, also those after the first failure;
@@ -227,9 +231,9 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
 }  // namespace
 
 DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t language,
-              const std::map<char, std::string>& drives, bool sealed) {
-    LanguageRun english = runIn(host::LANGUAGE_ENGLISH_US, package, record, drives, sealed);
-    LanguageRun japanese = runIn(host::LANGUAGE_JAPANESE, package, record, drives, sealed);
+              const std::map<char, std::string>& drives, bool sealed, const std::vector<std::uint32_t>& codePages) {
+    LanguageRun english = runIn(host::LANGUAGE_ENGLISH_US, package, record, drives, sealed, codePages);
+    LanguageRun japanese = runIn(host::LANGUAGE_JAPANESE, package, record, drives, sealed, codePages);
     LanguageRun chosen = language == host::LANGUAGE_JAPANESE ? std::move(japanese) : std::move(english);
     // The chosen language's machine again, so that its paths map back to this host's.
     host::setMachine(machineFor(package, record, language, drives));

@@ -75,8 +75,11 @@ struct DryRun {
 // or 1033); the messages are given in both. `drives`: the host folders that
 // stand for drive letters (capitals), where the destinations are looked for.
 // `sealed`: the package is sealed, so its files are copied as the applier
-// copies a sealed package's.
+// copies a sealed package's; `codePages`: the ANSI code pages its seal binds
+// it to (empty: any), so that a language of another code page is refused
+// before anything is loaded, as the applier refuses it.
 DryRun dryRun(const std::filesystem::path& package, const std::filesystem::path& record, std::uint16_t language,
-              const std::map<char, std::string>& drives = {}, bool sealed = false);
+              const std::map<char, std::string>& drives = {}, bool sealed = false,
+              const std::vector<std::uint32_t>& codePages = {});
 
 }  // namespace tlvkit
