@@ -237,13 +237,32 @@ TEST_F(CheckDetails, ListsEveryFileWithItsSourceAndCompletedDestinationAndTheReg
     const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
     EXPECT_EQ(checked.exitCode, 2);
     EXPECT_NE(checked.out.find("Files         2, from SET\\x86\n"
-                               "  1  mode 1  tolva.exe  present  -> C:\\Tolva\\bin\\tolva.exe\n"
+                               "  1  mode 1  tolva.exe  -> C:\\Tolva\\bin\\tolva.exe  added or replaced\n"
                                "  2  mode 0  説明書.txt  MISSING  -> C:\\Tolva\\文書\\表.txt  (not replaced: the "
                                "source is not in the package)\n"
                                "Registry      1 value(s)\n"
                                "  1  quote HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva  value \"Command\"\n"),
               std::string::npos)
         << checked.out;
+}
+
+// Each file says what its copy does to the destination: replaces a file
+// that stands there, adds one that does not; never one word for both.
+TEST_F(CheckDetails, SaysWhetherEachFileIsAddedOrReplaced) {
+    write("c/Tolva/bin/tolva.exe", "installed");
+    fs::create_directories(path("c/Tolva/文書"));
+    const std::string drive = "C=" + path("c").u8string();
+    const CommandResult checked = run({"check", "package", "windows/Tolva.ini", "--drive", drive});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out;
+    EXPECT_NE(checked.out.find("  1  mode 1  tolva.exe  -> C:\\Tolva\\bin\\tolva.exe  replaced\n"
+                               "  2  mode 0  説明書.txt  -> C:\\Tolva\\文書\\表.txt  added\n"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_EQ(checked.out.find("present"), std::string::npos) << checked.out;
+    const CommandResult json = run({"check", "package", "windows/Tolva.ini", "--drive", drive, "--json"});
+    EXPECT_EQ(readJson(json.out, "d['files'][0]['change'] + '/' + d['files'][1]['change']"),
+              std::optional<std::string>("\"replaced/added\""))
+        << json.out;
 }
 
 // Unsealed, nothing binds the package to code page 932: an English applier

@@ -95,12 +95,14 @@ void printFiles(const Io& io, const DryRun& run) {
     io.out << "Files         " << run.files.size() << ", from SET\\" << displayText(run.context->platform) << "\n";
     std::size_t number = 0;
     for (const FileVerdict& file : run.files) {
+        // The source is named alone when it is there: only the destination is added or replaced.
         io.out << "  " << ++number << "  mode " << displayText(file.mode) << "  " << displayText(file.sourceName)
-               << (file.sourcePresent ? "  present" : "  MISSING") << "  -> " << displayText(file.destination);
+               << (file.sourcePresent ? "" : "  MISSING") << "  -> " << displayText(file.destination);
         if (!file.problem.empty()) {
             io.out << "  (not replaced: " << file.problem << ")";
-        } else if (file.inPlace) {
-            io.out << "  (written in place: no temporary name fits beside it)";
+        } else {
+            io.out << "  " << changeWord(file);
+            if (file.inPlace) io.out << "  (written in place: no temporary name fits beside it)";
         }
         io.out << "\n";
     }
@@ -219,8 +221,9 @@ void printJson(const Io& io, const fs::path& package, const fs::path& record, co
         for (const FileVerdict& file : run.files) {
             io.out << (first ? "" : ",") << "{\"mode\":" << jsonDisplay(file.mode)
                    << ",\"source\":" << jsonDisplay(file.sourceName)
-                   << ",\"present\":" << (file.sourcePresent ? "true" : "false")
+                   << ",\"sourcePresent\":" << (file.sourcePresent ? "true" : "false")
                    << ",\"destination\":" << jsonDisplay(file.destination)
+                   << ",\"change\":" << jsonString(file.problem.empty() ? changeWord(file) : "")
                    << ",\"inPlace\":" << (file.inPlace ? "true" : "false") << ",\"problem\":" << jsonString(file.problem)
                    << "}";
             first = false;

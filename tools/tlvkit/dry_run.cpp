@@ -106,7 +106,10 @@ ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& v
             context.seal.sealed && plan.fault == FilePlanFault::None &&
             !numberedTemporaryPathBeside(plan.destinationPath, plan.processId, ++number, numbered);
         FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, false, "", false,
-                            host::seesPath(entry.destPath)};
+                            host::seesPath(entry.destPath), false};
+        if (plan.fault == FilePlanFault::None) {
+            verdict.destinationPresent = isPlainFile(platform::fileAttributes(plan.destinationPath));
+        }
         if (plan.fault != FilePlanFault::SourcePathTooLong) {
             verdict.sourcePath = plan.sourcePath;
             verdict.sourcePresent = isPlainFile(platform::fileAttributes(plan.sourcePath));
@@ -122,6 +125,15 @@ ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& v
     }
     return result;
 }
+
+}  // namespace
+
+std::string changeWord(const FileVerdict& file) {
+    if (!file.seen) return "added or replaced";
+    return file.destinationPresent ? "replaced" : "added";
+}
+
+namespace {
 
 // The registry entries through the applier's own plan: the stage stops at
 // the first value it refuses, with 30, naming the value as it would.

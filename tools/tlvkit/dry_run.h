@@ -30,7 +30,12 @@ struct FileVerdict {
     // comes before any source is read and checked against the seal.
     bool refusedBeforeCopying;
     bool seen;                // false: its drive is not mapped, so its folder and attributes are unknown
+    bool destinationPresent;  // a file stands at the destination: the copy replaces it, else adds it
 };
+
+// What a copy that goes through does to the destination: "replaced",
+// "added", or "added or replaced" where its drive cannot be seen.
+std::string changeWord(const FileVerdict& file);
 
 struct RegistryVerdict {
     RegistryEntry entry;
