@@ -5,6 +5,7 @@
 
 #include "app/exit_codes.h"
 #include "settings/level_rules.h"
+#include "platform/host/code_page.h"
 #include "platform/host/host_machine.h"
 #include "platform/windows_text_rules.h"
 #include "tools/tlvkit/applier_words.h"
@@ -27,7 +28,7 @@ namespace {
 struct CheckOptions {
     std::string package;
     std::string record;
-    std::string language = "ja";
+    std::string language;  // "": the machine's own (tlvkit.exe), else ja
     bool json = false;
     std::vector<std::string> drives;  // LETTER=FOLDER
 };
@@ -309,7 +310,16 @@ SealRefusal packageInUse(const std::string& busy) {
             EXIT_PRODUCT_RUNNING, "a file of the package is in use; run again once it is let go"};
 }
 
-int runCheck(const CheckOptions& options, const Io& io) {
+// The language asked for; else, on Windows, this machine's own interface
+// language, which is the one a check run on the target machine means; else ja.
+std::string languageOf(const CheckOptions& options) {
+    if (!options.language.empty()) return options.language;
+    const std::uint16_t own = host::hostInterfaceLanguage();
+    return own == 0 || own == host::LANGUAGE_JAPANESE ? "ja" : "en";
+}
+
+int runCheck(CheckOptions options, const Io& io) {
+    options.language = languageOf(options);
     const fs::path package = pathOf(options.package);
     const fs::path record = pathOf(options.record);
     std::error_code error;
@@ -400,8 +410,9 @@ void addCheckCommand(CLI::App& app, const Io& io, int& exitCode) {
                         "the installation record; or a folder standing for the Windows directory")
         ->required();
     command->add_option("--language", options->language,
-                        "the interface language of the machine: ja (Japanese, code page 932; the default) or en "
-                        "(English, code page 1252)")
+                        "the interface language of the machine: ja (Japanese, code page 932) or en (English, code "
+                        "page 1252); by default tlvkit.exe takes the interface language of the Windows it runs on "
+                        "(ja when Japanese, else en), tlvkit on other systems ja")
         ->check(CLI::IsMember({"ja", "en"}));
     command->add_flag("--json", options->json, "print JSON for scripts instead of text");
     command->add_option("--drive", options->drives,
@@ -414,7 +425,8 @@ void addCheckCommand(CLI::App& app, const Io& io, int& exitCode) {
                     "the message in English and Japanese. The exit code is the one the applier would end with "
                     "(0 applied, 1 other version, 2 a file it cannot replace, 4 not installed, 5 unreadable "
                     "settings, 6 registry, 10 other edition, 12 up to date, 14 a sealed package altered after it "
-                    "was built, or a signed tlvpatch.exe without a seal, 99 unexpected); a usage error, such as a "
+                    "was built, or a signed tlvpatch.exe without a seal, 15 a sealed package built for another "
+                    "code page than the language's, 99 unexpected); a usage error, such as a "
                     "PACKAGE or RECORD that does not exist, exits with 64.");
     command->callback([options, io, &exitCode] { exitCode = runCheck(*options, io); });
 }
