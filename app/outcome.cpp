@@ -1,13 +1,13 @@
 #include "app/outcome.h"
 
 #include <cstring>
-#include <string>
 
 #include "actions/failure_details.h"
 #include "app/boxes_shown.h"
 #include "app/escaped_text.h"
 #include "app/load_text.h"
 #include "platform/platform.h"
+#include "settings/bounded_text.h"
 #include "settings/fixed_texts.h"
 #include "settings/level_rules.h"
 #include "settings/number_text.h"
@@ -120,14 +120,29 @@ void formatEditionWords(WorkTexts& work, const PatchContext& context) {
                   {enhancedWord ? loadText(words.enhancedMessage) : words.laterEnhanced});
 }
 
+// `number` in decimal, into `text` (room for any 32-bit number).
+void decimalText(std::uint32_t number, char (&text)[11]) {
+    char digits[11];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    for (std::size_t i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+    text[count] = '\0';
+}
+
+// The package's code pages ("932, 1252") and the system's, in fixed buffers
+// as every other text of a failure is.
 void formatCodePages(WorkTexts& work, const PatchContext& context) {
-    std::string pages;
-    for (const std::uint32_t page : context.seal.codePages) {
-        pages += (pages.empty() ? "" : ", ") + std::to_string(page);
+    char number[11];
+    for (std::size_t i = 0; i < context.seal.codePages.size(); ++i) {
+        if (i > 0) appendText(work.packageCodePages, ", ");
+        decimalText(context.seal.codePages[i], number);
+        appendText(work.packageCodePages, number);
     }
-    formatMessage(work.packageCodePages, WORK_TEXT_SIZE, "%s", {pages.c_str()});
-    const std::string system = std::to_string(platform::ansiCodePage());
-    formatMessage(work.systemCodePage, WORK_TEXT_SIZE, "%s", {system.c_str()});
+    decimalText(platform::ansiCodePage(), number);
+    copyText(work.systemCodePage, number);
 }
 
 void prepareWorkTexts(WorkTexts& work, const Row& row, const PatchContext& context) {
