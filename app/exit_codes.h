@@ -18,6 +18,7 @@ constexpr int EXIT_OTHER_EDITION = 10;
 constexpr int EXIT_UP_TO_DATE = 12;
 constexpr int EXIT_INVALID_COMMAND_LINE = 13;
 constexpr int EXIT_PACKAGE_ALTERED = 14;
+constexpr int EXIT_OTHER_CODE_PAGE = 15;
 constexpr int EXIT_UNEXPECTED = 99;
 
 // What a deployment does with a code.
@@ -52,5 +53,6 @@ inline constexpr ExitCodeRow EXIT_CODES[] = {
     {EXIT_UP_TO_DATE, "already up to date", Deployment::Unchanged},
     {EXIT_INVALID_COMMAND_LINE, "invalid command line", Deployment::Failed},
     {EXIT_PACKAGE_ALTERED, "a sealed package was altered after it was built", Deployment::Failed},
+    {EXIT_OTHER_CODE_PAGE, "the package was built for Windows of another code page (language)", Deployment::Failed},
     {EXIT_UNEXPECTED, "unexpected failure", Deployment::Failed},
 };

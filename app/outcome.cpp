@@ -6,6 +6,7 @@
 #include "app/boxes_shown.h"
 #include "app/load_text.h"
 #include "platform/platform.h"
+#include "settings/bounded_text.h"
 #include "settings/fixed_texts.h"
 #include "settings/level_rules.h"
 #include "settings/number_text.h"
@@ -34,6 +35,7 @@ enum MessageId : unsigned {
     MESSAGE_PACKAGE_ALTERED = 23,
     MESSAGE_SIGNED_UNSEALED = 24,
     MESSAGE_PACKAGE_IN_USE = 25,
+    MESSAGE_OTHER_CODE_PAGE = 26,
     MESSAGE_NOT_ENOUGH_SPACE = 27,
 };
 
@@ -53,6 +55,8 @@ enum class Argument {
     BusyFile,
     FullVolume,
     NeededBytes,
+    PackageCodePages,
+    SystemCodePage,
 };
 
 struct Row {
@@ -81,6 +85,9 @@ constexpr Row ROWS[] = {
     {RESULT_SIGNED_UNSEALED, EXIT_PACKAGE_ALTERED, MESSAGE_SIGNED_UNSEALED, Argument::None, Argument::None},
     // Held, not changed: a later run may go through, as when a destination is in use.
     {RESULT_PACKAGE_IN_USE, EXIT_PRODUCT_RUNNING, MESSAGE_PACKAGE_IN_USE, Argument::BusyFile, Argument::None},
+    // Not a fault of this copy of the package and not passing: a rerun on this machine ends the same way.
+    {RESULT_OTHER_CODE_PAGE, EXIT_OTHER_CODE_PAGE, MESSAGE_OTHER_CODE_PAGE, Argument::PackageCodePages,
+     Argument::SystemCodePage},
     // No file could be staged whole: a file not replaced, with nothing changed.
     {RESULT_NOT_ENOUGH_SPACE, EXIT_FILE_NOT_REPLACED, MESSAGE_NOT_ENOUGH_SPACE, Argument::FullVolume, Argument::NeededBytes},
 };
@@ -100,6 +107,8 @@ struct WorkTexts {
     char standardPair[WORK_TEXT_SIZE];
     char editionWord[WORK_TEXT_SIZE];
     char levelWord[WORK_TEXT_SIZE];
+    char packageCodePages[WORK_TEXT_SIZE];  // "932" or "932, 1252"
+    char systemCodePage[WORK_TEXT_SIZE];
 };
 
 // The target product's edition words; the enhanced edition's is chosen by
@@ -116,10 +125,36 @@ void formatEditionWords(WorkTexts& work, const PatchContext& context) {
                   {enhancedWord ? loadText(words.enhancedMessage) : words.laterEnhanced});
 }
 
+// `number` in decimal, into `text` (room for any 32-bit number).
+void decimalText(std::uint32_t number, char (&text)[11]) {
+    char digits[11];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    for (std::size_t i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+    text[count] = '\0';
+}
+
+// The package's code pages ("932, 1252") and the system's, in fixed buffers
+// as every other text of a failure is.
+void formatCodePages(WorkTexts& work, const PatchContext& context) {
+    char number[11];
+    for (std::size_t i = 0; i < context.seal.codePages.size(); ++i) {
+        if (i > 0) appendText(work.packageCodePages, ", ");
+        decimalText(context.seal.codePages[i], number);
+        appendText(work.packageCodePages, number);
+    }
+    decimalText(platform::ansiCodePage(), number);
+    copyText(work.systemCodePage, number);
+}
+
 void prepareWorkTexts(WorkTexts& work, const Row& row, const PatchContext& context) {
     if (row.code == RESULT_STANDARD_ONLY || row.code == RESULT_ENHANCED_ONLY) {
         formatEditionWords(work, context);
     }
+    if (row.code == RESULT_OTHER_CODE_PAGE) formatCodePages(work, context);
     if (row.code == RESULT_UP_TO_DATE) {
         unsigned word = recordsServicePack(context) ? WORD_SERVICE_PACK : WORD_PATCH;
         formatMessage(work.levelWord, WORK_TEXT_SIZE, "%s", {loadText(word)});
@@ -144,6 +179,8 @@ const char* argumentText(Argument argument, const WorkTexts& work, const PatchCo
         case Argument::BusyFile: return busyFile;
         case Argument::FullVolume: return fullVolume;
         case Argument::NeededBytes: return neededBytes;
+        case Argument::PackageCodePages: return work.packageCodePages;
+        case Argument::SystemCodePage: return work.systemCodePage;
     }
     return nullptr;
 }

@@ -52,6 +52,14 @@ constexpr std::uint16_t LANGUAGE_ENGLISH_US = 1033;
 // Language id of the user interface (LANGUAGE_JAPANESE, LANGUAGE_ENGLISH_US, ...).
 std::uint16_t userInterfaceLanguage();
 
+// The ANSI code pages that the languages above go with.
+constexpr std::uint32_t CODE_PAGE_JAPANESE = 932;
+constexpr std::uint32_t CODE_PAGE_WESTERN_EUROPEAN = 1252;
+
+// The system's ANSI code page (GetACP): how every text and name the applier
+// reads or passes is turned into characters.
+std::uint32_t ansiCodePage();
+
 // The character after `text`'s first one, stepping over double-byte characters
 // of the ANSI code page; `text` itself at its terminating NUL.
 const char* nextChar(const char* text);

@@ -2,9 +2,15 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
 #include "resources/message_texts.h"
 
 namespace windows_text {
+
+std::uint32_t codePageOfLanguage(std::uint16_t language) {
+    return language == platform::LANGUAGE_JAPANESE ? platform::CODE_PAGE_JAPANESE
+                                                   : platform::CODE_PAGE_WESTERN_EUROPEAN;
+}
 
 bool isCp932LeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 

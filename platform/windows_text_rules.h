@@ -18,6 +18,11 @@
 
 namespace windows_text {
 
+// The ANSI code page that goes with an interface language where the system
+// is set up as one language throughout (as under Wine): 932 for Japanese,
+// 1252 for any other.
+std::uint32_t codePageOfLanguage(std::uint16_t language);
+
 // Names. Windows compares file names, and the sections and keys of a profile,
 // without case: it converts them to UTF-16 by the ANSI code page and maps
 // each character through its upcase table, which also folds letters outside

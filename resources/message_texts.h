@@ -3,7 +3,7 @@
 // Blanks before line breaks and doubled blanks belong to the texts.
 #pragma once
 
-#define MESSAGE_IDS(X) X(1) X(2) X(3) X(4) X(6) X(7) X(8) X(9) X(10) X(12) X(13) X(14) X(15) X(16) X(17) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(27)
+#define MESSAGE_IDS(X) X(1) X(2) X(3) X(4) X(6) X(7) X(8) X(9) X(10) X(12) X(13) X(14) X(15) X(16) X(17) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27)
 
 #define MESSAGE_EN_1 "Run the %s.\nAre you sure you want ?\n*Running %s will terminate."
 #define MESSAGE_JA_1 "%s を実行します。\nよろしいですか？\n※ 起動中の %s は終了します。"
@@ -49,5 +49,7 @@
 #define MESSAGE_JA_24 "このパッケージは tlvkit build で作成されたものではありません（プログラムは署名されていますが、パッケージの封印がありません）。\n適用していません。何も変更していません。パッケージを入手し直してください。"
 #define MESSAGE_EN_25 "A file of this package (%s) is in use by another program.\nNothing has been changed. Please close that program and run the patch again."
 #define MESSAGE_JA_25 "このパッケージのファイル（%s）は他のプログラムが使用中です。\n何も変更していません。そのプログラムを終了してから、もう一度適用プログラムを実行してください。"
+#define MESSAGE_EN_26 "This package was built for Windows that reads file names in code page %s; this Windows uses code page %s.\nIt was not applied; nothing has been changed. Please use the package made for the language of this Windows."
+#define MESSAGE_JA_26 "このパッケージは、ファイル名をコードページ %s で読む Windows 用に作成されています（この Windows のコードページは %s です）。\n適用していません。何も変更していません。この Windows の言語用に作成されたパッケージを使用してください。"
 #define MESSAGE_EN_27 "There is not enough free space on %s to apply the patch: it needs %s bytes there.\nNothing has been changed. Please free some space and run the patch again."
 #define MESSAGE_JA_27 "%s の空き領域が不足しているため、パッチを適用できません（%s バイト必要です）。\n何も変更していません。空き領域を増やしてから、もう一度適用プログラムを実行してください。"

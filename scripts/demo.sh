@@ -12,7 +12,8 @@
 # registry value); makes the package of patch 3 with tlvkit (one file stored
 # raised by one, one copied plainly, one added, the registry value to quote);
 # asks "tlvkit check" for the verdict; runs "tlvpatch.exe /Silent"; and prints
-# the files before and after with their checksums, the recorded level
+# the files before and after with their checksums (after: each marked
+# changed, added or unchanged), the recorded level
 # ("tlvkit show"), the registry value ("reg query ... /reg:32") and the exit
 # code. The exit status is 0 when the applier applied the patch and every
 # change is the one expected.
@@ -98,6 +99,8 @@ MANIFEST
   echo
   echo "== before"
   show_state "$install" "$drive_c/windows/Tolva.ini" "$registry_key" "$tlvkit" "$wine"
+  local before=$work/files-before
+  file_sums "$install" >"$before"
 
   echo
   echo "== tlvkit check: what the applier will decide"
@@ -112,7 +115,7 @@ MANIFEST
 
   echo
   echo "== after"
-  show_state "$install" "$drive_c/windows/Tolva.ini" "$registry_key" "$tlvkit" "$wine"
+  show_state "$install" "$drive_c/windows/Tolva.ini" "$registry_key" "$tlvkit" "$wine" "$before"
 
   # What must have happened.
   local problems=()
@@ -121,6 +124,11 @@ MANIFEST
   cmp -s "$install/tolva.exe" "$source/payload/tolva.exe" || problems+=("tolva.exe was not decoded into place")
   cmp -s "$install/lib/engine.dll" "$source/payload/engine.dll" || problems+=("lib\\engine.dll was not replaced")
   cmp -s "$install/doc/changes.txt" "$source/payload/changes.txt" || problems+=("doc\\changes.txt was not added")
+  local marks expected_marks
+  marks=$(file_marks "$before" "$install" | awk '{print $2, $3}')
+  expected_marks=$(printf '%s\n' 'added doc/changes.txt' 'changed lib/engine.dll' 'unchanged readme.txt' \
+    'changed tolva.exe')
+  [ "$marks" = "$expected_marks" ] || problems+=("the files changed otherwise: $(echo "$marks" | tr '\n' ';')")
   "$tlvkit" show "$drive_c/windows/Tolva.ini" | grep -q '  PTNO *= 3$' || problems+=("PTNO is not 3")
   "$wine" reg query "$registry_key" /v Command /reg:32 2>/dev/null | grep -q '"C:\\Tolva\\tolva.exe /start"' ||
     problems+=("the registry value was not quoted")
@@ -134,11 +142,27 @@ MANIFEST
   echo "Demo passed: patch 3 applied (exit code 0), files replaced, registry value quoted, PTNO recorded as 3."
 }
 
-show_state() {  # installation folder, record, registry key, tlvkit, wine
-  echo "-- files of C:\\Tolva (sha256):"
-  (cd "$1" && find . -type f | sort | sed 's|^\./||' | while read -r file; do
-    printf '  %s  %s\n' "$(sha256sum "$file" | cut -c1-16)" "$file"
+file_sums() {  # folder: "<first 16 hex digits of its sha256> <path>" for each file, sorted
+  (cd "$1" && find . -type f | LC_ALL=C sort | sed 's|^\./||' | while read -r file; do
+    printf '%s %s\n' "$(sha256sum "$file" | cut -c1-16)" "$file"
   done)
+}
+
+file_marks() {  # the sums before, folder: each file now, marked changed, added or unchanged
+  file_sums "$2" | awk 'NR == FNR { before[substr($0, 18)] = $1; next }
+    { name = substr($0, 18)
+      mark = !(name in before) ? "added" : before[name] == $1 ? "unchanged" : "changed"
+      printf "%s %-9s %s\n", $1, mark, name }' "$1" -
+}
+
+show_state() {  # installation folder, record, registry key, tlvkit, wine[, the file sums before]
+  if [ -n "${6:-}" ]; then
+    echo "-- files of C:\\Tolva (sha256), each changed, added or unchanged:"
+    file_marks "$6" "$1" | sed 's/^/  /'
+  else
+    echo "-- files of C:\\Tolva (sha256):"
+    file_sums "$1" | sed 's/^/  /'
+  fi
   echo "-- installation record (tlvkit show):"
   "$4" show "$2" | sed 's/^/  /'
   echo "-- registry value (reg query /reg:32):"

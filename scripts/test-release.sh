@@ -137,8 +137,9 @@ for name in ("README.txt", "CHANGES.txt", "LICENSE", "MANIFEST-REFERENCE.txt"):
         if len(line[:-1].decode("utf-8")) >= 100:
             problems.append(f"{name}:{number}: {len(line) - 1} characters")
 readme = open(os.path.join(release, "README.txt"), encoding="utf-8").read()
-# What only a developer of the applier would need.
-for detail in re.findall(r"/tmp/|build/|scripts/|\.sh\b|\bWine\b|cmake|CreateFileA|ReplaceFileA|ctest", readme):
+# What only a developer of the applier would need. (Wine is not: an engineer
+# without Windows tries the programs under it, section 6.2.)
+for detail in re.findall(r"/tmp/|build/|scripts/|\.sh\b|cmake|CreateFileA|ReplaceFileA|ctest", readme):
     problems.append(f"README.txt: developer detail {detail!r}")
 # The deploy files it describes are the ones shipped: each one named outside
 # the role, the role by its folder.

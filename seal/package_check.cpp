@@ -33,7 +33,7 @@ ResultCode checkRecord(const char* moduleDir, const unsigned char (&expected)[pl
     if (read != RESULT_OK) return read;
     unsigned char actual[platform::SHA256_SIZE];
     if (!digestOfBytes(record.data(), record.size(), actual)) return RESULT_UNEXPECTED;
-    if (!sameDigest(actual, expected) || !parseSealRecord(record, &seal->entries)) {
+    if (!sameDigest(actual, expected) || !parseSealRecord(record, &seal->entries, &seal->codePages)) {
         return packageAltered(SEAL_RECORD_FILE_NAME);
     }
     return RESULT_OK;
@@ -85,6 +85,7 @@ ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFil
     try {
         seal->sealed = false;
         seal->entries.clear();
+        seal->codePages.clear();
         unsigned char expected[platform::SHA256_SIZE];
         const platform::ExecutableSeal carried = platform::executableSeal(expected);
         // Signed but unsealed: the signer's name would vouch for whatever package lies beside it.
@@ -93,7 +94,11 @@ ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFil
         seal->sealed = true;
         const ResultCode record = checkRecord(moduleDir, expected, seal);
         if (record != RESULT_OK) return record;
-        return checkDescription(moduleDir, *seal, description);
+        const ResultCode read = checkDescription(moduleDir, *seal, description);
+        if (read != RESULT_OK) return read;
+        // Whole, but its names would be read as other names here.
+        if (!runsUnderCodePage(seal->codePages, platform::ansiCodePage())) return RESULT_OTHER_CODE_PAGE;
+        return RESULT_OK;
     } catch (ResultCode code) {
         return code;
     } catch (...) {

@@ -17,7 +17,9 @@
 // alteredFile naming the record's name of the file that differs (or the
 // record itself); RESULT_PACKAGE_IN_USE with busyFile naming the file that
 // another process holds; RESULT_SETTINGS_UNREADABLE when the record itself
-// gives the description more than PROFILE_SIZE_LIMIT bytes; or
+// gives the description more than PROFILE_SIZE_LIMIT bytes;
+// RESULT_OTHER_CODE_PAGE when the whole package is as sealed but the record
+// names code pages and the system's ANSI code page is not one of them; or
 // RESULT_UNEXPECTED when the system cannot hash.
 ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* description);
 

@@ -10,6 +10,17 @@
 // Lines end with CR LF and are sorted by name, byte by byte, so that the same
 // package always gives the same record. Names are as the applier forms them,
 // in the package's code page: "tlvIni.ini", "SET\x86\bin\tolva.exe".
+//
+// A package whose names read as built only under some ANSI code pages (a
+// Japanese name is other bytes' characters under 1252) says which, in a
+// record of the second form; the applier refuses to run under any other:
+//
+//   TOLVA PACKAGE SEAL 2
+//   CODE PAGES <code page> [<code page> ...]
+//   <entries as above>
+//
+// A record of the first form sets no such bound. Build writes the first form
+// whenever it can, so that appliers that know only that form still read it.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +31,8 @@
 
 constexpr char SEAL_RECORD_FILE_NAME[] = "tlvSeal.txt";
 constexpr char SEAL_RECORD_FIRST_LINE[] = "TOLVA PACKAGE SEAL 1";
+constexpr char SEAL_RECORD_FIRST_LINE_WITH_CODE_PAGES[] = "TOLVA PACKAGE SEAL 2";
+constexpr char SEAL_RECORD_CODE_PAGES[] = "CODE PAGES ";
 // A record longer than this is no record of ours (about 100,000 files).
 constexpr std::uint32_t SEAL_RECORD_LIMIT = 16u << 20;
 
@@ -34,13 +47,20 @@ struct SealEntry {
 struct PackageSeal {
     bool sealed = false;
     std::vector<SealEntry> entries;
+    std::vector<std::uint32_t> codePages;  // the ANSI code pages it may run under; empty: any
 };
 
-// The record's text, its entries sorted by name.
-std::string formatSealRecord(std::vector<SealEntry> entries);
+// The record's text, its entries sorted by name; of the second form when
+// `codePages` names any (in the order given).
+std::string formatSealRecord(std::vector<SealEntry> entries, const std::vector<std::uint32_t>& codePages = {});
 
-// False when `text` is not a well-formed record (its entries then mean nothing).
-bool parseSealRecord(const std::string& text, std::vector<SealEntry>* entries);
+// False when `text` is not a well-formed record (its entries and code pages
+// then mean nothing). A record of the first form gives no code pages.
+bool parseSealRecord(const std::string& text, std::vector<SealEntry>* entries,
+                     std::vector<std::uint32_t>* codePages = nullptr);
+
+// Whether a package bound to `codePages` (empty: none) runs under `codePage`.
+bool runsUnderCodePage(const std::vector<std::uint32_t>& codePages, std::uint32_t codePage);
 
 // The entry named `name`, compared as Windows compares names (whole
 // characters of code page 932, without case); nullptr when there is none.

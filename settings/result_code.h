@@ -28,6 +28,9 @@ constexpr ResultCode RESULT_SIGNED_UNSEALED = 51;
 // A file of the package is held by another process (a scanner, a reader):
 // nothing is wrong with the package, and a later run may go through.
 constexpr ResultCode RESULT_PACKAGE_IN_USE = 52;
+// The seal names the ANSI code pages the package's names were built for, and
+// the system's is not one of them: its names would be read as other names.
+constexpr ResultCode RESULT_OTHER_CODE_PAGE = 53;
 // The staged copies would not fit on a destination's volume beside the
 // files they replace: refused before anything is written.
 constexpr ResultCode RESULT_NOT_ENOUGH_SPACE = 54;

@@ -4,6 +4,7 @@
 // (Western European), the ANSI code page of an English Windows.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,9 @@ inline bool cp932FromUtf8(std::string_view utf8, std::string* cp932) {
 inline bool utf8FromCp932(std::string_view cp932, std::string* utf8) {
     return toUtf8(CodePage::Japanese, cp932, utf8);
 }
+
+// The interface language of the Windows this host is (GetUserDefaultUILanguage);
+// 0 on any other host, which has none that the applier would follow.
+std::uint16_t hostInterfaceLanguage();
 
 }  // namespace host

@@ -72,4 +72,6 @@ bool toUtf8(CodePage codePage, std::string_view text, std::string* utf8) {
     return convert("UTF-8", iconvName(codePage), text, utf8);
 }
 
+std::uint16_t hostInterfaceLanguage() { return 0; }
+
 }  // namespace host

@@ -46,4 +46,6 @@ bool toUtf8(CodePage codePage, std::string_view text, std::string* utf8) {
     return toWide(static_cast<UINT>(codePage), text, &wide) && fromWide(CP_UTF8, wide, utf8);
 }
 
+std::uint16_t hostInterfaceLanguage() { return GetUserDefaultUILanguage(); }
+
 }  // namespace host

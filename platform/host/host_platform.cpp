@@ -187,6 +187,8 @@ std::uint32_t windowsDirectory(char* buffer, std::uint32_t size) {
 
 std::uint16_t userInterfaceLanguage() { return host::machine().uiLanguage; }
 
+std::uint32_t ansiCodePage() { return windows_text::codePageOfLanguage(host::machine().uiLanguage); }
+
 const char* nextChar(const char* text) { return windows_text::nextCharacter(text, host::japanese()); }
 
 int loadString(std::uint32_t id, char* buffer, int capacity) {

@@ -41,6 +41,8 @@ std::uint32_t windowsDirectory(char* buffer, std::uint32_t size) {
 
 std::uint16_t userInterfaceLanguage() { return GetUserDefaultUILanguage(); }
 
+std::uint32_t ansiCodePage() { return GetACP(); }
+
 const char* nextChar(const char* text) { return CharNextA(text); }
 
 void sleepMilliseconds(std::uint32_t milliseconds) { Sleep(milliseconds); }

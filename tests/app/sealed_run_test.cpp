@@ -12,6 +12,7 @@
 
 #include "app/process_values.h"
 #include "app/run.h"
+#include "tests/support/cp932.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/package_fixture.h"
 #include "tests/support/seal_fixture.h"
@@ -27,8 +28,9 @@ class SealedRunTest : public ::testing::Test {
 protected:
     void SetUp() override { layOut(true); }
 
-    // The package and the installation; the executable sealed or not.
-    static void layOut(bool sealed) {
+    // The package and the installation; the executable sealed or not, and
+    // its record bound to `codePages` (none: the record's first form).
+    static void layOut(bool sealed, const std::vector<std::uint32_t>& codePages = {}) {
         fake::reset();
         silent = 0;
         IniEntries patch = with(samplePatch(), "FILES", "2");
@@ -44,7 +46,9 @@ protected:
         fake::writeFile("C:\\Tolva\\bin\\a.dll", "old a");
         fake::writeFile("C:\\Tolva\\b.exe", "old b");
         fake::registryKey(REGISTRY_KEY).values["Path"] = {platform::VALUE_SZ, std::string("C:\\x\0", 5)};
-        if (sealed) sealPackageInDouble({"tlvIni.ini", "SET\\x86\\a.dll", "SET\\x86\\b.exe", "SET\\x64\\a.dll"});
+        if (sealed) {
+            sealPackageInDouble({"tlvIni.ini", "SET\\x86\\a.dll", "SET\\x86\\b.exe", "SET\\x64\\a.dll"}, codePages);
+        }
     }
 
     void TearDown() override { EXPECT_EQ(fake::openFileCount(), 0); }
@@ -187,6 +191,84 @@ TEST_F(SealedRunTest, APackageFileHeldElsewhereIsInUseNotAltered) {
         expectNothingChanged();
         TearDown();
     }
+}
+
+// A package whose seal names code pages runs under those only: elsewhere its
+// names would be read as other names. The refusal comes before the
+// confirmation and changes nothing; a record without code pages (older
+// builds, ASCII names) binds nothing. The double sets the code page apart
+// from the interface language, which Wine cannot.
+TEST_F(SealedRunTest, APackageBoundToCodePagesRunsOnlyUnderThem) {
+    constexpr std::uint16_t JAPANESE = platform::LANGUAGE_JAPANESE;
+    constexpr std::uint16_t ENGLISH = platform::LANGUAGE_ENGLISH_US;
+    const struct {
+        const char* why;
+        std::vector<std::uint32_t> codePages;
+        std::uint16_t language;
+        std::uint32_t codePage;  // 0: the language's own
+        int exitCode;
+    } cases[] = {
+        {"Japanese package on Japanese Windows", {932}, JAPANESE, 0, 0},
+        {"Japanese package on English Windows", {932}, ENGLISH, 0, 15},
+        {"Japanese package under a Japanese interface on code page 1252", {932}, JAPANESE, 1252, 15},
+        {"a package for both on English Windows", {932, 1252}, ENGLISH, 0, 0},
+        {"a package for both on Russian Windows", {932, 1252}, ENGLISH, 1251, 15},
+        {"a record without code pages on Russian Windows", {}, ENGLISH, 1251, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        layOut(true, c.codePages);
+        fake::setUiLanguage(c.language);
+        fake::setAnsiCodePage(c.codePage);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(runApplier("/Silent"), 0);
+            EXPECT_EQ(recordedPatchLevel(), "3");
+        } else {
+            EXPECT_EQ(runApplier(""), c.exitCode);
+            // The refusal is the one box: no confirmation was asked.
+            ASSERT_EQ(fake::shownBoxes().size(), 1u);
+            EXPECT_EQ(fake::shownBoxes()[0].flags, 0x50010u);
+            expectNothingChanged();
+        }
+        TearDown();
+    }
+}
+
+TEST_F(SealedRunTest, TheCodePageRefusalNamesBothCodePagesInTheInterfaceLanguage) {
+    layOut(true, {932, 1252});
+    fake::setAnsiCodePage(1251);
+    EXPECT_EQ(runApplier(""), 15);
+    ASSERT_EQ(fake::shownBoxes().size(), 1u);
+    EXPECT_EQ(fake::shownBoxes()[0].text,
+              "This package was built for Windows that reads file names in code page 932, 1252; this Windows uses "
+              "code page 1251.\nIt was not applied; nothing has been changed. Please use the package made for the "
+              "language of this Windows.");
+    TearDown();
+
+    layOut(true, {932});
+    fake::setUiLanguage(platform::LANGUAGE_JAPANESE);
+    fake::setAnsiCodePage(1252);
+    EXPECT_EQ(runApplier(""), 15);
+    ASSERT_EQ(fake::shownBoxes().size(), 1u);
+    EXPECT_EQ(fake::shownBoxes()[0].text,
+              toCp932("このパッケージは、ファイル名をコードページ 932 で読む Windows 用に作成されています（この Windows "
+                      "のコードページは 1252 です）。\n適用していません。何も変更していません。この Windows "
+                      "の言語用に作成されたパッケージを使用してください。"));
+}
+
+// Silent, the refusal shows nothing, and an altered package is still altered
+// (14) wherever it runs: the seal is judged first.
+TEST_F(SealedRunTest, ASilentCodePageRefusalShowsNothingAndAnAlteredPackageIsStill14) {
+    layOut(true, {932});
+    EXPECT_EQ(runApplier("/Silent"), 15);
+    EXPECT_TRUE(fake::shownBoxes().empty());
+    expectNothingChanged();
+    TearDown();
+
+    layOut(true, {932});
+    fake::writeFile("C:\\package\\tlvIni.ini", fake::readFile("C:\\package\\tlvIni.ini") + "\r\n");
+    EXPECT_EQ(runApplier("/Silent"), 14);
+    expectNothingChanged();
 }
 
 TEST_F(SealedRunTest, ASilentAlteredRunShowsNothingAndExits14) {

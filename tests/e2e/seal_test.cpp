@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 constexpr int MESSAGE_PACKAGE_ALTERED = 23;
 constexpr int MESSAGE_SIGNED_UNSEALED = 24;
 constexpr int MESSAGE_PACKAGE_IN_USE = 25;
+constexpr int MESSAGE_OTHER_CODE_PAGE = 26;
 const std::string COMMAND = "C:\\Tolva\\app.exe /run";
 
 class SealTest : public ApplierTest {
@@ -190,6 +191,23 @@ TEST_F(SealTest, ASignedApplierWithoutASealRefusesWith14) {
         EXPECT_EQ(exitCodeOf(applier), 14);
         expectNothingChanged();
     }
+}
+
+// A package sealed for code page 932 (Japanese names) under Wine's English
+// interface, whose ANSI code page GetACP gives as 1252: refused with 15 and
+// a box naming both, nothing changed; under Japanese (932) it applies.
+TEST_F(SealTest, APackageBoundToCodePage932IsRefusedUnderCodePage1252) {
+    sealPackageFolder(package.unixDir, {932});
+    EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent"), 15);
+    expectNothingChanged();
+    WindowsProcess applier = startApplier(ENGLISH_US);
+    const BoxReport box = waitForBox(ENGLISH_US, BoxButton::Ok);
+    ASSERT_TRUE(box.found);
+    EXPECT_EQ(box.text, expectedMessage(ENGLISH_US, MESSAGE_OTHER_CODE_PAGE, {"932", "1252"})) << describe(box);
+    EXPECT_EQ(exitCodeOf(applier), 15);
+    expectNothingChanged();
+    EXPECT_EQ(runWithoutBox(JAPANESE, "/Silent"), 0);
+    EXPECT_EQ(recordedLevel(), "3");
 }
 
 // A file of the package that another program holds without sharing (a

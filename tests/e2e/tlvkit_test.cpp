@@ -164,7 +164,10 @@ TEST_P(CheckAgreesWithTheApplier, PredictedExitCodeIsTheAppliersUnderSilent) {
 INSTANTIATE_TEST_SUITE_P(Rows, CheckAgreesWithTheApplier, ::testing::ValuesIn(agreementCases()),
                          [](const auto& info) { return asIdentifier(info.param.name); });
 
-TEST_F(KitTest, CheckForeseesThatNamesInCodePage932AreOtherNamesUnderAnEnglishInterface) {
+// Code page 1252 would read the name's code page 932 bytes as other
+// characters (変更点.txt as •Ï\x8dX“_.txt): the package, sealed for 932, is
+// refused whole under an English interface, and check foresees it.
+TEST_F(KitTest, CheckForeseesThatAPackageWithNamesInCodePage932IsRefusedUnderAnEnglishInterface) {
     writeBytes(sourceDir / "payload" / "変更点.txt", "notes\r\n");
     fs::create_directories(installed("doc"));
     ManifestFields fields;
@@ -175,9 +178,14 @@ TEST_F(KitTest, CheckForeseesThatNamesInCodePage932AreOtherNamesUnderAnEnglishIn
 
     const KitResult predicted =
         kit({"check", "--language", "en", kitPackage.unixDir.string(), windowsFile("Tolva.ini").string()});
-    EXPECT_EQ(predicted.exitCode, 2) << predicted.out;
+    EXPECT_EQ(predicted.exitCode, 15) << predicted.out;
     EXPECT_EQ(runWithoutBox(ENGLISH_US, "/Silent", &kitPackage), predicted.exitCode);
     EXPECT_FALSE(fs::exists(installed("doc\\変更点.txt")));
+    EXPECT_TRUE(fs::is_empty(installed("doc")));  // nor under the name 1252 reads
+    // Under Japanese it is the package it was built for.
+    EXPECT_EQ(kit({"check", "--language", "ja", kitPackage.unixDir.string(), windowsFile("Tolva.ini").string()})
+                  .exitCode,
+              0);
 }
 
 // ---------------------------------------------------------------------------

@@ -191,6 +191,26 @@ TEST_P(WindowsKit, CheckOnTheMachineForeseesAHeldPackageFile) {
     }
 }
 
+// Without --language, tlvkit.exe checks under the interface language of the
+// Windows it runs on; a package sealed for code page 932 is then foreseen to
+// apply under Japanese and to be refused with 15 under English, as the
+// applier decides there.
+TEST_P(WindowsKit, CheckTakesTheMachinesLanguageAndForeseesAForeignCodePage) {
+    const UiLanguage& language = GetParam();
+    package.writeDescription(with(with(samplePatch(), "FILES", "1"), "FILE1", "0,a.dll,a.dll"));
+    package.writeSource("x86", "a.dll", "new a.dll");
+    package.writeSource("x64", "a.dll", "new a.dll for x64");
+    writeInstallationRecord("Tolva.ini", with(sampleRecord(), "DIR", makeInstallDir()));
+    sealPackageFolder(package.unixDir, {932});
+    const KitRun checked = kit({"check", package.windowsDir, "C:\\windows"});
+    const int expected = language.japanese ? 0 : 15;
+    EXPECT_EQ(checked.exitCode, expected) << checked.out;
+    if (language.japanese) {
+        EXPECT_NE(checked.out.find("(--language ja)"), std::string::npos) << checked.out;
+    }
+    EXPECT_EQ(runWithoutBox(language, "/Silent"), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, WindowsKit, ::testing::Values(JAPANESE, ENGLISH_US),
                          [](const auto& info) { return std::string(info.param.name); });
 // The removal does not depend on the interface language.

@@ -87,3 +87,65 @@ TEST(SealRecordTest, DoubleByteNamesAreNotFoldedByTheirTrailBytes) {
     ASSERT_NE(findSealEntry(entries, "set\\X86\\\x83\x61.DLL"), nullptr);
     EXPECT_EQ(findSealEntry(entries, "set\\X86\\\x83\x61.DLL")->size, 2u);
 }
+
+// The second form binds a package to code pages; the first, which build still
+// writes for a package bound to none, reads as bound to none.
+TEST(SealRecordTest, CodePagesReadBackAndARecordWithoutThemBindsNothing) {
+    const std::vector<SealEntry> written = {entry("tlvIni.ini", 812, 0x11)};
+    const std::string bound = formatSealRecord(written, {932, 1252});
+    EXPECT_EQ(bound.substr(0, 43), "TOLVA PACKAGE SEAL 2\r\nCODE PAGES 932 1252\r\n");
+    std::vector<SealEntry> read;
+    std::vector<std::uint32_t> codePages;
+    ASSERT_TRUE(parseSealRecord(bound, &read, &codePages));
+    EXPECT_EQ(codePages, (std::vector<std::uint32_t>{932, 1252}));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].name, "tlvIni.ini");
+
+    const std::string unbound = formatSealRecord(written);
+    EXPECT_EQ(unbound.substr(0, 22), "TOLVA PACKAGE SEAL 1\r\n");
+    codePages = {932};
+    ASSERT_TRUE(parseSealRecord(unbound, &read, &codePages));
+    EXPECT_TRUE(codePages.empty());
+    EXPECT_EQ(formatSealRecord(written, {}), unbound);
+}
+
+TEST(SealRecordTest, RefusesCodePagesThatAreNotWellFormed) {
+    const std::string line = HEX_AB + " 12 tlvIni.ini\r\n";
+    const std::string first = "TOLVA PACKAGE SEAL 2\r\n";
+    const struct {
+        const char* why;
+        std::string text;
+    } cases[] = {
+        {"no code pages line", first + line},
+        {"no code page", first + "CODE PAGES \r\n" + line},
+        {"two blanks", first + "CODE PAGES 932  1252\r\n" + line},
+        {"a trailing blank", first + "CODE PAGES 932 \r\n" + line},
+        {"a comma", first + "CODE PAGES 932,1252\r\n" + line},
+        {"zero", first + "CODE PAGES 0\r\n" + line},
+        {"past 65535", first + "CODE PAGES 65536\r\n" + line},
+        {"six digits", first + "CODE PAGES 100932\r\n" + line},
+        {"lower case", first + "code pages 932\r\n" + line},
+        {"code pages in the first form", "TOLVA PACKAGE SEAL 1\r\nCODE PAGES 932\r\n" + line},
+        {"the header alone", first},
+        {"a later form", "TOLVA PACKAGE SEAL 3\r\nCODE PAGES 932\r\n" + line},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<SealEntry> read;
+        std::vector<std::uint32_t> codePages;
+        EXPECT_FALSE(parseSealRecord(c.text, &read, &codePages));
+    }
+    std::vector<SealEntry> read;
+    std::vector<std::uint32_t> codePages;
+    EXPECT_TRUE(parseSealRecord(first + "CODE PAGES 65535\r\n" + line, &read, &codePages));
+    EXPECT_EQ(codePages, std::vector<std::uint32_t>{65535});
+    EXPECT_TRUE(parseSealRecord(first + "CODE PAGES 932\r\n", &read, &codePages));  // no entry: as the first form allows
+}
+
+TEST(SealRecordTest, APackageRunsUnderTheCodePagesItNamesOrAnyWhenItNamesNone) {
+    EXPECT_TRUE(runsUnderCodePage({}, 1251));
+    EXPECT_TRUE(runsUnderCodePage({932}, 932));
+    EXPECT_FALSE(runsUnderCodePage({932}, 1252));
+    EXPECT_TRUE(runsUnderCodePage({932, 1252}, 1252));
+    EXPECT_FALSE(runsUnderCodePage({932, 1252}, 1251));
+}

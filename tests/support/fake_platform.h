@@ -140,6 +140,10 @@ void makeDirectory(const std::string& windowsPath);
 void setModulePath(const std::string& path);  // "" makes moduleFileName fail
 void setWindowsDirectory(const std::string& path);
 void setUiLanguage(std::uint16_t language);
+// The ANSI code page that ansiCodePage reports, whatever the language; 0 (after
+// reset()) reports the one the language goes with: 932 for 1041, else 1252.
+// Text is still walked as the language says.
+void setAnsiCodePage(std::uint32_t codePage);
 void setProcessId(std::uint32_t id);  // 4242 after reset()
 // What a kill leaves: the files (every write made so far, as the system
 // keeps them), their attributes and times, and the registry, taken at a

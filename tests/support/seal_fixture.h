@@ -24,11 +24,13 @@ inline SealEntry sealEntryOf(const std::string& name, const std::string& stored)
 
 // Writes C:\package\tlvSeal.txt for `names` (relative to C:\package, as the
 // record names them) from their present content, and seals the executable
-// with its digest. Returns the record's entries.
-inline std::vector<SealEntry> sealPackageInDouble(const std::vector<std::string>& names) {
+// with its digest; the record binds the package to `codePages` (none: the
+// first form of the record). Returns the record's entries.
+inline std::vector<SealEntry> sealPackageInDouble(const std::vector<std::string>& names,
+                                                  const std::vector<std::uint32_t>& codePages = {}) {
     std::vector<SealEntry> entries;
     for (const std::string& name : names) entries.push_back(sealEntryOf(name, fake::readFile("C:\\package\\" + name)));
-    const std::string record = formatSealRecord(entries);
+    const std::string record = formatSealRecord(entries, codePages);
     fake::writeFile("C:\\package\\tlvSeal.txt", record);
     unsigned char digest[platform::SHA256_SIZE];
     digestOfBytes(record.data(), record.size(), digest);

@@ -120,6 +120,22 @@ TEST_F(Build, FillsEachPlatformFolderFromItsOwnSource) {
     EXPECT_EQ(read("package/SET/x64/説明書.txt"), read("payload/説明書.txt"));
 }
 
+// A backslash in SOURCE (or in the applier's path) separates folders, as
+// tlvkit.exe reads it on Windows: the same manifest gives the same package
+// on every host, and a host file whose name holds a backslash is not taken.
+TEST_F(Build, ReadsABackslashInSourceAsAFolderSeparatorOnEveryHost) {
+    writeSamplePackageSources();
+    ASSERT_EQ(run({"build", "manifest.ini", "slashes"}).exitCode, 0);
+    std::string manifest = replaceLine(sampleManifest(), sample_line::FILE1,
+                                       "file = 1, payload\\tolva.exe, tolva.exe, bin\\tolva.exe");
+    manifest = replaceLine(manifest, sample_line::FILE2, "file = 0, .\\payload\\説明書.txt, 説明書.txt, 文書\\表.txt");
+    writeSamplePackageSources(manifest);
+    write("payload\\tolva.exe", "a file named with a backslash");  // a POSIX name only
+    const CommandResult built = run({"build", "manifest.ini", "backslashes"});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_EQ(tree("backslashes"), tree("slashes"));
+}
+
 TEST_F(Build, ReplacesAnExistingPackageOnlyWhenAskedAndOnlyAPackage) {
     writeSamplePackageSources();
     write("elsewhere/notes.txt", "keep me");
@@ -449,8 +465,10 @@ std::vector<Malformed> malformedManifests() {
          "use x86, x64, arm64"},
         {"UnknownLanguage", LANGUAGES, "languages = ja, fr",
          "manifest.ini:22: [PACKAGE] languages: \"fr\": the interface languages are ja (Japanese) and en (English)"},
-        {"SourceWrittenWithBackslashes", FILE1, "file = 1, payload\\tolva.exe, tolva.exe, bin\\tolva.exe",
-         "manifest.ini:14: [FILES] file: source \"payload\\tolva.exe\""},
+        // Backslashes separate folders (Build.ReadsABackslashInSourceAsAFolderSeparatorOnEveryHost); a
+        // source that is not there is named as the manifest writes it.
+        {"SourceWrittenWithBackslashesThatIsNotThere", FILE1, "file = 1, payload\\absent.exe, tolva.exe, bin\\tolva.exe",
+         "manifest.ini:14: [FILES] file: source \"payload\\absent.exe\""},
     };
 }
 

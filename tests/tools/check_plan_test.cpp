@@ -35,14 +35,14 @@ std::string deepFolder() { return LONG_FOLDER + std::string(259 - 3 - 14, 'd'); 
 std::vector<Foresight> cases() {
     return {
         {"SoundPackage", 0, "", nullptr, "", {}, nullptr, 0,
-         "  1  mode 1  tolva.exe  present  -> C:\\Tolva\\bin\\tolva.exe\n"},
+         "  1  mode 1  tolva.exe  -> C:\\Tolva\\bin\\tolva.exe  added or replaced\n"},
         // Refused at load, before the applier replaces any file.
         {"DestinationNamedLikeAnEarlierBuildsTemporaryFile", 0, "", "FILE1", "1,tolva.exe,bin\\~tlvpatch.tmp", {},
          nullptr, 5, "Loading       refused: FILE1 of"},
         {"DestinationNamedLikeARunsTemporaryFile", 0, "", "FILE1", "1,tolva.exe,bin\\~TLVPATCH.4242.TMP", {}, nullptr,
          5, "has a destination named like the applier's temporary or backup file"},
         {"UnknownModeInTheDescription", 0, "", "FILE1", "2,tolva.exe,bin\\tolva.exe", {}, nullptr, 2,
-         "  1  mode 2  tolva.exe  present  -> C:\\Tolva\\bin\\tolva.exe  (not replaced: the entry has an unknown "
+         "  1  mode 2  tolva.exe  -> C:\\Tolva\\bin\\tolva.exe  (not replaced: the entry has an unknown "
          "copy mode)"},
         {"SourcePathTooLong", 0, "", "FILE1", "1," + std::string(240, 's') + ",bin\\tolva.exe", {}, nullptr, 2,
          "(not replaced: the entry has a source path longer than 259 characters)"},
@@ -53,7 +53,7 @@ std::vector<Foresight> cases() {
          "(not replaced: mode 0 refuses the destination's attributes"},
         // A package changed by hand is unsealed: its copy is written in place.
         {"NoTemporaryNameFitsBesideTheDestination", 0, "", "FILE1", "1,tolva.exe,bin\\tolva.exe",
-         {"--dir", deepFolder()}, nullptr, 0, "\\bin\\tolva.exe  (written in place: no temporary name fits beside it)"},
+         {"--dir", deepFolder()}, nullptr, 0, "\\bin\\tolva.exe  added or replaced  (written in place: no temporary name fits beside it)"},
         // A sealed package's copies are never written in place.
         {"NoTemporaryNameFitsBesideTheDestinationOfASealedPackage", 0, "", nullptr, "", {"--dir", deepFolder()},
          nullptr, 2,

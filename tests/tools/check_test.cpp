@@ -95,10 +95,11 @@ TEST_P(Check, PredictsTheAppliersCodeExitCodeAndMessagesAndChangesNothing) {
         args.insert(args.end(), row.recordArgs.begin(), row.recordArgs.end());
         ASSERT_EQ(run(args).exitCode, 0);
     }
-    if (row.removedFromPackage != nullptr) {
-        unsealPackage("package");  // a package changed by hand is no sealed one
-        fs::remove(path(row.removedFromPackage));
-    }
+    // Unsealed, so that the sample (languages = ja) is not bound to code page
+    // 932 and an English interface reaches each outcome too; and a package
+    // changed by hand is no sealed one.
+    unsealPackage("package");
+    if (row.removedFromPackage != nullptr) fs::remove(path(row.removedFromPackage));
     const auto packageBefore = tree("package");
     const auto windowsBefore = tree("windows");
 
@@ -178,10 +179,13 @@ TEST_F(CheckDetails, LooksForTheDestinationsOnAMappedDriveAsWindowsFindsThem) {
 
 // A package for Japanese Windows only, checked for an English machine: the
 // applier reads the names in code page 1252 and writes another name.
+// A sealed package (languages = ja) is refused there with 15 instead: its
+// seal names code page 932 (Seal.CheckAnswersAForeignCodePageWithTheAppliers15).
 TEST_F(CheckDetails, NamesTheFileThatAnEnglishApplierWouldReallyWrite) {
     writeSamplePackageSources(
         replaceLine(sampleManifest(), sample_line::FILE2, "file = 0, payload/説明書.txt, readme.txt, bin\\変更点.txt"));
     ASSERT_EQ(run({"build", "manifest.ini", "ascii-sources"}).exitCode, 0);
+    write("ascii-sources/tlvpatch.exe", applierStandIn());  // unsealed: bound to no code page
     fs::create_directories(path("c/Tolva/bin"));
     const CommandResult checked =
         run({"check", "ascii-sources", "windows/Tolva.ini", "--language", "en", "--drive", "C=" + path("c").u8string()});
@@ -233,7 +237,7 @@ TEST_F(CheckDetails, ListsEveryFileWithItsSourceAndCompletedDestinationAndTheReg
     const CommandResult checked = run({"check", "package", "windows/Tolva.ini"});
     EXPECT_EQ(checked.exitCode, 2);
     EXPECT_NE(checked.out.find("Files         2, from SET\\x86\n"
-                               "  1  mode 1  tolva.exe  present  -> C:\\Tolva\\bin\\tolva.exe\n"
+                               "  1  mode 1  tolva.exe  -> C:\\Tolva\\bin\\tolva.exe  added or replaced\n"
                                "  2  mode 0  説明書.txt  MISSING  -> C:\\Tolva\\文書\\表.txt  (not replaced: the "
                                "source is not in the package)\n"
                                "Registry      1 value(s)\n"
@@ -242,7 +246,29 @@ TEST_F(CheckDetails, ListsEveryFileWithItsSourceAndCompletedDestinationAndTheReg
         << checked.out;
 }
 
+// Each file says what its copy does to the destination: replaces a file
+// that stands there, adds one that does not; never one word for both.
+TEST_F(CheckDetails, SaysWhetherEachFileIsAddedOrReplaced) {
+    write("c/Tolva/bin/tolva.exe", "installed");
+    fs::create_directories(path("c/Tolva/文書"));
+    const std::string drive = "C=" + path("c").u8string();
+    const CommandResult checked = run({"check", "package", "windows/Tolva.ini", "--drive", drive});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out;
+    EXPECT_NE(checked.out.find("  1  mode 1  tolva.exe  -> C:\\Tolva\\bin\\tolva.exe  replaced\n"
+                               "  2  mode 0  説明書.txt  -> C:\\Tolva\\文書\\表.txt  added\n"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_EQ(checked.out.find("present"), std::string::npos) << checked.out;
+    const CommandResult json = run({"check", "package", "windows/Tolva.ini", "--drive", drive, "--json"});
+    EXPECT_EQ(readJson(json.out, "d['files'][0]['change'] + '/' + d['files'][1]['change']"),
+              std::optional<std::string>("\"replaced/added\""))
+        << json.out;
+}
+
+// Unsealed, nothing binds the package to code page 932: an English applier
+// reaches the files (sealed, it refuses them all: Seal.CheckAnswersAForeignCodePageWithTheAppliers15).
 TEST_F(CheckDetails, TellsThatNamesInCodePage932AreOtherNamesUnderAnEnglishInterface) {
+    write("package/tlvpatch.exe", applierStandIn());
     const CommandResult japanese = run({"check", "package", "windows/Tolva.ini"});
     EXPECT_EQ(japanese.exitCode, 0);
     // One outcome per language, each with its own box and advice; the exit code is the chosen language's.
@@ -348,7 +374,8 @@ TEST_F(CheckDetails, GivesScriptsTheVerdictInBothLanguagesAsJson) {
     EXPECT_NE(checked.out.find("\"exitCode\":0,\"outcomes\":[{\"language\":\"ja\",\"code\":0,\"exitCode\":0,"),
               std::string::npos)
         << checked.out;
-    EXPECT_NE(checked.out.find("{\"language\":\"en\",\"code\":20,\"exitCode\":2,"), std::string::npos) << checked.out;
+    // Sealed for code page 932 (languages = ja), it is refused whole under English.
+    EXPECT_NE(checked.out.find("{\"language\":\"en\",\"code\":53,\"exitCode\":15,"), std::string::npos) << checked.out;
     EXPECT_NE(checked.out.find("\"destination\":\"C:\\\\Tolva\\\\文書\\\\表.txt\""), std::string::npos) << checked.out;
     EXPECT_TRUE(isJson(checked.out)) << checked.out;
     // A box's line break is a line break for the script, not the text \x0A.

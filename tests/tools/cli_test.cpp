@@ -2,6 +2,8 @@
 // errors on stderr with exit code 64, which no applier outcome uses.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <algorithm>
 
 #include "tests/tools/tool_fixture.h"
@@ -71,6 +73,44 @@ TEST_F(CommandLine, InitWritesATemplateThatBuildsAndNeverOverwrites) {
 
     // The manifest's reference travels with the kit.
     EXPECT_NE(run({"build", "--help"}).out.find("languages = ja, en"), std::string::npos);
+}
+
+// The reference and the template go into the release's MANIFEST-REFERENCE.txt,
+// which folds lines of 100 characters or more at blanks: a command, a table
+// row or a template line folded there would no longer run or read. Only the
+// prose paragraphs of the help (no leading blank) may be folded.
+TEST_F(CommandLine, TheManifestReferenceFoldsNoCommandAndSaysWhatItsKeysMean) {
+    const std::string help = run({"build", "--help"}).out;
+    ASSERT_EQ(run({"init", "patch.ini"}).exitCode, 0);
+    const std::string reference = help.substr(help.find("\n\n", help.find("Options:")));
+    const auto characters = [](const std::string& line) {
+        std::size_t count = 0;
+        for (const char c : line) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return count;
+    };
+    for (const std::string& text : {reference, *read("patch.ini")}) {
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty() || (line[0] != ' ' && line[0] != '#' && line.find(" = ") == std::string::npos)) continue;
+            EXPECT_LT(characters(line), 100u) << line;
+        }
+    }
+    // The password is read from a file: never on the command line, where others see it.
+    EXPECT_NE(help.find("osslsigncode sign -pkcs12 CERT.pfx -readpass PASSWORD-FILE"), std::string::npos) << help;
+    EXPECT_EQ(help.find(" -pass "), std::string::npos) << help;
+    EXPECT_NE(help.find("TITLE_NM, TITLE_NM_E: the caption (title bar) of every box"), std::string::npos) << help;
+    EXPECT_NE(help.find("with 1, tlvkit stores the file in the package with every byte raised by one"),
+              std::string::npos)
+        << help;
+    // Each target with its names under both interface languages.
+    EXPECT_NE(help.find("                3  VornLogMng (Japanese: ログ情報管理ソフト); record VornLogMng.ini\n"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(help.find("2  インストーラ生成ソフト (its name in both languages); record VornCreator.ini\n"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(read("patch.ini")->find("#   3  VornLogMng (Japanese: ログ情報管理ソフト)"), std::string::npos);
 }
 
 TEST_F(CommandLine, VersionNamesTheReleaseOfTlvkitAndOfTheApplierItCarries) {

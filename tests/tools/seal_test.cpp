@@ -300,6 +300,41 @@ TEST_F(Seal, CheckAnswersASourceReachedThroughALinkWithTheAppliers14) {
     }
 }
 
+// The sample's names are Japanese and its languages ja: its seal binds it to
+// code page 932, and check answers an English interface (code page 1252)
+// with the applier's 15, before the files. ASCII names bind it to nothing:
+// every code page reads them alike, and the record keeps its first form.
+TEST_F(Seal, BuildBindsJapaneseNamesToCodePage932AndCheckAnswersAForeignCodePageWithTheAppliers15) {
+    std::vector<SealEntry> entries;
+    std::vector<std::uint32_t> codePages;
+    ASSERT_TRUE(parseSealRecord(*read("package/tlvSeal.txt"), &entries, &codePages));
+    EXPECT_EQ(codePages, std::vector<std::uint32_t>{932});
+    writeSampleRecord();
+    EXPECT_EQ(run({"check", "package", "windows/Tolva.ini", "--language", "ja"}).exitCode, 0);
+    const CommandResult english = run({"check", "package", "windows/Tolva.ini", "--language", "en"});
+    EXPECT_EQ(english.exitCode, 15) << english.out;
+    EXPECT_NE(english.out.find("Seal          intact, built for code page 932 only; under code page 1252 the applier "
+                               "changes nothing"),
+              std::string::npos)
+        << english.out;
+    EXPECT_NE(english.out.find("\nExit code 15: the package was built for Windows of another code page (language)\n"),
+              std::string::npos)
+        << english.out;
+    const CommandResult json = run({"check", "package", "windows/Tolva.ini", "--language", "en", "--json"});
+    EXPECT_EQ(readJson(json.out, "d['exitCode']"), "15") << json.out;
+    // The seal is judged first: altered, it is 14 under any code page.
+    write("package/tlvIni.ini", *read("package/tlvIni.ini") + "\r\n");
+    EXPECT_EQ(run({"check", "package", "windows/Tolva.ini", "--language", "en"}).exitCode, 14);
+
+    std::string manifest = replaceLine(sampleManifest(), sample_line::FILE2,
+                                       "file = 0, payload/説明書.txt, readme.txt, doc\\readme.txt");
+    writeSamplePackageSources(manifest);
+    ASSERT_EQ(run({"build", "manifest.ini", "ascii"}).exitCode, 0);
+    const std::string record = *read("ascii/tlvSeal.txt");
+    EXPECT_EQ(record.substr(0, 22), "TOLVA PACKAGE SEAL 1\r\n");
+    EXPECT_EQ(run({"check", "ascii", "windows/Tolva.ini", "--language", "en"}).exitCode, 0);
+}
+
 TEST_F(Seal, ShowSaysWhetherAPackageIsSealed) {
     const CommandResult shown = run({"show", "package"});
     EXPECT_NE(shown.out.find("(package sealed: 3 file(s) in tlvSeal.txt, all as built)"), std::string::npos)

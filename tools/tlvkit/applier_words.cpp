@@ -5,6 +5,7 @@
 #include "actions/copy_modes.h"
 #include "actions/registry_plan.h"
 #include "app/load_text.h"
+#include "platform/windows_text_rules.h"
 #include "tools/tlvkit/stored_text.h"
 
 namespace tlvkit {
@@ -34,6 +35,37 @@ std::string targetChoices() {
         choices.push_back(std::string(1, product.target) + " (" + productWords(product) + ")");
     }
     return listInWords(choices);
+}
+
+namespace {
+
+bool isAscii(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> targetLines(const std::string& indent) {
+    std::vector<std::string> lines;
+    for (const Product& product : PRODUCTS) {
+        std::string words;
+        if (product.displayName == nullptr) {
+            words = std::string(windows_text::messageText(product.nameMessage, false)) + " (Japanese: " +
+                    windows_text::messageText(product.nameMessage, true) + ")";
+        } else {
+            words = displayText(product.displayName);
+            // A Japanese name that the applier shows under English too.
+            if (!isAscii(words)) {
+                words += " (its name in both languages)";
+            }
+        }
+        lines.push_back(indent + product.target + "  " + words + editionWords(product.edition) + "; record " +
+                        product.recordFile);
+    }
+    return lines;
 }
 
 std::vector<std::string> recordFileNames() {

@@ -15,6 +15,9 @@ std::string productWords(const Product& product);
 
 // "0 (…), 1 (…), 2 (…) or 3 (…)": every target with its product.
 std::string targetChoices();
+// One line per target, each after `indent`: its character, the product's
+// name under an English and under a Japanese interface, and its record file.
+std::vector<std::string> targetLines(const std::string& indent);
 
 // The installation record files, each once, in the table's order.
 std::vector<std::string> recordFileNames();

@@ -5,7 +5,9 @@
 
 #include "app/exit_codes.h"
 #include "settings/level_rules.h"
+#include "platform/host/code_page.h"
 #include "platform/host/host_machine.h"
+#include "platform/windows_text_rules.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/dry_run.h"
@@ -26,7 +28,7 @@ namespace {
 struct CheckOptions {
     std::string package;
     std::string record;
-    std::string language = "ja";
+    std::string language;  // "": the machine's own (tlvkit.exe), else ja
     bool json = false;
     std::vector<std::string> drives;  // LETTER=FOLDER
 };
@@ -94,12 +96,14 @@ void printFiles(const Io& io, const DryRun& run) {
     io.out << "Files         " << run.files.size() << ", from SET\\" << displayText(run.context->platform) << "\n";
     std::size_t number = 0;
     for (const FileVerdict& file : run.files) {
+        // The source is named alone when it is there: only the destination is added or replaced.
         io.out << "  " << ++number << "  mode " << displayText(file.mode) << "  " << displayText(file.sourceName)
-               << (file.sourcePresent ? "  present" : "  MISSING") << "  -> " << displayText(file.destination);
+               << (file.sourcePresent ? "" : "  MISSING") << "  -> " << displayText(file.destination);
         if (!file.problem.empty()) {
             io.out << "  (not replaced: " << file.problem << ")";
-        } else if (file.inPlace) {
-            io.out << "  (written in place: no temporary name fits beside it)";
+        } else {
+            io.out << "  " << changeWord(file);
+            if (file.inPlace) io.out << "  (written in place: no temporary name fits beside it)";
         }
         io.out << "\n";
     }
@@ -116,8 +120,11 @@ void printRegistries(const Io& io, const DryRun& run) {
     }
 }
 
-std::string verdictWords(Stage stage) {
-    switch (stage) {
+std::string verdictWords(const LanguageOutcome& outcome) {
+    if (outcome.code == RESULT_OTHER_CODE_PAGE) {
+        return "the applier refuses a package built for another code page, before changing anything";
+    }
+    switch (outcome.stage) {
         case Stage::Loading: return "the applier cannot load the package or the record";
         case Stage::Preconditions: return "the applier refuses the patch before changing anything";
         case Stage::Files: return "the applier stops at a file it cannot replace";
@@ -136,6 +143,11 @@ const char* interfaceWords(const LanguageOutcome& outcome) {
 
 // What a packaging engineer can do about the outcome in this language.
 std::string adviceFor(const LanguageOutcome& outcome, const LanguageOutcome& other) {
+    if (outcome.code == RESULT_OTHER_CODE_PAGE) {
+        return "Its seal binds it to the code pages its names were built for: give the files ASCII names and "
+               "build it with languages = ja, en if the package must run on " +
+               std::string(isJapanese(outcome) ? "Japanese" : "English") + " Windows.";
+    }
     if (outcome.stage == Stage::Passed) {
         return "A dry run cannot see whether the product is running or a destination is in use by another "
                "program (exit code " + std::to_string(EXIT_PRODUCT_RUNNING) + "), or whether a destination's folder "
@@ -153,7 +165,7 @@ std::string adviceFor(const LanguageOutcome& outcome, const LanguageOutcome& oth
 
 void printOutcome(const Io& io, const LanguageOutcome& outcome, const LanguageOutcome& other) {
     io.out << "\nOutcome under " << interfaceWords(outcome) << ": code " << outcome.code << ", exit code "
-           << outcome.exitCode << ": " << verdictWords(outcome.stage) << "\n";
+           << outcome.exitCode << ": " << verdictWords(outcome) << "\n";
     printMessage(io, isJapanese(outcome) ? "Japanese" : "English", outcome);
     for (const std::string& names : outcome.otherNames) {
         const std::size_t tab = names.find('\t');
@@ -182,7 +194,7 @@ std::string jsonOutcome(const LanguageOutcome& outcome, const LanguageOutcome& o
     std::string text = "{\"language\":" + jsonString(isJapanese(outcome) ? "ja" : "en") +
                        ",\"code\":" + std::to_string(outcome.code) +
                        ",\"exitCode\":" + std::to_string(outcome.exitCode) +
-                       ",\"verdict\":" + jsonString(verdictWords(outcome.stage)) + ",\"box\":";
+                       ",\"verdict\":" + jsonString(verdictWords(outcome)) + ",\"box\":";
     text += outcome.hasBox ? "{\"caption\":" + jsonDisplay(outcome.title) + ",\"text\":" + jsonDisplay(outcome.message) + "}"
                            : "null";
     return text + ",\"advice\":" + jsonString(adviceFor(outcome, other)) + "}";
@@ -210,8 +222,9 @@ void printJson(const Io& io, const fs::path& package, const fs::path& record, co
         for (const FileVerdict& file : run.files) {
             io.out << (first ? "" : ",") << "{\"mode\":" << jsonDisplay(file.mode)
                    << ",\"source\":" << jsonDisplay(file.sourceName)
-                   << ",\"present\":" << (file.sourcePresent ? "true" : "false")
+                   << ",\"sourcePresent\":" << (file.sourcePresent ? "true" : "false")
                    << ",\"destination\":" << jsonDisplay(file.destination)
+                   << ",\"change\":" << jsonString(file.problem.empty() ? changeWord(file) : "")
                    << ",\"inPlace\":" << (file.inPlace ? "true" : "false") << ",\"problem\":" << jsonString(file.problem)
                    << "}";
             first = false;
@@ -279,6 +292,16 @@ SealRefusal signedUnsealed() {
             EXIT_PACKAGE_ALTERED, "the package was not built by tlvkit build"};
 }
 
+// Whole, but bound to code pages that the checked language's is not: 15.
+SealRefusal otherCodePage(const std::vector<std::uint32_t>& codePages, std::uint32_t codePage) {
+    std::string pages;
+    for (const std::uint32_t page : codePages) pages += (pages.empty() ? "" : ", ") + std::to_string(page);
+    return {"other code page", nullptr, "",
+            "intact, built for code page " + pages + " only; under code page " + std::to_string(codePage) +
+                " the applier changes nothing and says the package is for Windows of another code page",
+            EXIT_OTHER_CODE_PAGE, "the package was built for Windows of another code page (language)"};
+}
+
 // A file of it is held by another program: 3, retry once it is let go.
 SealRefusal packageInUse(const std::string& busy) {
     return {"in use", "inUse", busy,
@@ -287,7 +310,16 @@ SealRefusal packageInUse(const std::string& busy) {
             EXIT_PRODUCT_RUNNING, "a file of the package is in use; run again once it is let go"};
 }
 
-int runCheck(const CheckOptions& options, const Io& io) {
+// The language asked for; else, on Windows, this machine's own interface
+// language, which is the one a check run on the target machine means; else ja.
+std::string languageOf(const CheckOptions& options) {
+    if (!options.language.empty()) return options.language;
+    const std::uint16_t own = host::hostInterfaceLanguage();
+    return own == 0 || own == host::LANGUAGE_JAPANESE ? "ja" : "en";
+}
+
+int runCheck(CheckOptions options, const Io& io) {
+    options.language = languageOf(options);
     const fs::path package = pathOf(options.package);
     const fs::path record = pathOf(options.record);
     std::error_code error;
@@ -313,8 +345,14 @@ int runCheck(const CheckOptions& options, const Io& io) {
     const SealVerdict seal = verifySeal(packageFolderOf(package));
     if (seal.signedUnsealed) return reportSealRefusal(io, package, signedUnsealed(), options.json);
     std::string altered = brokenBeforeLoading(seal);
-    const DryRun run = dryRun(package, record, japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US,
-                              drivesOf(options.drives), seal.sealed);
+    const std::uint16_t language = japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US;
+    const DryRun run = dryRun(package, record, language, drivesOf(options.drives), seal.sealed, seal.codePages);
+    // The applier refuses a foreign code page once its record and description are read whole.
+    if (run.code == RESULT_OTHER_CODE_PAGE && altered.empty() && inUseFirst(seal, nullptr, altered).empty()) {
+        return reportSealRefusal(io, package,
+                                 otherCodePage(seal.codePages, windows_text::codePageOfLanguage(language)),
+                                 options.json);
+    }
     const PatchContext& context = *run.context;
     // Every run past the preconditions replaces the files first, also one
     // that then stops at a registry value or the record.
@@ -372,8 +410,9 @@ void addCheckCommand(CLI::App& app, const Io& io, int& exitCode) {
                         "the installation record; or a folder standing for the Windows directory")
         ->required();
     command->add_option("--language", options->language,
-                        "the interface language of the machine: ja (Japanese, code page 932; the default) or en "
-                        "(English, code page 1252)")
+                        "the interface language of the machine: ja (Japanese, code page 932) or en (English, code "
+                        "page 1252); by default tlvkit.exe takes the interface language of the Windows it runs on "
+                        "(ja when Japanese, else en), tlvkit on other systems ja")
         ->check(CLI::IsMember({"ja", "en"}));
     command->add_flag("--json", options->json, "print JSON for scripts instead of text");
     command->add_option("--drive", options->drives,
@@ -386,7 +425,8 @@ void addCheckCommand(CLI::App& app, const Io& io, int& exitCode) {
                     "the message in English and Japanese. The exit code is the one the applier would end with "
                     "(0 applied, 1 other version, 2 a file it cannot replace, 4 not installed, 5 unreadable "
                     "settings, 6 registry, 10 other edition, 12 up to date, 14 a sealed package altered after it "
-                    "was built, or a signed tlvpatch.exe without a seal, 99 unexpected); a usage error, such as a "
+                    "was built, or a signed tlvpatch.exe without a seal, 15 a sealed package built for another "
+                    "code page than the language's, 99 unexpected); a usage error, such as a "
                     "PACKAGE or RECORD that does not exist, exits with 64.");
     command->callback([options, io, &exitCode] { exitCode = runCheck(*options, io); });
 }

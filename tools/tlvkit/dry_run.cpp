@@ -106,7 +106,10 @@ ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& v
             context.seal.sealed && plan.fault == FilePlanFault::None &&
             !numberedTemporaryPathBeside(plan.destinationPath, plan.processId, ++number, numbered);
         FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, false, "", false,
-                            host::seesPath(entry.destPath)};
+                            host::seesPath(entry.destPath), false};
+        if (plan.fault == FilePlanFault::None) {
+            verdict.destinationPresent = isPlainFile(platform::fileAttributes(plan.destinationPath));
+        }
         if (plan.fault != FilePlanFault::SourcePathTooLong) {
             verdict.sourcePath = plan.sourcePath;
             verdict.sourcePresent = isPlainFile(platform::fileAttributes(plan.sourcePath));
@@ -122,6 +125,15 @@ ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& v
     }
     return result;
 }
+
+}  // namespace
+
+std::string changeWord(const FileVerdict& file) {
+    if (!file.seen) return "added or replaced";
+    return file.destinationPresent ? "replaced" : "added";
+}
+
+namespace {
 
 // The registry entries through the applier's own plan: the stage stops at
 // the first value it refuses, with 30, naming the value as it would.
@@ -195,13 +207,17 @@ struct LanguageRun {
 };
 
 LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::path& record,
-                  const std::map<char, std::string>& drives, bool sealed) {
+                  const std::map<char, std::string>& drives, bool sealed,
+                  const std::vector<std::uint32_t>& codePages) {
     host::setMachine(machineFor(package, record, language, drives));
     LanguageRun run;
     copyText(failedFile, "");
     copyText(failedRegistryValue, "");
     PatchContext& context = *run.context;
-    run.code = loadSettings(context, &run.loadFault);
+    context.seal.codePages = codePages;
+    // The applier refuses a code page its seal does not name before it loads anything.
+    const bool foreign = sealed && !runsUnderCodePage(codePages, platform::ansiCodePage());
+    run.code = foreign ? RESULT_OTHER_CODE_PAGE : loadSettings(context, &run.loadFault);
     context.seal.sealed = sealed;
     if (run.code == RESULT_OK) {
         // Every file and value is judged, also those after the first failure;
@@ -228,9 +244,9 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
 }  // namespace
 
 DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t language,
-              const std::map<char, std::string>& drives, bool sealed) {
-    LanguageRun english = runIn(host::LANGUAGE_ENGLISH_US, package, record, drives, sealed);
-    LanguageRun japanese = runIn(host::LANGUAGE_JAPANESE, package, record, drives, sealed);
+              const std::map<char, std::string>& drives, bool sealed, const std::vector<std::uint32_t>& codePages) {
+    LanguageRun english = runIn(host::LANGUAGE_ENGLISH_US, package, record, drives, sealed, codePages);
+    LanguageRun japanese = runIn(host::LANGUAGE_JAPANESE, package, record, drives, sealed, codePages);
     LanguageRun chosen = language == host::LANGUAGE_JAPANESE ? std::move(japanese) : std::move(english);
     // The chosen language's machine again, so that its paths map back to this host's.
     host::setMachine(machineFor(package, record, language, drives));

@@ -30,7 +30,12 @@ struct FileVerdict {
     // comes before any source is read and checked against the seal.
     bool refusedBeforeCopying;
     bool seen;                // false: its drive is not mapped, so its folder and attributes are unknown
+    bool destinationPresent;  // a file stands at the destination: the copy replaces it, else adds it
 };
+
+// What a copy that goes through does to the destination: "replaced",
+// "added", or "added or replaced" where its drive cannot be seen.
+std::string changeWord(const FileVerdict& file);
 
 struct RegistryVerdict {
     RegistryEntry entry;
@@ -75,8 +80,11 @@ struct DryRun {
 // or 1033); the messages are given in both. `drives`: the host folders that
 // stand for drive letters (capitals), where the destinations are looked for.
 // `sealed`: the package is sealed, so its files are copied as the applier
-// copies a sealed package's.
+// copies a sealed package's; `codePages`: the ANSI code pages its seal binds
+// it to (empty: any), so that a language of another code page is refused
+// before anything is loaded, as the applier refuses it.
 DryRun dryRun(const std::filesystem::path& package, const std::filesystem::path& record, std::uint16_t language,
-              const std::map<char, std::string>& drives = {}, bool sealed = false);
+              const std::map<char, std::string>& drives = {}, bool sealed = false,
+              const std::vector<std::uint32_t>& codePages = {});
 
 }  // namespace tlvkit

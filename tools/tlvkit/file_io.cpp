@@ -1,5 +1,6 @@
 #include "tools/tlvkit/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,12 @@ namespace fs = std::filesystem;
 namespace tlvkit {
 
 fs::path pathOf(const std::string& utf8) { return fs::u8path(utf8); }
+
+fs::path manifestPathOf(const std::string& utf8) {
+    std::string text = utf8;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return fs::u8path(text);
+}
 
 std::string textOf(const fs::path& path) { return path.u8string(); }
 

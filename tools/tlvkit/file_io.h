@@ -8,6 +8,12 @@
 namespace tlvkit {
 
 std::filesystem::path pathOf(const std::string& utf8);
+
+// A path of this host that a manifest gives (a SOURCE, the applier): '/' and
+// '\' both separate folders, on every host, so that one manifest builds the
+// same package with tlvkit on Linux and with tlvkit.exe (a POSIX file name
+// holding a backslash cannot be named there, as on Windows).
+std::filesystem::path manifestPathOf(const std::string& utf8);
 std::string textOf(const std::filesystem::path& path);  // UTF-8
 
 // Nothing when the file cannot be read, and then why in `problem` (a phrase:

@@ -111,12 +111,11 @@ bool placeSources(const FileLine& file, const fs::path& manifestDir, const Packa
     const ByteShift stored = copyMode != nullptr ? copyMode->stored : ByteShift::None;
     for (const std::string& platform : settings.platforms) {
         const std::string sourceText = withPlatform(file.utf8[1], platform);
-        const fs::path source = manifestDir / pathOf(sourceText);
+        const fs::path source = manifestDir / manifestPathOf(sourceText);
         std::error_code error;
         if (!fs::is_regular_file(source, error)) {
             std::string why;
             readFileBytes(source, &why);
-            if (sourceText.find('\\') != std::string::npos) why += " (write the folders of SOURCE with '/')";
             judge.error(file.line, file.where,
                         "source \"" + sourceText + "\" (" + textOf(source) + ") cannot be read: " + why);
             good = false;

@@ -120,7 +120,7 @@ PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& ma
         } else if (sameName(line.key, "applier")) {
             applierText = line.value;
             applierLine = line.line;
-            settings.applier = manifestDir / pathOf(line.value);
+            settings.applier = manifestDir / manifestPathOf(line.value);
         } else {
             const auto bytes = judge.stored(line.line, where, line.value);
             if (!bytes) continue;

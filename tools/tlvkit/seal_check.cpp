@@ -131,7 +131,7 @@ SealVerdict verifySeal(const fs::path& folder) {
     unsigned char actual[platform::SHA256_SIZE];
     std::vector<SealEntry> entries;
     if (!record || !digestOfBytes(record->data(), record->size(), actual) || !sameDigest(actual, expected) ||
-        !parseSealRecord(*record, &entries)) {
+        !parseSealRecord(*record, &entries, &verdict.codePages)) {
         verdict.recordBroken = true;
         verdict.differences.push_back(SEAL_RECORD_FILE_NAME);
         return verdict;

@@ -19,6 +19,7 @@ struct SealVerdict {
     bool signedUnsealed = false;
     bool recordBroken = false;  // tlvSeal.txt is missing or not the one sealed
     std::size_t files = 0;    // entries of the record
+    std::vector<std::uint32_t> codePages;  // the ANSI code pages the record binds it to; empty: any
     // Names of the files that differ (code page 932, as the record names
     // them), in the record's order; tlvSeal.txt first when it is broken.
     // Files under SET that the record does not name count too.

@@ -1,5 +1,6 @@
 #include "tools/tlvkit/seal_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "platform/host/code_page.h"
 #include "platform/scoped_handles.h"
+#include "platform/windows_text_rules.h"
 #include "resources/seal_marker.h"
 #include "seal/executable_file_seal.h"
 #include "seal/image_signature.h"
@@ -95,7 +97,28 @@ SealEntry entryOf(const std::string& name, const fs::path& path) {
     return entry;
 }
 
+bool outsideAscii(const std::vector<std::vector<std::string>>& lines) {
+    for (const std::vector<std::string>& fields : lines) {
+        for (const std::string& field : fields) {
+            for (const char c : field) {
+                if (static_cast<unsigned char>(c) >= 0x80) return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+std::vector<std::uint32_t> sealedCodePages(const PackagePlan& plan) {
+    std::vector<std::uint32_t> codePages;
+    if (!outsideAscii(plan.expected.files) && !outsideAscii(plan.expected.registries)) return codePages;
+    for (const std::uint16_t language : plan.languages) {
+        const std::uint32_t codePage = windows_text::codePageOfLanguage(language);
+        if (std::find(codePages.begin(), codePages.end(), codePage) == codePages.end()) codePages.push_back(codePage);
+    }
+    return codePages;
+}
 
 void sealPackage(const PackagePlan& plan, const fs::path& folder) {
     std::vector<SealEntry> entries{entryOf(DESCRIPTION_FILE_NAME, folder / DESCRIPTION_FILE_NAME)};
@@ -109,7 +132,7 @@ void sealPackage(const PackagePlan& plan, const fs::path& folder) {
         name = "SET\\" + file.platform + "\\" + name;
         if (sealed.insert(name).second) entries.push_back(entryOf(name, packagePath(folder, file)));
     }
-    const std::string record = formatSealRecord(entries);
+    const std::string record = formatSealRecord(entries, sealedCodePages(plan));
     writeFileBytes(folder / SEAL_RECORD_FILE_NAME, record);
 
     unsigned char digest[platform::SHA256_SIZE];

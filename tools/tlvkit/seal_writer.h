@@ -5,6 +5,7 @@
 // the package; the applier checks them all before it changes anything.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,12 @@ namespace tlvkit {
 // Why `applier` cannot carry a seal ("" when it can): it must hold the seal
 // resource exactly once, and no signature (sealing would break it).
 std::string sealResourceProblem(const std::filesystem::path& applier);
+
+// The ANSI code pages the package's names are read as built under, for its
+// seal record: those of the languages it is built for, when a FILE or
+// REGISTRY line holds a byte outside ASCII; none (no bound) when every such
+// line is ASCII, which every ANSI code page reads alike.
+std::vector<std::uint32_t> sealedCodePages(const PackagePlan& plan);
 
 // Seals the package being written in `folder`, whose files are all there:
 // writes its seal record and the record's digest into its tlvpatch.exe.

@@ -33,7 +33,7 @@ SealEntry entryOf(const std::string& name, const fs::path& file) {
 
 }  // namespace
 
-void sealPackageFolder(const fs::path& folder) {
+void sealPackageFolder(const fs::path& folder, const std::vector<std::uint32_t>& codePages) {
     std::vector<SealEntry> entries{entryOf("tlvIni.ini", folder / "tlvIni.ini")};
     for (const auto& item : fs::recursive_directory_iterator(folder / "SET")) {
         if (!item.is_regular_file()) continue;
@@ -41,7 +41,7 @@ void sealPackageFolder(const fs::path& folder) {
         for (const fs::path& part : fs::relative(item.path(), folder / "SET")) name += "\\" + part.string();
         entries.push_back(entryOf(name, item.path()));
     }
-    const std::string record = formatSealRecord(entries);
+    const std::string record = formatSealRecord(entries, codePages);
     writeBytes(folder / "tlvSeal.txt", record);
 
     std::string executable = readBytes(folder / "tlvpatch.exe").value_or("");

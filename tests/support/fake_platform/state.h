@@ -59,6 +59,7 @@ struct State {
     std::string modulePath = DEFAULT_MODULE_PATH;
     std::string windowsDirectory = DEFAULT_WINDOWS_DIRECTORY;
     std::uint16_t uiLanguage = ENGLISH_US;
+    std::uint32_t ansiCodePage = 0;  // 0: the one the interface language goes with
 
     // Keyed by host path.
     std::map<std::string, std::uint32_t> attributes;  // missing: ATTRIBUTE_ARCHIVE

@@ -21,6 +21,10 @@ std::uint32_t windowsDirectory(char* buffer, std::uint32_t size) {
 
 std::uint16_t userInterfaceLanguage() { return live().uiLanguage; }
 
+std::uint32_t ansiCodePage() {
+    return live().ansiCodePage != 0 ? live().ansiCodePage : windows_text::codePageOfLanguage(live().uiLanguage);
+}
+
 const char* nextChar(const char* text) { return windows_text::nextCharacter(text, japanese()); }
 
 void sleepMilliseconds(std::uint32_t milliseconds) {
@@ -55,6 +59,7 @@ void setWindowsDirectory(const std::string& path) { live().windowsDirectory = pa
 
 void setUiLanguage(std::uint16_t language) { live().uiLanguage = language; }
 
+void setAnsiCodePage(std::uint32_t codePage) { live().ansiCodePage = codePage; }
 
 void setProcessId(std::uint32_t id) { live().processId = id; }
 
