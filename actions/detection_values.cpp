@@ -60,12 +60,12 @@ struct Facts {
     std::string installDate;
 };
 
-Facts factsOf(const PatchContext& context) {
+Facts factsOf(const PatchContext& context, const RecordedLevels& levels) {
     const platform::LocalTime today = platform::localTime();
     char date[DATE_TEXT_SIZE] = {};
     std::snprintf(date, sizeof date, "%04u%02u%02u", static_cast<unsigned>(today.year % 10000u),
                   static_cast<unsigned>(today.month % 100u), static_cast<unsigned>(today.day % 100u));
-    return {productKeyName(context), levelsAfterRecording(context), fieldText(context.moduleName), date};
+    return {productKeyName(context), levels, fieldText(context.moduleName), date};
 }
 
 bool writeDetectionKey(const std::string& subKey, const Facts& facts) {
@@ -101,16 +101,10 @@ void warnNotWritten(const std::string& keys) {
                   keys.c_str());
 }
 
-}  // namespace
-
-void forgetDetectionWarning() { warning[0] = '\0'; }
-
-const char* detectionWarning() { return warning; }
-
-void writeDetectionValues(const PatchContext& context) {
+void writeValues(const PatchContext& context, const RecordedLevels& levels) {
     forgetDetectionWarning();
     try {
-        const Facts facts = factsOf(context);
+        const Facts facts = factsOf(context, levels);
         if (facts.product.empty()) return warnNotWritten("no product");
         const std::string detectionKey = std::string(DETECTION_KEY_PARENT) + "\\" + facts.product;
         const std::string uninstallKey =
@@ -124,4 +118,25 @@ void writeDetectionValues(const PatchContext& context) {
     } catch (...) {
         warnNotWritten("out of memory");
     }
+}
+
+}  // namespace
+
+void forgetDetectionWarning() { warning[0] = '\0'; }
+
+const char* detectionWarning() { return warning; }
+
+void writeDetectionValues(const PatchContext& context) { writeValues(context, levelsAfterRecording(context)); }
+
+void writeDetectionValuesIfMissing(const PatchContext& context) {
+    forgetDetectionWarning();
+    try {
+        const std::string detectionKey = std::string(DETECTION_KEY_PARENT) + "\\" + productKeyName(context);
+        const platform::ScopedRegistryKey key(
+            platform::openRegistryKey(platform::RegistryRoot::LocalMachine, detectionKey.c_str()));
+        if (key) return;
+    } catch (...) {
+        return;
+    }
+    writeValues(context, {context.installedSpNo, context.installedPtNo});
 }

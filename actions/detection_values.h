@@ -33,6 +33,11 @@ constexpr std::size_t DETECTION_WARNING_SIZE = 600;
 // Writes both keys for the run's product. Forgets the warning of an earlier
 // run first; never throws.
 void writeDetectionValues(const PatchContext& context);
+// On a run that finds this level recorded already (12): the values from the
+// record as it stands, where none are there yet (a machine patched before
+// this release, or a run killed between its record and its values), so that
+// a detection rule finds every machine that has the level.
+void writeDetectionValuesIfMissing(const PatchContext& context);
 void forgetDetectionWarning();
 
 // The warning of this run, or "" when every value was written.

@@ -62,6 +62,8 @@ ResultCode applyPatch(PatchContext& context) {
         // A failing stage has put back what the run changed.
         if (result != RESULT_OK) {
             timer.fail(result);
+            // The level is there already: so must be what detection reads.
+            if (result == RESULT_UP_TO_DATE) writeDetectionValuesIfMissing(context);
             throw result;
         }
     }

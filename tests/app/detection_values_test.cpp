@@ -154,7 +154,6 @@ TEST_F(DetectionValuesTest, NothingIsWrittenWhenNoLevelIsRecorded) {
         int exitCode;
     } cases[] = {
         {"the confirmation refused", samplePatch(), sampleRecord(), platform::ANSWER_CANCEL, false, 0},
-        {"already up to date", samplePatch(), with(sampleRecord(), "PTNO", "3"), platform::ANSWER_OK, false, 12},
         {"another version", samplePatch(), with(sampleRecord(), "VERSION", "64"), platform::ANSWER_OK, false, 1},
         {"a file not replaced", with(with(samplePatch(), "FILES", "1"), "FILE1", "0,missing.dll,a.dll"),
          sampleRecord(), platform::ANSWER_OK, false, 2},
@@ -172,6 +171,24 @@ TEST_F(DetectionValuesTest, NothingIsWrittenWhenNoLevelIsRecorded) {
         EXPECT_EQ(fake::countCalls(fake::CallKind::RegistryCreate), 0);
         EXPECT_FALSE(anyDetectionKey());
     }
+}
+
+// A run that finds the level recorded writes the record's levels where no
+// values are there yet (a machine patched before they were written), so a
+// detection rule finds it; values that are there stay as they are.
+TEST_F(DetectionValuesTest, AnUpToDateRunWritesTheRecordsLevelsOnlyWhereNoneAreThere) {
+    start(samplePatch(), "Tolva.ini", with(sampleRecord(), "PTNO", "5"));
+    EXPECT_EQ(runApplier("/Silent"), 12);
+    expectValue(DETECTION_KEY, "ServicePack", platform::VALUE_DWORD, dword(1));
+    expectValue(DETECTION_KEY, "Patch", platform::VALUE_DWORD, dword(5));
+    expectValue(UNINSTALL_KEY, "DisplayVersion", platform::VALUE_SZ, text("1.5"));
+
+    fake::registryKey(DETECTION_KEY).values["Patch"] = {platform::VALUE_DWORD, dword(9)};
+    const int createsBefore = fake::countCalls(fake::CallKind::RegistryCreate);
+    EXPECT_EQ(runApplier("/Silent"), 12);
+    expectValue(DETECTION_KEY, "Patch", platform::VALUE_DWORD, dword(9));
+    EXPECT_EQ(fake::countCalls(fake::CallKind::RegistryCreate), createsBefore);
+    EXPECT_EQ(fake::openRegistryKeyCount(), 0);
 }
 
 // A patch on the machine stays applied and reported as applied: the key that
