@@ -310,8 +310,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, RunningProduct, ::testing::ValuesIn(productCases(
                          [](const auto& info) { return asIdentifier(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// Failures part-way: what ran before the failure stays done, the level is
-// not recorded.
+// Failures part-way: the run names what failed, and what ran before the
+// failure is put back: every file and value as it was, the level not recorded.
 
 class PartialApply : public ApplyTest, public ::testing::WithParamInterface<UiLanguage> {};
 
@@ -321,7 +321,7 @@ TEST_P(PartialApply, ReadOnlyDestinationStopsTheRunAndIsNamed) {
     package.writeDescription(layOutFiles(samplePatch(), "x86"));
     writeInstallationRecord("Tolva.ini", with(sampleRecord(), "DIR", installDir));
     const auto recordBefore = readBytes(windowsFile("Tolva.ini"));
-    // FILE2 is the one that fails; FILE1 before it is replaced.
+    // FILE2 is the one that fails; FILE1 before it is not replaced either.
     fs::permissions(installed("shifted.exe"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 
@@ -335,13 +335,11 @@ TEST_P(PartialApply, ReadOnlyDestinationStopsTheRunAndIsNamed) {
     EXPECT_TRUE(failure.icon);
     EXPECT_EQ(exitCodeOf(applier), 2);
 
-    EXPECT_EQ(readBytes(installed("plain.dll")), std::optional<std::string>(packageFiles()[0].bytes));
-    EXPECT_EQ(readBytes(installed("shifted.exe")), std::optional<std::string>("old shifted.exe"));
-    EXPECT_FALSE(fs::exists(installed("sub\\new.txt"))) << "no entry after the failing one is replaced";
+    expectNoFileReplaced();
     EXPECT_EQ(readBytes(windowsFile("Tolva.ini")), recordBefore);
 }
 
-TEST_P(PartialApply, MissingRegistryKeyStopsTheRunAfterTheFilesAndIsNamed) {
+TEST_P(PartialApply, MissingRegistryKeyStopsTheRunAfterTheFilesAndPutsThemBack) {
     const UiLanguage& language = GetParam();
     const std::string missingSubKey = "Software\\TolvaE2E\\NoSuchKey";
     IniValues description = layOutFiles(samplePatch(), "x86");
@@ -363,7 +361,8 @@ TEST_P(PartialApply, MissingRegistryKeyStopsTheRunAfterTheFilesAndIsNamed) {
     EXPECT_TRUE(failure.icon);
     EXPECT_EQ(exitCodeOf(applier), 6);
 
-    expectAllFilesReplaced();
+    // The files were in; the failing value takes them back out.
+    expectNoFileReplaced();
     EXPECT_EQ(readBytes(windowsFile("Tolva.ini")), recordBefore) << "the level is not recorded";
 }
 

@@ -100,15 +100,18 @@ protected:
         return separator == std::string::npos ? TEMPORARY_NAME : destination.substr(0, separator + 1) + TEMPORARY_NAME;
     }
 
-    // The run's own temporary file beside `destination` ("~tlvpatch.<process
-    // id>.tmp"), when there is one.
-    std::optional<fs::path> runTemporaryBeside(const std::string& destination) const {
+    // The run's own temporary file of FILE<number>, beside `destination`
+    // ("~tlvpatch.<process id>-<number>.tmp"), when there is one: the run
+    // stages every file before the first swap, so the others' stand beside it.
+    std::optional<fs::path> runTemporaryBeside(const std::string& destination, std::size_t number) const {
         std::error_code error;
         const fs::path folder = installed(destination).parent_path();
-        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string end = "-" + std::to_string(number) + ".tmp";
+        for (fs::directory_iterator entry(folder, error), last; !error && entry != last; entry.increment(error)) {
             const std::string name = entry->path().filename().string();
-            if (name.size() > 14 && name.rfind("~tlvpatch.", 0) == 0 && name.substr(name.size() - 4) == ".tmp" &&
-                name.find_first_not_of("0123456789-", 10) == name.size() - 4) {
+            if (name.size() > 10 + end.size() && name.rfind("~tlvpatch.", 0) == 0 &&
+                name.compare(name.size() - end.size(), end.size(), end) == 0 &&
+                name.find_first_not_of("0123456789", 10) == name.size() - end.size()) {
                 return entry->path();
             }
         }
@@ -391,7 +394,7 @@ TEST_P(KilledRun, InTheMiddleOfALargeCopyLeavesTheFormerFileWholeAndASecondRunFi
     // place, the destination would no longer have its former size.
     const auto copyUnderWay = [&] {
         std::error_code noFile;
-        const std::optional<fs::path> temporary = runTemporaryBeside(large.destination);
+        const std::optional<fs::path> temporary = runTemporaryBeside(large.destination, 2);
         if (temporary && fs::file_size(*temporary, noFile) >= GROWING_SIZE && !noFile) return true;
         const std::uintmax_t destinationSize = fs::file_size(installed(large.destination), noFile);
         return noFile || destinationSize != large.former->size();
@@ -412,7 +415,7 @@ TEST_P(KilledRun, InTheMiddleOfALargeCopyLeavesTheFormerFileWholeAndASecondRunFi
     const auto largeAfterKill = fileChecksum(installed(large.destination));
     EXPECT_TRUE(largeAfterKill == formerLarge || largeAfterKill == newLarge)
         << "the destination is neither the whole former file nor the whole new one";
-    const std::optional<fs::path> temporary = runTemporaryBeside(large.destination);
+    const std::optional<fs::path> temporary = runTemporaryBeside(large.destination, 2);
     ASSERT_TRUE(temporary.has_value()) << "the temporary file went: the kill did not land in the middle of the copy";
     std::error_code noFile;
     const std::uintmax_t leftOver = fs::file_size(*temporary, noFile);
