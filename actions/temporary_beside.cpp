@@ -48,6 +48,15 @@ bool join(const char* folderStart, const char* folderEnd, const char* name, char
     return appendText(path, name);
 }
 
+// "~tlvpatch.<id>-<number>.<end>" in the folder of `path`.
+bool numberedPathBeside(const char* path, std::uint32_t processId, std::uint32_t number, const char* end,
+                        char (&namedPath)[PATH_FIELD]) {
+    char name[48];
+    std::snprintf(name, sizeof name, "%s%lu-%lu.%s", NAME_START, static_cast<unsigned long>(processId),
+                  static_cast<unsigned long>(number), end);
+    return join(path, lastName(path), name, namedPath);
+}
+
 }  // namespace
 
 bool temporaryPathBeside(const char* destinationPath, std::uint32_t processId, char (&temporaryPath)[PATH_FIELD]) {
@@ -58,10 +67,7 @@ bool temporaryPathBeside(const char* destinationPath, std::uint32_t processId, c
 
 bool numberedTemporaryPathBeside(const char* destinationPath, std::uint32_t processId, std::uint32_t number,
                                  char (&temporaryPath)[PATH_FIELD]) {
-    char name[48];
-    std::snprintf(name, sizeof name, "%s%lu-%lu.%s", NAME_START, static_cast<unsigned long>(processId),
-                  static_cast<unsigned long>(number), NAME_END);
-    return join(destinationPath, lastName(destinationPath), name, temporaryPath);
+    return numberedPathBeside(destinationPath, processId, number, NAME_END, temporaryPath);
 }
 
 namespace {
@@ -122,10 +128,7 @@ bool backupPathBeside(const char* path, std::uint32_t processId, char (&backupPa
 
 bool numberedBackupPathBeside(const char* path, std::uint32_t processId, std::uint32_t number,
                               char (&backupPath)[PATH_FIELD]) {
-    char name[48];
-    std::snprintf(name, sizeof name, "%s%lu-%lu.%s", NAME_START, static_cast<unsigned long>(processId),
-                  static_cast<unsigned long>(number), BACKUP_END);
-    return join(path, lastName(path), name, backupPath);
+    return numberedPathBeside(path, processId, number, BACKUP_END, backupPath);
 }
 
 void removeLeftoversBeside(const char* temporaryPath, std::uint32_t processId) {
