@@ -7,6 +7,7 @@
 #include "actions/copy_modes.h"
 #include "actions/destination_survey.h"
 #include "actions/failure_details.h"
+#include "actions/file_judge.h"
 #include "actions/file_plan.h"
 #include "actions/file_restore.h"
 #include "actions/install_folder_warning.h"
@@ -44,12 +45,6 @@ ResultCode notReplaced(const FileEntry& entry) {
     return RESULT_FILE_NOT_REPLACED;
 }
 
-bool nameInPackage(const PatchContext& context, const FileEntry& entry, char (&name)[PATH_FIELD]) {
-    name[0] = '\0';
-    return appendText(name, "SET\\") && appendText(name, context.platform) && appendText(name, "\\") &&
-           appendText(name, entry.sourceName);
-}
-
 // The destination's bytes, whole and flushed, at `backupPath` (beside the
 // journal) before a copy in place overwrites them: made under a temporary
 // name and renamed, so that a backup that exists is whole.
@@ -63,14 +58,6 @@ bool saveInPlaceBackup(const char* destinationPath, const char* backupPath) {
         return false;
     }
     return temporary.moveOnto(backupPath);
-}
-
-// A destination that is a link, or whose attributes its mode's own call
-// refuses, read through a probe of it as the survey reads them.
-bool destinationRefusedNow(const PatchContext& context, const FilePlan& plan, RunFolders& folders) {
-    std::uint32_t attributes = platform::INVALID_ATTRIBUTES;
-    platform::probeExclusiveWrite(plan.destinationPath, &attributes);
-    return destinationFollowsLink(context, plan, attributes, folders) || refusesDestination(*plan.mode, attributes);
 }
 
 }  // namespace
@@ -95,44 +82,23 @@ bool ApplyTransaction::saveJournal() {
 // Everything that can be decided before a file is made, for every entry in
 // list order; the first entry refused is reported, with nothing made.
 ResultCode ApplyTransaction::judgeAll() {
-    const bool sealed = context_.seal.sealed;
     const std::uint32_t processId = platform::processId();
     for (std::size_t i = 0; i < context_.files.size(); ++i) {
-        auto file = std::make_unique<StagedFile>();
         const FileEntry& entry = context_.files[i];
-        file->entry = &entry;
-        file->plan = planFileEntry(context_, entry, processId);
-        FilePlan& plan = file->plan;
-        if ((sealed && !nameInPackage(context_, entry, file->sealName)) || plan.fault != FilePlanFault::None) {
-            return notReplaced(entry);
-        }
+        const EntryTurn turn{static_cast<std::uint32_t>(i + 1), processId, journalPath_, &folders_};
+        const FileJudgement judgement = judgeFileEntry(context_, entry, turn);
         // The seal vouches for the files of the package folder, not for where
         // a link there leads: the package is not as it was built.
-        if (sourceFollowsLink(context_, plan, folders_)) {
-            return sealed ? packageAltered(file->sealName) : notReplaced(entry);
+        if (judgement.refusal == FileRefusal::SourceLink && context_.seal.sealed) {
+            return packageAltered(judgement.sealName);
         }
-        // Nothing is made, swapped or removed by a path through a folder not held.
-        if (!holdPlanWays(context_, plan, folders_)) return notReplaced(entry);
-        // Judged now as well as once the product is closed, so that a
-        // destination refused is reported before a later entry's copy, as
-        // its turn in the list comes first.
-        if (destinationRefusedNow(context_, plan, folders_)) return notReplaced(entry);
-
-        const auto number = static_cast<std::uint32_t>(i + 1);
-        JournalFile journalFile{entry.destPath, "", "", false};
-        char backupPath[PATH_FIELD];
-        if (numberedTemporaryPathBeside(plan.destinationPath, processId, number, plan.temporaryPath) &&
-            numberedBackupPathBeside(plan.destinationPath, processId, number, backupPath)) {
-            journalFile.temporary = plan.temporaryPath;
-        } else if (sealed || !numberedBackupPathBeside(journalPath_, processId, number, backupPath)) {
-            // A sealed copy is never written in place: it could not be checked first.
-            return notReplaced(entry);
-        } else {
-            file->inPlace = true;
-            plan.temporaryPath[0] = '\0';
-        }
-        journalFile.backup = backupPath;
-        journal_.files.push_back(journalFile);
+        if (judgement.refusal != FileRefusal::None) return notReplaced(entry);
+        auto file = std::make_unique<StagedFile>();
+        file->entry = &entry;
+        file->plan = judgement.plan;
+        file->inPlace = judgement.inPlace;
+        copyText(file->sealName, judgement.sealName);
+        journal_.files.push_back(JournalFile{entry.destPath, judgement.plan.temporaryPath, judgement.backupPath, false});
         files_.push_back(std::move(file));
     }
     return RESULT_OK;

@@ -211,9 +211,32 @@ TEST_P(WindowsKit, CheckTakesTheMachinesLanguageAndForeseesAForeignCodePage) {
     EXPECT_EQ(runWithoutBox(language, "/Silent"), expected);
 }
 
+// A destination whose name begins with a dot: Wine calls it hidden when asked
+// by its path, not through its handle, which is how the applier reads it.
+// check must read it the same way and foresee the file replaced.
+class WindowsKitDestination : public WindowsKit {};
+
+TEST_P(WindowsKitDestination, CheckReadsADotFileAsTheApplierDoes) {
+    const UiLanguage& language = GetParam();
+    package.writeDescription(with(with(samplePatch(), "FILES", "1"), "FILE1", "0,htaccess,.htaccess"));
+    package.writeSource("x86", "htaccess", "new rules");
+    package.writeSource("x64", "htaccess", "new rules for x64");
+    const std::string installDir = makeInstallDir();
+    writeBytes(prefix().unixPath(installDir + "\\.htaccess"), "old rules");
+    writeInstallationRecord("Tolva.ini", with(sampleRecord(), "DIR", installDir));
+    sealPackageFolder(package.unixDir);
+    const KitRun checked = kit({"check", package.windowsDir, "C:\\windows", "--language", "ja"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out;
+    EXPECT_NE(checked.out.find("replaced"), std::string::npos) << checked.out;
+    EXPECT_EQ(runWithoutBox(language, "/Silent"), 0);
+    EXPECT_NE(readBytes(prefix().unixPath(installDir + "\\.htaccess")), std::optional<std::string>("old rules"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, WindowsKit, ::testing::Values(JAPANESE, ENGLISH_US),
                          [](const auto& info) { return std::string(info.param.name); });
 // The removal does not depend on the interface language.
+INSTANTIATE_TEST_SUITE_P(Japanese, WindowsKitDestination, ::testing::Values(JAPANESE),
+                         [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Japanese, WindowsKitRebuild, ::testing::Values(JAPANESE),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -430,6 +430,11 @@ std::vector<Malformed> malformedManifests() {
         {"CompletedDestinationTooLong", PACKAGE_SPARE, "install_dir = C:\\" + longPath,
          "manifest.ini:14: [FILES] file: the completed destination C:\\" + longPath + "\\bin\\tolva.exe is 262 bytes",
          2},
+        // The destination fits a path, the applier's numbered temporary name beside it does not.
+        {"NoRoomBesideTheDestinationForTheRunsNames", PACKAGE_SPARE, "install_dir = C:\\" + std::string(240, 'd'),
+         "manifest.ini:14: [FILES] file: destination \"bin\\tolva.exe\" leaves no room beside it for the applier's "
+         "numbered temporary and backup names (sized for process id 4294967295)",
+         2},
         {"UnknownRegistryRoot", REGISTRY1, "registry = 0, HKLM, SOFTWARE\\Tolva, Command, -",
          "manifest.ini:18: [REGISTRY] registry: root \"HKLM\": use HKEY_CLASSES_ROOT"},
         {"CharacterOutsideCodePage932", TITLE_NM, "TITLE_NM = パッチ \xF0\x9F\x98\x80",

@@ -58,7 +58,11 @@ std::vector<Foresight> cases() {
         {"NoTemporaryNameFitsBesideTheDestinationOfASealedPackage", 0, "", nullptr, "", {"--dir", deepFolder()},
          nullptr, 2,
          "\\bin\\tolva.exe  (not replaced: no temporary name fits beside it, and a sealed package's file is never "
-         "written in place)"},
+         "written in place"},
+        // Judged with the widest process id a run can have, not this tool's own.
+        {"TemporaryNameThatFitsOnlyAShortProcessId", 0, "", nullptr, "",
+         {"--dir", LONG_FOLDER + std::string(234 - 3 - 5, 'd')}, nullptr, 2,
+         "\\bin\\tolva.exe  (not replaced: no temporary name fits beside it"},
         // The precondition check runs first: its refusal is the run's, whatever the files hold.
         {"PreconditionsBeforeFiles", 0, "", "FILE1", "2,tolva.exe,bin\\tolva.exe", {"--version", "66"}, nullptr, 1,
          "Preconditions refused"},

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "actions/copy_modes.h"
+#include "actions/file_judge.h"
 #include "actions/file_plan.h"
 #include "actions/registry_plan.h"
+#include "actions/run_journal.h"
 #include "app/stage_plan.h"
 #include "platform/host/host_machine.h"
 #include "settings/bounded_text.h"
@@ -90,33 +92,55 @@ std::string recordText(const PackagePlan& plan, const std::string& platform) {
 
 std::string atLine(int line) { return line > 0 ? std::to_string(line) + ": " : ""; }
 
-// The FILE entries through the applier's own file plan, as the file stage
-// would take them from this package's folder.
-void judgeFilePlans(const PatchContext& context, const PackagePlan& plan, std::vector<std::string>& problems) {
-    for (std::size_t i = 0; i < context.files.size(); ++i) {
-        const FileEntry& entry = context.files[i];
-        const FilePlan filePlan = planFileEntry(context, entry, 1);
-        const std::string where = atLine(i < plan.fileLines.size() ? plan.fileLines[i] : 0) + "[FILES] file: ";
-        switch (filePlan.fault) {
-            case FilePlanFault::None: break;
-            case FilePlanFault::UnknownMode:
-                problems.push_back(where + "mode \"" + displayText(entry.mode) + "\": use " + copyModeChoices());
-                break;
-            case FilePlanFault::SourcePathTooLong: {
-                const std::string sourcePath = std::string(context.moduleDir) + "\\SET\\" + context.platform + "\\" +
-                                               entry.sourceName;
-                problems.push_back(where + "the source path " + displayText(sourcePath) + " is " +
-                                   std::to_string(sourcePath.size()) + " bytes in code page 932, more than the " +
-                                   std::to_string(PATH_FIELD - 1) + " characters of a Windows path (run_from in [PACKAGE] sets the package "
-                                   "folder that this is judged with)");
-                break;
-            }
-            case FilePlanFault::NamedLikeTemporary:
-                problems.push_back(where + "destination \"" +
-                                   displayText(i < plan.expected.files.size() ? plan.expected.files[i][2] : "") +
-                                   "\" is named like the applier's temporary file, which it refuses to replace");
-                break;
+std::string fileRefusalText(const PatchContext& context, const PackagePlan& plan, std::size_t index,
+                            const FileJudgement& judgement) {
+    const FileEntry& entry = context.files[index];
+    const std::string destination =
+        displayText(index < plan.expected.files.size() ? plan.expected.files[index][2] : entry.destPath);
+    switch (judgement.refusal) {
+        case FileRefusal::None: return "";
+        case FileRefusal::Plan: break;
+        case FileRefusal::SealNameTooLong:
+            return "SET\\" + std::string(context.platform) + "\\" + displayText(entry.sourceName) +
+                   " is longer than a path, so the seal cannot name it";
+        case FileRefusal::SourceLink:
+        case FileRefusal::WaysNotHeld:
+        case FileRefusal::Destination: return "destination \"" + destination + "\" is refused";
+        case FileRefusal::NoNameBeside:
+        case FileRefusal::NoBackupName:
+            return "destination \"" + destination + "\" leaves no room beside it for the applier's numbered "
+                   "temporary and backup names (sized for process id " + std::to_string(WIDEST_PROCESS_ID) +
+                   "), and a sealed package's file is never written in place: shorten install_dir or the path";
+    }
+    switch (judgement.plan.fault) {
+        case FilePlanFault::None: return "";
+        case FilePlanFault::UnknownMode:
+            return "mode \"" + displayText(entry.mode) + "\": use " + copyModeChoices();
+        case FilePlanFault::SourcePathTooLong: {
+            const std::string sourcePath =
+                std::string(context.moduleDir) + "\\SET\\" + context.platform + "\\" + entry.sourceName;
+            return "the source path " + displayText(sourcePath) + " is " + std::to_string(sourcePath.size()) +
+                   " bytes in code page 932, more than the " + std::to_string(PATH_FIELD - 1) +
+                   " characters of a Windows path (run_from in [PACKAGE] sets the package folder that this is "
+                   "judged with)";
         }
+        case FilePlanFault::NamedLikeTemporary:
+            return "destination \"" + destination +
+                   "\" is named like the applier's temporary file, which it refuses to replace";
+    }
+    return "the applier refuses it";
+}
+
+// The FILE entries through the applier's own judge, as the file stage would
+// take them from this package's folder once sealed.
+void judgeFilePlans(const PatchContext& context, const PackagePlan& plan, std::vector<std::string>& problems) {
+    char journalPath[PATH_FIELD] = {};
+    journalPathFor(context.productIniPath, journalPath);
+    for (std::size_t i = 0; i < context.files.size(); ++i) {
+        const EntryTurn turn{static_cast<std::uint32_t>(i + 1), WIDEST_PROCESS_ID, journalPath, nullptr};
+        const std::string problem = fileRefusalText(context, plan, i, judgeFileEntry(context, context.files[i], turn));
+        if (problem.empty()) continue;
+        problems.push_back(atLine(i < plan.fileLines.size() ? plan.fileLines[i] : 0) + "[FILES] file: " + problem);
     }
 }
 
@@ -187,6 +211,7 @@ std::vector<std::string> roundTripProblems(const PackagePlan& plan) {
             }
             // Judged where the package is meant to run, not in memory.
             copyText(context->moduleDir, plan.runFrom.c_str());
+            context->seal.sealed = true;  // every package built is sealed
             judgeStages(*context, plan, problems);
         }
     }

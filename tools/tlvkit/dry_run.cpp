@@ -6,9 +6,11 @@
 
 #include "actions/copy_modes.h"
 #include "actions/failure_details.h"
+#include "actions/file_judge.h"
 #include "actions/file_plan.h"
 #include "actions/record_level.h"
 #include "actions/registry_plan.h"
+#include "actions/run_journal.h"
 #include "actions/stages.h"
 #include "actions/temporary_beside.h"
 #include "app/outcome.h"
@@ -59,28 +61,36 @@ bool isPlainFile(std::uint32_t attributes) {
     return attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// Why the copy of a planned entry would fail with the files as they stand,
-// in the copy's own order; empty when it would try. `beforeCopying`: the
-// problem is one found before any file is opened.
-std::string copyProblem(const FilePlan& plan, bool sourcePresent, bool sealedWithoutTemporaryName,
-                        bool* beforeCopying) {
-    *beforeCopying = true;
-    if (plan.fault != FilePlanFault::None) {
-        return std::string("the entry ") + describeFilePlanFault(plan.fault);
+// Why the applier's own judge refuses an entry, for the check's reader.
+std::string refusalText(const FileJudgement& judgement) {
+    switch (judgement.refusal) {
+        case FileRefusal::None: return "";
+        case FileRefusal::Plan: return std::string("the entry ") + describeFilePlanFault(judgement.plan.fault);
+        case FileRefusal::SealNameTooLong: return "its name in the package does not fit a path";
+        case FileRefusal::SourceLink: return "a link lies on the way to its source";
+        case FileRefusal::WaysNotHeld: return "a folder on the way to it cannot be held";
+        case FileRefusal::Destination:
+            if ((judgement.destinationAttributes & platform::ATTRIBUTE_DIRECTORY) != 0) {
+                return "a folder stands where the file goes";
+            }
+            return std::string("mode ") + judgement.plan.mode->text +
+                   " refuses the destination's attributes (read-only, hidden or system)";
+        case FileRefusal::NoNameBeside:
+            return "no temporary name fits beside it, and a sealed package's file is never written in place "
+                   "(names sized for process id " + std::to_string(WIDEST_PROCESS_ID) + ", the widest a run can have)";
+        case FileRefusal::NoBackupName:
+            return "no temporary name fits beside it, and no backup name beside the installation record's journal "
+                   "for the copy written in place";
     }
-    const std::uint32_t attributes = platform::fileAttributes(plan.destinationPath);
-    if (refusesDestination(*plan.mode, attributes)) {
-        if ((attributes & platform::ATTRIBUTE_DIRECTORY) != 0) return "a folder stands where the file goes";
-        return std::string("mode ") + plan.mode->text + " refuses the destination's attributes (read-only, hidden or "
-               "system)";
-    }
-    if (sealedWithoutTemporaryName) {
-        return "no temporary name fits beside it, and a sealed package's file is never written in place";
-    }
-    *beforeCopying = false;
+    return "the applier refuses it";
+}
+
+// Why the copy of a judged entry would fail with the files as they stand;
+// empty when it would try.
+std::string copyProblem(const FileJudgement& judgement, bool sourcePresent) {
     if (!sourcePresent) return "the source is not in the package";
     // The applier creates no folder: the copy beside a missing one fails.
-    std::string folder = folderOf(plan.destinationPath);
+    std::string folder = folderOf(judgement.plan.destinationPath);
     if (!folder.empty()) folder.pop_back();  // its separator
     const std::uint32_t folderAttributes = platform::fileAttributes(folder.c_str());
     const bool folderMissing = folderAttributes == platform::INVALID_ATTRIBUTES ||
@@ -92,31 +102,30 @@ std::string copyProblem(const FilePlan& plan, bool sourcePresent, bool sealedWit
 }
 
 // The files as file replacement would take them, each through the applier's
-// own plan: the first entry that it cannot copy ends the run with 20 and is
-// named in the message.
+// own judge: the first entry that it cannot copy ends the run with 20 and is
+// named in the message. Names are sized for the widest process id, so that
+// the answer does not hang on this tool's own.
 ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& verdicts) {
     ResultCode result = RESULT_OK;
-    std::uint32_t number = 0;
-    for (const FileEntry& entry : context.files) {
-        const FilePlan plan = planFileEntry(context, entry, platform::processId());
-        // A sealed package's copies all stand beside their destinations at
-        // once, each under a numbered name.
-        char numbered[PATH_FIELD];
-        const bool sealedWithoutTemporaryName =
-            context.seal.sealed && plan.fault == FilePlanFault::None &&
-            !numberedTemporaryPathBeside(plan.destinationPath, plan.processId, ++number, numbered);
-        FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, false, "", false,
+    char journalPath[PATH_FIELD] = {};
+    journalPathFor(context.productIniPath, journalPath);
+    for (std::size_t i = 0; i < context.files.size(); ++i) {
+        const FileEntry& entry = context.files[i];
+        const EntryTurn turn{static_cast<std::uint32_t>(i + 1), WIDEST_PROCESS_ID, journalPath, nullptr};
+        const FileJudgement judgement = judgeFileEntry(context, entry, turn);
+        const FilePlan& plan = judgement.plan;
+        FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, judgement.inPlace, "", true,
                             host::seesPath(entry.destPath), false};
-        if (plan.fault == FilePlanFault::None) {
-            verdict.destinationPresent = isPlainFile(platform::fileAttributes(plan.destinationPath));
-        }
+        if (plan.fault == FilePlanFault::None) verdict.destinationPresent = isPlainFile(judgement.destinationAttributes);
         if (plan.fault != FilePlanFault::SourcePathTooLong) {
             verdict.sourcePath = plan.sourcePath;
             verdict.sourcePresent = isPlainFile(platform::fileAttributes(plan.sourcePath));
         }
-        verdict.inPlace = plan.fault == FilePlanFault::None && plan.temporaryPath[0] == '\0' && !context.seal.sealed;
-        verdict.problem =
-            copyProblem(plan, verdict.sourcePresent, sealedWithoutTemporaryName, &verdict.refusedBeforeCopying);
+        verdict.problem = refusalText(judgement);
+        if (verdict.problem.empty()) {
+            verdict.refusedBeforeCopying = false;
+            verdict.problem = copyProblem(judgement, verdict.sourcePresent);
+        }
         if (!verdict.problem.empty() && result == RESULT_OK) {
             copyText(failedFile, entry.destPath);
             result = RESULT_FILE_NOT_REPLACED;
