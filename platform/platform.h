@@ -268,18 +268,15 @@ bool hashBytes(HashHandle hash, const void* data, std::uint32_t size);
 bool finishSha256(HashHandle hash, unsigned char (&digest)[SHA256_SIZE]);
 void endHash(HashHandle hash);
 
-// ---- The package seal the executable carries -------------------------------
+// ---- This executable's own image -------------------------------------------
 
-enum class ExecutableSeal {
-    Sealed,          // the digest is filled in
-    Unsealed,        // no seal and no signature: a plain build, run as such
-    SignedUnsealed,  // signed without a seal: someone signed an applier that was never sealed
-};
+// The bytes of this executable's RCDATA resource `name`, as loaded, for as
+// long as the process lives; nullptr when it has none.
+const unsigned char* ownResource(const char* name, std::size_t* size);
 
-// What this executable carries: the digest of the package's seal record that
-// `tlvkit build` wrote into it (in bytes its signature covers), and whether
-// an Authenticode signature is attached to it.
-ExecutableSeal executableSeal(unsigned char (&digest)[SHA256_SIZE]);
+// The first bytes of this executable's image (its headers): the loader
+// always maps them, and they are the same bytes as in the file.
+const unsigned char* ownImageHeaders(std::size_t* size);
 
 // ---- Registry (always the 32-bit view, as the shipped program sees it) ---
 

@@ -13,15 +13,15 @@ std::optional<std::size_t> sealDigestOffset(const std::string& executable) {
     return offset;
 }
 
-platform::ExecutableSeal executableFileSeal(const std::string& executable,
+ExecutableSeal executableFileSeal(const std::string& executable,
                                             unsigned char (&digest)[platform::SHA256_SIZE]) {
     const std::optional<std::size_t> offset = sealDigestOffset(executable);
     if (offset && readSealResource(reinterpret_cast<const unsigned char*>(executable.data()) + *offset -
                                        SEAL_MARKER_SIZE,
                                    digest)) {
-        return platform::ExecutableSeal::Sealed;
+        return ExecutableSeal::Sealed;
     }
     return imageCarriesSignature(reinterpret_cast<const unsigned char*>(executable.data()), executable.size())
-               ? platform::ExecutableSeal::SignedUnsealed
-               : platform::ExecutableSeal::Unsealed;
+               ? ExecutableSeal::SignedUnsealed
+               : ExecutableSeal::Unsealed;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "seal/executable_seal.h"
 
 // Where the seal resource's digest lies in the executable's bytes; nothing
 // unless the marker occurs exactly once, with room for the digest after it.
@@ -16,5 +17,5 @@ std::optional<std::size_t> sealDigestOffset(const std::string& executable);
 
 // What the applier built from these bytes finds in itself: its seal (the
 // digest filled in), a signature without one, or neither.
-platform::ExecutableSeal executableFileSeal(const std::string& executable,
+ExecutableSeal executableFileSeal(const std::string& executable,
                                             unsigned char (&digest)[platform::SHA256_SIZE]);

@@ -1,6 +1,7 @@
 #include "seal/package_check.h"
 
 #include "actions/failure_details.h"
+#include "seal/executable_seal.h"
 #include "seal/file_digest.h"
 #include "settings/bounded_text.h"
 #include "settings/setting_keys.h"
@@ -87,10 +88,10 @@ ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFil
         seal->entries.clear();
         seal->codePages.clear();
         unsigned char expected[platform::SHA256_SIZE];
-        const platform::ExecutableSeal carried = platform::executableSeal(expected);
+        const ExecutableSeal carried = executableSeal(expected);
         // Signed but unsealed: the signer's name would vouch for whatever package lies beside it.
-        if (carried == platform::ExecutableSeal::SignedUnsealed) return RESULT_SIGNED_UNSEALED;
-        if (carried == platform::ExecutableSeal::Unsealed) return RESULT_OK;
+        if (carried == ExecutableSeal::SignedUnsealed) return RESULT_SIGNED_UNSEALED;
+        if (carried == ExecutableSeal::Unsealed) return RESULT_OK;
         seal->sealed = true;
         const ResultCode record = checkRecord(moduleDir, expected, seal);
         if (record != RESULT_OK) return record;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #ifdef _WIN32
@@ -23,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/profile_text.h"
 #include "seal/executable_file_seal.h"
+#include "seal/seal_resource.h"
 #include "platform/windows_text_rules.h"
 
 namespace fs = std::filesystem;
@@ -345,19 +347,40 @@ FileHandle openFileSharingReads(const char* path, OpenFailure* failure) {
     return host::openFile(path, "rb", failure);
 }
 
-// The modelled executable (a package's tlvpatch.exe) judged from its file,
-// as the applier built from it judges its own image.
-ExecutableSeal executableSeal(unsigned char (&digest)[SHA256_SIZE]) {
+namespace {
+
+// The modelled executable (a package's tlvpatch.exe), read afresh at each
+// call and kept until the next one, as the loaded image lives with a process.
+const std::string& modelledExecutable() {
+    static std::string bytes;
     const std::string path = host::machine().modulePath;
     const auto inMemory = host::machine().memoryFiles.find(path);
-    std::string bytes;
     if (inMemory != host::machine().memoryFiles.end()) {
         bytes = inMemory->second;
     } else {
         std::ifstream in(fs::u8path(path), std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    return executableFileSeal(bytes, digest);
+    return bytes;
+}
+
+}  // namespace
+
+// The seal resource is found in the file by its marker, as the build that
+// writes its digest finds it.
+const unsigned char* ownResource(const char* name, std::size_t* size) {
+    if (std::strcmp(name, SEAL_RESOURCE_NAME) != 0) return nullptr;
+    const std::string& executable = modelledExecutable();
+    const std::optional<std::size_t> offset = sealDigestOffset(executable);
+    if (!offset) return nullptr;
+    *size = SEAL_RESOURCE_SIZE;
+    return reinterpret_cast<const unsigned char*>(executable.data()) + *offset - SEAL_MARKER_SIZE;
+}
+
+const unsigned char* ownImageHeaders(std::size_t* size) {
+    const std::string& executable = modelledExecutable();
+    *size = executable.size();
+    return reinterpret_cast<const unsigned char*>(executable.data());
 }
 
 FileHandle createFileForWriting(const char* path) {

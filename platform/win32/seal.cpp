@@ -1,12 +1,10 @@
-// The seal resource of the executable and the opens that verify a package.
+// The executable's own resources and headers, and the opens that verify a package.
 #include <windows.h>
 
 #include <cstring>
 
 #include "platform/platform.h"
 #include "platform/win32/instance.h"
-#include "seal/image_signature.h"
-#include "seal/seal_resource.h"
 
 namespace platform {
 
@@ -15,25 +13,21 @@ namespace {
 // The headers open the image's first page, which the loader always maps.
 constexpr std::size_t HEADER_PAGE_SIZE = 4096;
 
-bool sealResource(HINSTANCE module, unsigned char (&digest)[SHA256_SIZE]) {
-    const HRSRC found = FindResourceA(module, SEAL_RESOURCE_NAME, MAKEINTRESOURCEA(10));  // RT_RCDATA
-    if (found == nullptr || SizeofResource(module, found) < SEAL_RESOURCE_SIZE) return false;
-    const HGLOBAL loaded = LoadResource(module, found);
-    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (bytes == nullptr) return false;
-    return readSealResource(static_cast<const unsigned char*>(bytes), digest);
-}
-
 }  // namespace
 
-ExecutableSeal executableSeal(unsigned char (&digest)[SHA256_SIZE]) {
-    // The image as loaded: the bytes that the signature vouched for. Its
-    // headers say whether a signature is attached, without opening the file.
+const unsigned char* ownResource(const char* name, std::size_t* size) {
     const HINSTANCE module = win32::instanceHandle();
-    if (sealResource(module, digest)) return ExecutableSeal::Sealed;
-    return imageCarriesSignature(reinterpret_cast<const unsigned char*>(module), HEADER_PAGE_SIZE)
-               ? ExecutableSeal::SignedUnsealed
-               : ExecutableSeal::Unsealed;
+    const HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(10));  // RT_RCDATA
+    const HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) return nullptr;
+    *size = SizeofResource(module, found);
+    return static_cast<const unsigned char*>(bytes);
+}
+
+const unsigned char* ownImageHeaders(std::size_t* size) {
+    *size = HEADER_PAGE_SIZE;
+    return reinterpret_cast<const unsigned char*>(win32::instanceHandle());
 }
 
 FileHandle openFileSharingReads(const char* path, OpenFailure* failure) {

@@ -72,22 +72,22 @@ TEST(ImageSignature, AnExecutableFileIsSealedSignedWithoutASealOrNeither) {
     const struct {
         const char* why;
         std::string bytes;
-        platform::ExecutableSeal expected;
+        ExecutableSeal expected;
     } cases[] = {
-        {"unsigned, unsealed", pe_headers::make({}) + SEAL_MARKER + zeros, platform::ExecutableSeal::Unsealed},
+        {"unsigned, unsealed", pe_headers::make({}) + SEAL_MARKER + zeros, ExecutableSeal::Unsealed},
         {"signed, unsealed", pe_headers::make({false, 0x1A8, 16}) + SEAL_MARKER + zeros,
-         platform::ExecutableSeal::SignedUnsealed},
+         ExecutableSeal::SignedUnsealed},
         {"signed, no seal resource at all", pe_headers::make({false, 0x1A8, 16}),
-         platform::ExecutableSeal::SignedUnsealed},
+         ExecutableSeal::SignedUnsealed},
         {"signed, sealed", pe_headers::make({false, 0x1A8, 16}) + SEAL_MARKER + digest,
-         platform::ExecutableSeal::Sealed},
-        {"unsigned, sealed", pe_headers::make({}) + SEAL_MARKER + digest, platform::ExecutableSeal::Sealed},
+         ExecutableSeal::Sealed},
+        {"unsigned, sealed", pe_headers::make({}) + SEAL_MARKER + digest, ExecutableSeal::Sealed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         unsigned char read[platform::SHA256_SIZE] = {};
         EXPECT_EQ(executableFileSeal(c.bytes, read), c.expected);
-        if (c.expected == platform::ExecutableSeal::Sealed) {
+        if (c.expected == ExecutableSeal::Sealed) {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(read), sizeof read), digest);
         }
     }

@@ -117,9 +117,9 @@ SealVerdict verifySeal(const fs::path& folder) {
     const std::optional<std::string> executable = readFileBytes(folder / APPLIER_FILE_NAME);
     if (!executable) return verdict;
     unsigned char expected[platform::SHA256_SIZE];
-    const platform::ExecutableSeal carried = executableFileSeal(*executable, expected);
-    verdict.signedUnsealed = carried == platform::ExecutableSeal::SignedUnsealed;
-    verdict.sealed = carried == platform::ExecutableSeal::Sealed;
+    const ExecutableSeal carried = executableFileSeal(*executable, expected);
+    verdict.signedUnsealed = carried == ExecutableSeal::SignedUnsealed;
+    verdict.sealed = carried == ExecutableSeal::Sealed;
     if (!verdict.sealed) return verdict;
 
     // Held, the record cannot be read: the applier stops there with 3.

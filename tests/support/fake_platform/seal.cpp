@@ -1,4 +1,4 @@
-// The executable's seal resource, as a test sets it, and SHA-256 from the
+// The executable's seal resource and headers, as a test sets them, and SHA-256 from the
 // host's libcrypto (what Windows' CNG computes, checked against the same
 // published test vectors).
 #include "tests/support/fake_platform/state.h"
@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "resources/seal_marker.h"
+#include "seal/seal_resource.h"
+#include "tests/support/pe_headers.h"
 
 using namespace fake::internal;
 
@@ -41,12 +45,16 @@ void endHash(HashHandle hash) {
     --live().hashesOpen;
 }
 
-ExecutableSeal executableSeal(unsigned char (&digest)[SHA256_SIZE]) {
-    if (!live().executableSeal) {
-        return live().executableSigned ? ExecutableSeal::SignedUnsealed : ExecutableSeal::Unsealed;
-    }
-    std::memcpy(digest, live().executableSeal->data(), SHA256_SIZE);
-    return ExecutableSeal::Sealed;
+const unsigned char* ownResource(const char* name, std::size_t* size) {
+    if (std::strcmp(name, SEAL_RESOURCE_NAME) != 0 || live().sealResource.empty()) return nullptr;
+    *size = live().sealResource.size();
+    return reinterpret_cast<const unsigned char*>(live().sealResource.data());
+}
+
+const unsigned char* ownImageHeaders(std::size_t* size) {
+    live().imageHeaders = pe_headers::make({false, live().executableSigned ? 0x1000u : 0u, 16});
+    *size = live().imageHeaders.size();
+    return reinterpret_cast<const unsigned char*>(live().imageHeaders.data());
 }
 
 }  // namespace platform
@@ -54,7 +62,8 @@ ExecutableSeal executableSeal(unsigned char (&digest)[SHA256_SIZE]) {
 namespace fake {
 
 void setExecutableSeal(const unsigned char (&digest)[platform::SHA256_SIZE]) {
-    live().executableSeal = std::vector<unsigned char>(digest, digest + platform::SHA256_SIZE);
+    live().sealResource = std::string(SEAL_MARKER, SEAL_MARKER_SIZE) +
+                          std::string(reinterpret_cast<const char*>(digest), platform::SHA256_SIZE);
 }
 
 void setExecutableSigned(bool executableSigned) { live().executableSigned = executableSigned; }

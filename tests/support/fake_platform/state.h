@@ -103,7 +103,8 @@ struct State {
     std::uint32_t processId = DEFAULT_PROCESS_ID;
     std::set<std::uint32_t> otherProcesses;  // running besides this one
 
-    std::optional<std::vector<unsigned char>> executableSeal;  // none: the executable carries no seal
+    std::string sealResource;  // marker and digest; empty: the executable carries no seal
+    std::string imageHeaders;  // as last handed out
     bool executableSigned = false;  // an Authenticode signature is attached to it
     bool hashFails = false;
     int hashesOpen = 0;
