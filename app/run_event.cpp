@@ -5,19 +5,15 @@
 #include "actions/detection_values.h"
 #include "actions/failure_details.h"
 #include "actions/install_folder_warning.h"
+#include "outcome/outcome_table.h"
 #include "trail/escaped_text.h"
 #include "trail/run_log.h"
 
 std::uint32_t eventId(int exitCode) { return EVENT_ID_BASE + static_cast<std::uint32_t>(exitCode); }
 
 platform::EventKind eventKind(int exitCode) {
-    switch (exitCode) {
-        case 0:
-        case 12: return platform::EventKind::Information;
-        case 3:
-        case 9: return platform::EventKind::Warning;
-        default: return platform::EventKind::Error;
-    }
+    const OutcomeRow* row = firstRowExitingWith(exitCode);
+    return row != nullptr ? row->event : platform::EventKind::Error;
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // The record every run leaves in the Application log, source "TolvaPatch":
 // what a deployment tool's "exit 2" cannot say (which file, which value).
-// The id is 100 + the exit code, the level follows the exit code: information
-// for 0 and 12, warning for 3 and 9 (run again later), error for the rest.
+// The id is 100 + the exit code, the level is the outcome table's for the
+// exit code: information for a success, warning for one to run again later,
+// error for the rest.
 #pragma once
 
 #include <cstdint>
