@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "actions/failure_details.h"
 #include "actions/registry_plan.h"
 #include "actions/stages.h"
 #include "platform/platform.h"
@@ -76,8 +75,12 @@ bool setBack(const JournalValue& former) {
     return set;
 }
 
-void nameFailedValue(const RegistryEntry& entry) {
-    nameRegistryValue(entry, failedRegistryValue, sizeof failedRegistryValue);
+// 30 naming the value, as the run log and the message name it.
+Failure notQuoted(const RegistryEntry& entry, ResultCode code) {
+    char name[FAILED_REGISTRY_VALUE_SIZE];
+    nameRegistryValue(entry, name, sizeof name);
+    logRegistry("not quoted", name);
+    return {code, Named::RegistryValue, name};
 }
 
 }  // namespace
@@ -98,9 +101,7 @@ QuotePlan planQuotes(const PatchContext& context) {
             }
             plan.quotes.push_back({&entry, std::move(former), std::move(text), std::move(key)});
         } catch (ResultCode code) {
-            nameFailedValue(entry);
-            logRegistry("not quoted", failedRegistryValue);
-            plan.result = code;
+            plan.result = notQuoted(entry, code);
             plan.quotes.clear();
             return plan;
         }
@@ -108,18 +109,17 @@ QuotePlan planQuotes(const PatchContext& context) {
     return plan;
 }
 
-ResultCode applyQuotes(const std::vector<PlannedQuote>& quotes) {
+Failure applyQuotes(const std::vector<PlannedQuote>& quotes) {
     for (std::size_t i = 0; i < quotes.size(); ++i) {
         const PlannedQuote& quote = quotes[i];
         if (!platform::setRegistryValue(quote.key.get(), quote.former.valueName.c_str(), quote.former.type,
                                         reinterpret_cast<const unsigned char*>(quote.quoted.data()),
                                         static_cast<std::uint32_t>(quote.quoted.size()))) {
-            nameFailedValue(*quotes[i].entry);
-            logRegistry("not quoted", failedRegistryValue);
+            Failure failure = notQuoted(*quotes[i].entry, RESULT_REGISTRY_FAILED);
             std::vector<JournalValue> written;
             for (std::size_t j = 0; j < i; ++j) written.push_back(quotes[j].former);
             restoreValues(written);
-            return RESULT_REGISTRY_FAILED;
+            return failure;
         }
         logRegistry("quoted", quote.former.valueName.c_str());
         platform::stopPoint("registry");
@@ -136,7 +136,7 @@ bool restoreValues(const std::vector<JournalValue>& values) {
     return all;
 }
 
-ResultCode quoteRegistryValues(const PatchContext& context) {
+Failure quoteRegistryValues(const PatchContext& context) {
     try {
         const QuotePlan plan = planQuotes(context);
         return plan.result != RESULT_OK ? plan.result : applyQuotes(plan.quotes);

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "actions/failure_details.h"
 #include "app/boxes_shown.h"
 #include "app/load_text.h"
 #include "platform/platform.h"
@@ -77,7 +76,8 @@ void prepareWorkTexts(WorkTexts& work, const OutcomeRow& row, const PatchContext
     }
 }
 
-const char* argumentText(Argument argument, const WorkTexts& work, const PatchContext& context) {
+const char* argumentText(Argument argument, const WorkTexts& work, const Failure& failure,
+                         const PatchContext& context) {
     switch (argument) {
         case Argument::None: return nullptr;
         case Argument::ModuleName: return context.moduleName;
@@ -88,13 +88,13 @@ const char* argumentText(Argument argument, const WorkTexts& work, const PatchCo
         case Argument::StandardPair: return work.standardPair;
         case Argument::EditionWord: return work.editionWord;
         case Argument::LevelWord: return work.levelWord;
-        case Argument::FailedFile: return failedFile;
-        case Argument::FailedRegistryValue: return failedRegistryValue;
+        case Argument::FailedFile:
+        case Argument::FailedRegistryValue: return failure.subject.c_str();
         case Argument::ProductIniPath: return context.productIniPath;
-        case Argument::AlteredFile: return alteredFile;
-        case Argument::BusyFile: return busyFile;
-        case Argument::FullVolume: return fullVolume;
-        case Argument::NeededBytes: return neededBytes;
+        case Argument::AlteredFile:
+        case Argument::BusyFile:
+        case Argument::FullVolume: return failure.subject.c_str();
+        case Argument::NeededBytes: return failure.detail.c_str();
         case Argument::PackageCodePages: return work.packageCodePages;
         case Argument::SystemCodePage: return work.systemCodePage;
     }
@@ -118,9 +118,9 @@ Outcome emptyOutcome() {
 
 }  // namespace
 
-Outcome describeOutcome(ResultCode code, const PatchContext& context) {
+Outcome describeOutcome(const Failure& failure, const PatchContext& context) {
     Outcome outcome = emptyOutcome();
-    const OutcomeRow* row = findOutcomeRow(code);
+    const OutcomeRow* row = findOutcomeRow(failure.code);
     if (row == nullptr || row->box == Box::None) return outcome;  // exit 0, no box
 
     static WorkTexts work;
@@ -131,8 +131,8 @@ Outcome describeOutcome(ResultCode code, const PatchContext& context) {
     outcome.hasBox = true;
     outcome.boxFlags = row->box == Box::Success ? SUCCESS_BOX_FLAGS : FAILURE_BOX_FLAGS;
     outcome.pauseMs = row->box == Box::Success ? SUCCESS_PAUSE_MS : 0;
-    formatOutcomeTexts(outcome, loadText(row->messageId), argumentText(row->first, work, context),
-                       argumentText(row->second, work, context));
+    formatOutcomeTexts(outcome, loadText(row->messageId), argumentText(row->first, work, failure, context),
+                       argumentText(row->second, work, failure, context));
     return outcome;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/message_format.h"
+#include "outcome/failure.h"
 #include "outcome/outcome_table.h"
 #include "settings/patch_context.h"
 #include "settings/result_code.h"
@@ -29,11 +30,11 @@ struct Outcome {
     char recordText[RECORD_TEXT_SIZE];
 };
 
-// What the run reports for `code`; reads the context and the process-wide
-// failure details, shows nothing.
-Outcome describeOutcome(ResultCode code, const PatchContext& context);
+// What the run reports for `failure`, with what it names and the context;
+// shows nothing.
+Outcome describeOutcome(const Failure& failure, const PatchContext& context);
 
-// Anything raised that is not a code: exit 99 and message 7, system-modal.
+// Anything thrown out of the run: exit 99 and message 7, system-modal.
 Outcome describeUnexpectedFailure(const PatchContext& context);
 
 // Waits and shows the box unless the run is silent; returns the exit code.

@@ -55,13 +55,14 @@ enum class Argument {
     StandardPair,      // the standard edition's words
     EditionWord,       // the enhanced edition's word the patch's version chooses
     LevelWord,         // "service pack" or "patch", from the words 16 and 17
+    ProductIniPath,
+    // What the failure (outcome/failure.h) names: its subject ...
     FailedFile,        // the destination path of the file not replaced
     FailedRegistryValue,  // root\subKey\valueName
-    ProductIniPath,
     AlteredFile,       // the first package file that differs from its seal
     BusyFile,          // a package file another process holds
     FullVolume,        // the root of the volume the staged copies do not fit on
-    NeededBytes,       // what they need there, in decimal
+    NeededBytes,       // ... and its detail: what they need there, in decimal
     PackageCodePages,  // "932" or "932, 1252"
     SystemCodePage,
 };
