@@ -149,10 +149,10 @@ Failure ApplyTransaction::stageOne(StagedFile& file) {
     file.temporary = std::make_unique<TemporaryFile>(file.plan.temporaryPath);
     if (!file.temporary->isOpen()) return notReplaced(*file.entry);
     FileDigest read;
-    if (!streamShifted(source.get(), file.temporary->handle(), reversed(file.plan.mode->stored),
-                       sealed ? &read : nullptr)) {
-        return notReplaced(*file.entry);
-    }
+    const StreamEnd streamed =
+        streamHashed(source.get(), file.temporary->handle(), reversed(file.plan.mode->stored), sealed ? &read : nullptr);
+    if (streamed == StreamEnd::HashFailed) return RESULT_UNEXPECTED;
+    if (streamed != StreamEnd::Copied) return notReplaced(*file.entry);
     // Compared while the temporary file is still open unshared: bytes the
     // seal does not vouch for are never there for another process to open,
     // and go with the file.
@@ -321,8 +321,6 @@ Failure replaceFiles(const PatchContext& context) {
         if (result == RESULT_OK) result = transaction.swapFiles();
         if (result == RESULT_OK) transaction.commit();
         return result;
-    } catch (ResultCode code) {
-        return code;
     } catch (...) {
         return RESULT_UNEXPECTED;
     }

@@ -52,7 +52,8 @@ Failure checkDescription(const char* moduleDir, const PackageSeal& seal, Profile
     }
     Failure unread = unreadFile(read, name);
     if (unread.failed()) return unread;
-    if (!bytesMatchSeal(seal, name, bytes)) return packageAltered(name);
+    Failure compared = compareWithSeal(seal, name, bytes);
+    if (compared.failed()) return compared;
     *description = profileOf(std::move(bytes));
     return RESULT_OK;
 }
@@ -63,11 +64,14 @@ Failure packageAltered(const char* name) { return {RESULT_PACKAGE_ALTERED, Named
 
 Failure packageFileInUse(const char* name) { return {RESULT_PACKAGE_IN_USE, Named::PackageFile, name}; }
 
-bool bytesMatchSeal(const PackageSeal& seal, const char* name, const std::string& bytes) {
+Failure compareWithSeal(const PackageSeal& seal, const char* name, const std::string& bytes) {
     const SealEntry* entry = findSealEntry(seal.entries, name);
     unsigned char digest[platform::SHA256_SIZE];
-    if (entry != nullptr && !digestOfBytes(bytes.data(), bytes.size(), digest)) throw ResultCode{RESULT_UNEXPECTED};
-    return entry != nullptr && entry->size == bytes.size() && sameDigest(digest, entry->digest);
+    if (entry != nullptr && !digestOfBytes(bytes.data(), bytes.size(), digest)) return RESULT_UNEXPECTED;
+    if (entry == nullptr || entry->size != bytes.size() || !sameDigest(digest, entry->digest)) {
+        return packageAltered(name);
+    }
+    return RESULT_OK;
 }
 
 Failure checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* description) {
@@ -88,8 +92,6 @@ Failure checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* 
         // Whole, but its names would be read as other names here.
         if (!runsUnderCodePage(seal->codePages, platform::ansiCodePage())) return RESULT_OTHER_CODE_PAGE;
         return RESULT_OK;
-    } catch (ResultCode code) {
-        return code;
     } catch (...) {
         return RESULT_UNEXPECTED;
     }

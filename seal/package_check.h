@@ -22,10 +22,10 @@
 // RESULT_UNEXPECTED when the system cannot hash.
 Failure checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* description);
 
-// Whether `bytes` are what the record's entry `name` says; false when they
-// differ or it has none. Throws
-// RESULT_UNEXPECTED when they cannot be hashed.
-bool bytesMatchSeal(const PackageSeal& seal, const char* name, const std::string& bytes);
+// 0 when `bytes` are what the record's entry `name` says; RESULT_PACKAGE_ALTERED
+// naming `name` when they differ or it has none; RESULT_UNEXPECTED when they
+// cannot be hashed.
+Failure compareWithSeal(const PackageSeal& seal, const char* name, const std::string& bytes);
 
 // RESULT_PACKAGE_ALTERED naming `name` as the file that differs.
 Failure packageAltered(const char* name);
