@@ -11,8 +11,8 @@
 #include "actions/stages.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
-#include "tests/support/failure_names.h"
 #include "tests/support/copy_fixture.h"
+#include "tests/support/failure_names.h"
 #include "tests/support/fake_platform.h"
 
 namespace {

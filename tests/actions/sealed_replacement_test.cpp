@@ -7,8 +7,8 @@
 #include "actions/apply_transaction.h"
 #include "actions/stages.h"
 #include "settings/bounded_text.h"
-#include "tests/support/failure_names.h"
 #include "tests/support/copy_fixture.h"
+#include "tests/support/failure_names.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/seal_fixture.h"
 
