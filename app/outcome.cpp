@@ -121,13 +121,14 @@ Outcome emptyOutcome() {
 Outcome describeOutcome(const Failure& failure, const PatchContext& context) {
     Outcome outcome = emptyOutcome();
     const OutcomeRow* row = findOutcomeRow(failure.code);
-    if (row == nullptr || row->box == Box::None) return outcome;  // exit 0, no box
+    if (row == nullptr) return outcome;  // exit 0, no box
+    outcome.exitCode = row->exitCode;
+    if (row->box == Box::None) return outcome;
 
     static WorkTexts work;
     std::memset(&work, 0, sizeof work);
     prepareWorkTexts(work, *row, context);
 
-    outcome.exitCode = row->exitCode;
     outcome.hasBox = true;
     outcome.boxFlags = row->box == Box::Success ? SUCCESS_BOX_FLAGS : FAILURE_BOX_FLAGS;
     outcome.pauseMs = row->box == Box::Success ? SUCCESS_PAUSE_MS : 0;
