@@ -6,7 +6,6 @@
 
 #include "actions/copy_modes.h"
 #include "actions/destination_survey.h"
-#include "actions/failure_details.h"
 #include "actions/file_judge.h"
 #include "actions/file_plan.h"
 #include "actions/file_restore.h"
@@ -39,10 +38,9 @@ struct ApplyTransaction::StagedFile {
 
 namespace {
 
-ResultCode notReplaced(const FileEntry& entry) {
+Failure notReplaced(const FileEntry& entry) {
     logFile("refused", entry.destPath, 0);
-    copyText(failedFile, entry.destPath);
-    return RESULT_FILE_NOT_REPLACED;
+    return {RESULT_FILE_NOT_REPLACED, Named::Destination, entry.destPath};
 }
 
 // The destination's bytes, whole and flushed, at `backupPath` (beside the
@@ -81,7 +79,7 @@ bool ApplyTransaction::saveJournal() {
 
 // Everything that can be decided before a file is made, for every entry in
 // list order; the first entry refused is reported, with nothing made.
-ResultCode ApplyTransaction::judgeAll() {
+Failure ApplyTransaction::judgeAll() {
     const std::uint32_t processId = platform::processId();
     for (std::size_t i = 0; i < context_.files.size(); ++i) {
         const FileEntry& entry = context_.files[i];
@@ -108,7 +106,7 @@ ResultCode ApplyTransaction::judgeAll() {
 // over, so each destination's volume must hold all of them at once. A size
 // that cannot be read (a missing source) or a volume that cannot be asked is
 // left to the copy, which then fails and is put back.
-ResultCode ApplyTransaction::checkFreeSpace() {
+Failure ApplyTransaction::checkFreeSpace() {
     struct Volume {
         std::uint64_t needed = 0;
         std::uint64_t free = 0;
@@ -134,14 +132,14 @@ ResultCode ApplyTransaction::checkFreeSpace() {
     }
     for (const auto& [volume, space] : volumes) {
         if (space.needed <= space.free) continue;
-        copyText(fullVolume, volume.c_str());
-        std::snprintf(neededBytes, sizeof neededBytes, "%llu", static_cast<unsigned long long>(space.needed));
-        return RESULT_NOT_ENOUGH_SPACE;
+        char needed[24];
+        std::snprintf(needed, sizeof needed, "%llu", static_cast<unsigned long long>(space.needed));
+        return {RESULT_NOT_ENOUGH_SPACE, Named::Volume, volume, needed};
     }
     return RESULT_OK;
 }
 
-ResultCode ApplyTransaction::stageOne(StagedFile& file) {
+Failure ApplyTransaction::stageOne(StagedFile& file) {
     if (file.inPlace) return RESULT_OK;
     const bool sealed = context_.seal.sealed;
     platform::OpenFailure failure = platform::OpenFailure::None;
@@ -151,10 +149,10 @@ ResultCode ApplyTransaction::stageOne(StagedFile& file) {
     file.temporary = std::make_unique<TemporaryFile>(file.plan.temporaryPath);
     if (!file.temporary->isOpen()) return notReplaced(*file.entry);
     FileDigest read;
-    if (!streamShifted(source.get(), file.temporary->handle(), reversed(file.plan.mode->stored),
-                       sealed ? &read : nullptr)) {
-        return notReplaced(*file.entry);
-    }
+    const StreamEnd streamed =
+        streamHashed(source.get(), file.temporary->handle(), reversed(file.plan.mode->stored), sealed ? &read : nullptr);
+    if (streamed == StreamEnd::HashFailed) return RESULT_UNEXPECTED;
+    if (streamed != StreamEnd::Copied) return notReplaced(*file.entry);
     // Compared while the temporary file is still open unshared: bytes the
     // seal does not vouch for are never there for another process to open,
     // and go with the file.
@@ -170,7 +168,7 @@ ResultCode ApplyTransaction::stageOne(StagedFile& file) {
     return RESULT_OK;
 }
 
-ResultCode ApplyTransaction::stageFiles() {
+Failure ApplyTransaction::stageFiles() {
     checkInstallFolderWriters(context_, folders_);
     if (context_.files.empty()) return RESULT_OK;
     // A journal standing here is an earlier run's, which must be finished first.
@@ -179,7 +177,7 @@ ResultCode ApplyTransaction::stageFiles() {
         finished_ = true;
         return RESULT_UNEXPECTED;
     }
-    ResultCode judged = judgeAll();
+    Failure judged = judgeAll();
     if (judged == RESULT_OK) judged = checkFreeSpace();
     if (judged != RESULT_OK) {
         finished_ = true;
@@ -198,7 +196,7 @@ ResultCode ApplyTransaction::stageFiles() {
     for (const auto& file : files_) {
         // Leftovers of ended runs, once per folder, before any of ours is made there.
         if (!file->inPlace) folders_.clearLeftoversOnce(file->plan.temporaryPath);
-        const ResultCode staged = stageOne(*file);
+        Failure staged = stageOne(*file);
         if (staged != RESULT_OK) {
             rollBack();
             return staged;
@@ -207,7 +205,7 @@ ResultCode ApplyTransaction::stageFiles() {
     return RESULT_OK;
 }
 
-ResultCode ApplyTransaction::swapOne(std::size_t index) {
+Failure ApplyTransaction::swapOne(std::size_t index) {
     StagedFile& file = *files_[index];
     const JournalFile& journalFile = journal_.files[index];
     const char* destination = file.plan.destinationPath;
@@ -233,7 +231,7 @@ ResultCode ApplyTransaction::swapOne(std::size_t index) {
     return RESULT_OK;
 }
 
-ResultCode ApplyTransaction::swapFiles() {
+Failure ApplyTransaction::swapFiles() {
     if (files_.empty()) return RESULT_OK;
     const DestinationSurvey survey = surveyDestinations(context_);
     if (survey.result != RESULT_OK) {
@@ -260,7 +258,7 @@ ResultCode ApplyTransaction::swapFiles() {
     }
     swapsBegan_ = true;
     for (std::size_t i = 0; i < files_.size(); ++i) {
-        const ResultCode swapped = swapOne(i);
+        Failure swapped = swapOne(i);
         if (swapped != RESULT_OK) {
             rollBack();
             return swapped;
@@ -269,7 +267,7 @@ ResultCode ApplyTransaction::swapFiles() {
     return RESULT_OK;
 }
 
-ResultCode ApplyTransaction::quoteRegistry() {
+Failure ApplyTransaction::quoteRegistry() {
     const QuotePlan plan = planQuotes(context_);
     if (plan.result != RESULT_OK) {
         rollBack();
@@ -282,13 +280,13 @@ ResultCode ApplyTransaction::quoteRegistry() {
         rollBack();
         return RESULT_UNEXPECTED;
     }
-    const ResultCode quoted = applyQuotes(plan.quotes);
+    Failure quoted = applyQuotes(plan.quotes);
     if (quoted != RESULT_OK) rollBack();
     return quoted;
 }
 
-ResultCode ApplyTransaction::recordLevel() {
-    const ResultCode recorded = recordAppliedLevel(context_);
+Failure ApplyTransaction::recordLevel() {
+    Failure recorded = recordAppliedLevel(context_);
     if (recorded != RESULT_OK) rollBack();
     return recorded;
 }
@@ -316,15 +314,13 @@ bool ApplyTransaction::rollBack() {
     return restored;
 }
 
-ResultCode replaceFiles(const PatchContext& context) {
+Failure replaceFiles(const PatchContext& context) {
     try {
         ApplyTransaction transaction(context);
-        ResultCode result = transaction.stageFiles();
+        Failure result = transaction.stageFiles();
         if (result == RESULT_OK) result = transaction.swapFiles();
         if (result == RESULT_OK) transaction.commit();
         return result;
-    } catch (ResultCode code) {
-        return code;
     } catch (...) {
         return RESULT_UNEXPECTED;
     }

@@ -26,7 +26,7 @@
 #include "actions/run_folders.h"
 #include "actions/run_journal.h"
 #include "settings/patch_context.h"
-#include "settings/result_code.h"
+#include "outcome/failure.h"
 
 class ApplyTransaction {
 public:
@@ -36,16 +36,17 @@ public:
     ApplyTransaction(const ApplyTransaction&) = delete;
     ApplyTransaction& operator=(const ApplyTransaction&) = delete;
 
-    // RESULT_OK; 20 naming the entry (failedFile); in a sealed package 14 or
-    // 52 naming the package file (alteredFile, busyFile); -1.
-    ResultCode stageFiles();
+    // RESULT_OK; 20 naming the entry's destination; 54 naming the volume and
+    // the bytes needed there; in a sealed package 50 or 52 naming the
+    // package file; -1.
+    Failure stageFiles();
     // RESULT_OK; 4 naming a destination in use; 20 naming the first that
     // is refused or cannot be swapped in, with every earlier one put back.
-    ResultCode swapFiles();
+    Failure swapFiles();
     // RESULT_OK, or 30 naming the value, with every value and file put back.
-    ResultCode quoteRegistry();
+    Failure quoteRegistry();
     // RESULT_OK, or 40 with every value and file put back.
-    ResultCode recordLevel();
+    Failure recordLevel();
     // The run is done: the backups, then the journal, go.
     void commit();
     // Puts back every change made so far and removes every file the run made;
@@ -56,10 +57,10 @@ public:
     struct StagedFile;
 
 private:
-    ResultCode judgeAll();
-    ResultCode checkFreeSpace();
-    ResultCode stageOne(StagedFile& file);
-    ResultCode swapOne(std::size_t index);
+    Failure judgeAll();
+    Failure checkFreeSpace();
+    Failure stageOne(StagedFile& file);
+    Failure swapOne(std::size_t index);
     bool saveJournal();
 
     const PatchContext& context_;
@@ -74,4 +75,4 @@ private:
 
 // A whole file stage on its own: staged, swapped and committed at once (the
 // tests of the copies, and tools that replace files outside a run).
-ResultCode replaceFiles(const PatchContext& context);
+Failure replaceFiles(const PatchContext& context);

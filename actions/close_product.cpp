@@ -47,11 +47,9 @@ ResultCode closeProductWindow(const char* windowName) {
                 if (findProductWindow(windowName) == 0) break;
             }
         }
-        if (findProductWindow(windowName) != 0) throw ResultCode{RESULT_PRODUCT_RUNNING};
+        if (findProductWindow(windowName) != 0) return RESULT_PRODUCT_RUNNING;
         platform::sleepMilliseconds(SETTLE_MS);
         return RESULT_OK;
-    } catch (ResultCode code) {
-        return code;
     } catch (...) {
         return RESULT_UNEXPECTED;
     }
@@ -61,8 +59,6 @@ ResultCode closeProduct(const PatchContext& context) {
     try {
         const Product* product = findProduct(context.target[0]);
         return product != nullptr ? closeAll(*product) : RESULT_OK;
-    } catch (ResultCode code) {
-        return code;
     } catch (...) {
         return RESULT_UNEXPECTED;
     }

@@ -1,8 +1,6 @@
 #include "actions/destination_survey.h"
 
-#include "actions/failure_details.h"
 #include "platform/platform.h"
-#include "settings/bounded_text.h"
 
 DestinationSurvey surveyDestinations(const PatchContext& context) {
     DestinationSurvey survey{RESULT_OK, {}};
@@ -11,8 +9,7 @@ DestinationSurvey surveyDestinations(const PatchContext& context) {
         std::uint32_t attributes = platform::INVALID_ATTRIBUTES;
         // Any other refusal (read-only, access denied) is the copy's to report.
         if (platform::probeExclusiveWrite(entry.destPath, &attributes) == platform::WriteProbe::InUse) {
-            copyText(failedFile, entry.destPath);
-            survey.result = RESULT_PRODUCT_RUNNING;
+            survey.result = {RESULT_PRODUCT_RUNNING, Named::Destination, entry.destPath};
             return survey;
         }
         survey.attributes.push_back(attributes);

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "settings/patch_context.h"
-#include "settings/result_code.h"
+#include "outcome/failure.h"
 
 struct DestinationSurvey {
-    ResultCode result;  // RESULT_PRODUCT_RUNNING, naming the file in failedFile, or RESULT_OK
+    Failure result;  // RESULT_PRODUCT_RUNNING naming the destination in use, or RESULT_OK
     std::vector<std::uint32_t> attributes;  // per entry, in list order
 };
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "actions/failure_details.h"
 #include "actions/file_restore.h"
 #include "actions/record_level.h"
 #include "actions/registry_quotes.h"
@@ -16,11 +15,12 @@ namespace {
 // A journal is a few lines a file: anything near this is not one.
 constexpr std::uint32_t JOURNAL_SIZE_LIMIT = 64u << 20;
 
-bool rollForward(const RunJournal& journal) {
+// False naming in `stays` the last file that could not be settled.
+bool rollForward(const RunJournal& journal, std::string& stays) {
     bool settled = true;
     for (const JournalFile& file : journal.files) {
         if (!settleFile(file)) {
-            copyText(failedFile, file.destination.c_str());
+            stays = file.destination;
             settled = false;
         }
     }
@@ -28,12 +28,12 @@ bool rollForward(const RunJournal& journal) {
 }
 
 // Last file first, as a failing run puts them back; names the first that stays.
-bool rollBack(const RunJournal& journal) {
+bool rollBack(const RunJournal& journal, std::string& stays) {
     const bool swapsBegan = journal.state == JournalState::Swapping;
     bool restored = !swapsBegan || restoreValues(journal.values);
     for (auto file = journal.files.rbegin(); file != journal.files.rend(); ++file) {
         if (!restoreFile(*file, swapsBegan)) {
-            copyText(failedFile, file->destination.c_str());
+            stays = file->destination;
             restored = false;
         }
     }
@@ -42,7 +42,7 @@ bool rollBack(const RunJournal& journal) {
 
 }  // namespace
 
-ResultCode finishInterruptedRun(PatchContext& context) {
+Failure finishInterruptedRun(PatchContext& context) {
     char journalPath[PATH_FIELD];
     if (!journalPathFor(context.productIniPath, journalPath) ||
         platform::fileAttributes(journalPath) == platform::INVALID_ATTRIBUTES) {
@@ -58,8 +58,9 @@ ResultCode finishInterruptedRun(PatchContext& context) {
     const AppliedLevel level{journal.levelSection, journal.levelKey, journal.levelValue};
     context.recovery.forward =
         journal.state == JournalState::Swapping && recordHoldsLevel(context.productIniPath, level);
-    context.recovery.complete = context.recovery.forward ? rollForward(journal) : rollBack(journal);
-    if (!context.recovery.complete) return RESULT_PRODUCT_RUNNING;
+    std::string stays;
+    context.recovery.complete = context.recovery.forward ? rollForward(journal, stays) : rollBack(journal, stays);
+    if (!context.recovery.complete) return {RESULT_PRODUCT_RUNNING, Named::Destination, stays};
     platform::removeFileItself(journalPath);
     return RESULT_OK;
 }

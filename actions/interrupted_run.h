@@ -9,11 +9,11 @@
 #pragma once
 
 #include "settings/patch_context.h"
-#include "settings/result_code.h"
+#include "outcome/failure.h"
 
 // RESULT_OK when there was nothing to finish or all of it is finished (the
-// journal is then gone); RESULT_PRODUCT_RUNNING with failedFile naming a
-// destination that could not be put back (in use, most likely: a later run
+// journal is then gone); RESULT_PRODUCT_RUNNING naming the first
+// destination in list order that could not be put back (in use, most likely: a later run
 // may go through), the journal kept; RESULT_UNEXPECTED for a journal that
 // cannot be read, kept as it is. `context.recovery` says what was found and done.
-ResultCode finishInterruptedRun(PatchContext& context);
+Failure finishInterruptedRun(PatchContext& context);

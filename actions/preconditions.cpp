@@ -17,43 +17,43 @@ bool sameText(const char* left, std::size_t leftSize, const char* right, std::si
     return leftLength == rightLength && std::memcmp(left, right, leftLength) == 0;
 }
 
-void checkVersion(const PatchContext& context) {
+ResultCode checkVersion(const PatchContext& context) {
     if (!sameText(context.installedVersion, sizeof context.installedVersion, context.version,
                   sizeof context.version)) {
-        throw ResultCode{RESULT_VERSION_MISMATCH};
+        return RESULT_VERSION_MISMATCH;
     }
+    return RESULT_OK;
 }
 
-void checkEdition(const PatchContext& context) {
+ResultCode checkEdition(const PatchContext& context) {
     const bool enhancedNotInstalled =
         sameText(context.editionMarker, sizeof context.editionMarker, ENHANCED_NOT_INSTALLED_MARKER,
                  sizeof ENHANCED_NOT_INSTALLED_MARKER);
     const Product* product = findProduct(context.target[0]);
     const Edition edition = product != nullptr ? product->edition : Edition::Any;
-    if (edition == Edition::Standard && !enhancedNotInstalled) throw ResultCode{RESULT_STANDARD_ONLY};
-    if (edition == Edition::Enhanced && enhancedNotInstalled) throw ResultCode{RESULT_ENHANCED_ONLY};
+    if (edition == Edition::Standard && !enhancedNotInstalled) return RESULT_STANDARD_ONLY;
+    if (edition == Edition::Enhanced && enhancedNotInstalled) return RESULT_ENHANCED_ONLY;
+    return RESULT_OK;
 }
 
-void checkLevel(const PatchContext& context) {
+ResultCode checkLevel(const PatchContext& context) {
     bool below = false;
     switch (comparedLevel(context)) {
         case ComparedLevel::ServicePack: below = context.installedSpNo < context.spNo; break;
         case ComparedLevel::Patch: below = context.installedPtNo < context.ptNo; break;
         case ComparedLevel::Neither: break;
     }
-    if (!below) throw ResultCode{RESULT_UP_TO_DATE};
+    return below ? RESULT_OK : RESULT_UP_TO_DATE;
 }
 
 }  // namespace
 
 ResultCode checkPreconditions(const PatchContext& context) {
     try {
-        checkVersion(context);
-        checkEdition(context);
-        checkLevel(context);
-        return RESULT_OK;
-    } catch (ResultCode code) {
-        return code;
+        ResultCode result = checkVersion(context);
+        if (result == RESULT_OK) result = checkEdition(context);
+        if (result == RESULT_OK) result = checkLevel(context);
+        return result;
     } catch (...) {
         return RESULT_UNEXPECTED;
     }

@@ -59,8 +59,6 @@ ResultCode recordAppliedLevel(const PatchContext& context) {
             return RESULT_RECORD_NOT_WRITTEN;
         }
         return RESULT_OK;
-    } catch (ResultCode code) {
-        return code;
     } catch (...) {
         return RESULT_UNEXPECTED;
     }

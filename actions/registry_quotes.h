@@ -10,7 +10,11 @@
 #include "actions/run_journal.h"
 #include "platform/scoped_handles.h"
 #include "settings/patch_context.h"
+#include "outcome/failure.h"
 #include "settings/result_code.h"
+
+// Room for root\subKey\valueName as a failure names it; a longer name is cut.
+constexpr std::size_t FAILED_REGISTRY_VALUE_SIZE = 1024;
 
 struct PlannedQuote {
     const RegistryEntry* entry;
@@ -20,7 +24,7 @@ struct PlannedQuote {
 };
 
 struct QuotePlan {
-    ResultCode result;  // RESULT_OK, or 30 with failedRegistryValue naming the value
+    Failure result;  // RESULT_OK, or 30 naming the value
     std::vector<PlannedQuote> quotes;  // the values to change, in list order
 };
 
@@ -30,7 +34,7 @@ QuotePlan planQuotes(const PatchContext& context);
 
 // Writes the planned values in order; 30 naming the first that cannot be
 // written, after setting back those written before it.
-ResultCode applyQuotes(const std::vector<PlannedQuote>& quotes);
+Failure applyQuotes(const std::vector<PlannedQuote>& quotes);
 
 // Sets each value back to its former data; false when any could not be.
 bool restoreValues(const std::vector<JournalValue>& values);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/patch_context.h"
+#include "outcome/failure.h"
 #include "settings/result_code.h"
 
 ResultCode checkPreconditions(const PatchContext& context);
@@ -14,4 +15,5 @@ ResultCode closeProductWindow(const char* windowName);
 
 // File replacement, staged then swapped: actions/apply_transaction.h.
 
-ResultCode quoteRegistryValues(const PatchContext& context);
+// RESULT_OK, or 30 naming the value.
+Failure quoteRegistryValues(const PatchContext& context);

@@ -1,31 +1,36 @@
 #include "actions/temporary_copy.h"
 
 #include "actions/whole_replace.h"
-#include "settings/result_code.h"
 
-bool streamShifted(platform::FileHandle source, platform::FileHandle destination, ByteShift shift,
-                   FileDigest* read) {
+StreamEnd streamHashed(platform::FileHandle source, platform::FileHandle destination, ByteShift shift,
+                       FileDigest* read) {
     // One block for the run: the program has one thread.
     static unsigned char block[COPY_BLOCK_SIZE];
     platform::ScopedHash hash;
     if (read != nullptr) {
         hash = platform::ScopedHash(platform::beginSha256());
-        if (!hash) throw ResultCode{RESULT_UNEXPECTED};
+        if (!hash) return StreamEnd::HashFailed;
         read->size = 0;
     }
     for (;;) {
         std::uint32_t bytesRead = 0;
-        if (!platform::readFile(source, block, COPY_BLOCK_SIZE, &bytesRead) || bytesRead > COPY_BLOCK_SIZE) return false;
+        if (!platform::readFile(source, block, COPY_BLOCK_SIZE, &bytesRead) || bytesRead > COPY_BLOCK_SIZE) {
+            return StreamEnd::ReadOrWriteFailed;
+        }
         if (bytesRead == 0) break;
         if (read != nullptr) {
-            if (!platform::hashBytes(hash.get(), block, bytesRead)) throw ResultCode{RESULT_UNEXPECTED};
+            if (!platform::hashBytes(hash.get(), block, bytesRead)) return StreamEnd::HashFailed;
             read->size += bytesRead;
         }
         shiftBytes(block, bytesRead, shift);
-        if (!platform::writeFile(destination, block, bytesRead)) return false;
+        if (!platform::writeFile(destination, block, bytesRead)) return StreamEnd::ReadOrWriteFailed;
     }
-    if (read != nullptr && !platform::finishSha256(hash.get(), read->digest)) throw ResultCode{RESULT_UNEXPECTED};
-    return true;
+    if (read != nullptr && !platform::finishSha256(hash.get(), read->digest)) return StreamEnd::HashFailed;
+    return StreamEnd::Copied;
+}
+
+bool streamShifted(platform::FileHandle source, platform::FileHandle destination, ByteShift shift) {
+    return streamHashed(source, destination, shift, nullptr) == StreamEnd::Copied;
 }
 
 TemporaryFile::TemporaryFile(const char* path) : path_(path), file_(platform::createNewFile(path)) {

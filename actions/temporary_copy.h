@@ -17,12 +17,20 @@
 // once for the whole run, so memory stays flat in a file's size.
 constexpr std::uint32_t COPY_BLOCK_SIZE = 256u << 10;
 
+enum class StreamEnd {
+    Copied,
+    ReadOrWriteFailed,
+    HashFailed,  // the system's hash failed: no fault of the file
+};
+
 // Streams `source` from where it stands to its end into `destination`,
 // shifting each block in place; only a read of 0 bytes ends it. With `read`,
-// the bytes are also hashed as read (throws RESULT_UNEXPECTED when the
-// system's hash fails). False when a read or a write fails.
-bool streamShifted(platform::FileHandle source, platform::FileHandle destination, ByteShift shift,
-                   FileDigest* read = nullptr);
+// the bytes are also hashed as read.
+StreamEnd streamHashed(platform::FileHandle source, platform::FileHandle destination, ByteShift shift,
+                       FileDigest* read);
+
+// The same without a hash; false when a read or a write fails.
+bool streamShifted(platform::FileHandle source, platform::FileHandle destination, ByteShift shift);
 
 // The run's own temporary file: created only where nothing stood, and
 // removed on every way out unless it was swapped in or is the only copy left.

@@ -16,17 +16,16 @@ namespace {
 constexpr unsigned MESSAGE_CONFIRMATION = 1;
 constexpr std::uint32_t CONFIRMATION_BOX_FLAGS = platform::BOX_OKCANCEL | platform::BOX_TOPMOST;
 
-void confirm(const PatchContext& context) {
+// False when the user refuses.
+bool confirmed(const PatchContext& context) {
     char confirmation[MESSAGE_BUFFER_SIZE] = {};
     formatMessage(confirmation, sizeof confirmation, loadText(MESSAGE_CONFIRMATION),
                   {context.moduleName, context.productName});
     // Cancel, the close box, Escape and a box that cannot be shown all refuse.
-    if (platform::showMessageBox(confirmation, context.title, CONFIRMATION_BOX_FLAGS) != platform::ANSWER_OK) {
-        throw ResultCode{RESULT_REFUSED_BY_USER};
-    }
+    return platform::showMessageBox(confirmation, context.title, CONFIRMATION_BOX_FLAGS) == platform::ANSWER_OK;
 }
 
-ResultCode runStage(Stage stage, const PatchContext& context, ApplyTransaction& transaction) {
+Failure runStage(Stage stage, const PatchContext& context, ApplyTransaction& transaction) {
     switch (stage) {
         case Stage::CheckPreconditions: return checkPreconditions(context);
         case Stage::StageFiles: return transaction.stageFiles();
@@ -40,31 +39,31 @@ ResultCode runStage(Stage stage, const PatchContext& context, ApplyTransaction& 
 
 }  // namespace
 
-ResultCode applyPatch(PatchContext& context) {
+Failure applyPatch(PatchContext& context) {
     // What a killed run left is finished first, whichever patch this is.
     {
         StageTimer timer("recovery");
-        const ResultCode recovered = finishInterruptedRun(context);
-        if (recovered != RESULT_OK) {
-            timer.fail(recovered);
-            throw recovered;
+        Failure recovered = finishInterruptedRun(context);
+        if (recovered.failed()) {
+            timer.fail(recovered.code);
+            return recovered;
         }
     }
     if (boxesShown()) {
         const StageTimer timer("confirmation");
-        confirm(context);
+        if (!confirmed(context)) return RESULT_REFUSED_BY_USER;
     }
     const StagePlan plan = planStages(context);
     ApplyTransaction transaction(context);
     for (std::size_t i = 0; i < plan.count; ++i) {
         StageTimer timer(stageName(plan.stages[i]));
-        const ResultCode result = runStage(plan.stages[i], context, transaction);
+        Failure result = runStage(plan.stages[i], context, transaction);
         // A failing stage has put back what the run changed.
-        if (result != RESULT_OK) {
-            timer.fail(result);
+        if (result.failed()) {
+            timer.fail(result.code);
             // The level is there already: so must be what detection reads.
-            if (result == RESULT_UP_TO_DATE) writeDetectionValuesIfMissing(context);
-            throw result;
+            if (result.code == RESULT_UP_TO_DATE) writeDetectionValuesIfMissing(context);
+            return result;
         }
     }
     transaction.commit();

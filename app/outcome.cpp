@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "actions/failure_details.h"
 #include "app/boxes_shown.h"
 #include "app/load_text.h"
 #include "platform/platform.h"
@@ -14,90 +13,6 @@
 #include "trail/escaped_text.h"
 
 namespace {
-
-enum MessageId : unsigned {
-    MESSAGE_VERSION_ONLY = 2,
-    MESSAGE_ALREADY_STARTED = 3,
-    MESSAGE_PRODUCT_RUNNING = 4,
-    MESSAGE_LOAD_FAILED = 6,
-    MESSAGE_EXCEPTION = 7,
-    MESSAGE_FILE_FAILED = 8,
-    MESSAGE_NOT_INSTALLED = 9,
-    MESSAGE_APPLIED = 10,
-    MESSAGE_UP_TO_DATE = 12,
-    MESSAGE_STANDARD_ONLY = 13,
-    MESSAGE_INVALID_PARAMETER = 14,
-    MESSAGE_ENHANCED_ONLY = 15,
-    WORD_SERVICE_PACK = 16,
-    WORD_PATCH = 17,
-    MESSAGE_REGISTRY_FAILED = 21,
-    MESSAGE_RECORD_NOT_WRITTEN = 22,
-    MESSAGE_PACKAGE_ALTERED = 23,
-    MESSAGE_SIGNED_UNSEALED = 24,
-    MESSAGE_PACKAGE_IN_USE = 25,
-    MESSAGE_OTHER_CODE_PAGE = 26,
-    MESSAGE_NOT_ENOUGH_SPACE = 27,
-};
-
-enum class Argument {
-    None,
-    ModuleName,
-    ModuleNameOrDefault,
-    ProductName,
-    VersionDisp,
-    StandardPair,
-    EditionWord,
-    LevelWord,
-    FailedFile,
-    FailedRegistryValue,
-    ProductIniPath,
-    AlteredFile,
-    BusyFile,
-    FullVolume,
-    NeededBytes,
-    PackageCodePages,
-    SystemCodePage,
-};
-
-struct Row {
-    ResultCode code;
-    int exitCode;
-    unsigned messageId;
-    Argument first;
-    Argument second;
-};
-
-constexpr Row ROWS[] = {
-    {RESULT_UNEXPECTED, EXIT_UNEXPECTED, MESSAGE_EXCEPTION, Argument::ModuleName, Argument::None},
-    {RESULT_SETTINGS_UNREADABLE, EXIT_SETTINGS_UNREADABLE, MESSAGE_LOAD_FAILED, Argument::ModuleNameOrDefault, Argument::None},
-    {RESULT_PRODUCT_RUNNING, EXIT_PRODUCT_RUNNING, MESSAGE_PRODUCT_RUNNING, Argument::ProductName, Argument::ProductName},
-    {RESULT_VERSION_MISMATCH, EXIT_VERSION_MISMATCH, MESSAGE_VERSION_ONLY, Argument::ProductName, Argument::VersionDisp},
-    {RESULT_NOT_INSTALLED, EXIT_NOT_INSTALLED, MESSAGE_NOT_INSTALLED, Argument::ProductName, Argument::VersionDisp},
-    {RESULT_ALREADY_RUNNING, EXIT_ALREADY_RUNNING, MESSAGE_ALREADY_STARTED, Argument::ModuleName, Argument::None},
-    {RESULT_STANDARD_ONLY, EXIT_OTHER_EDITION, MESSAGE_STANDARD_ONLY, Argument::StandardPair, Argument::EditionWord},
-    {RESULT_ENHANCED_ONLY, EXIT_OTHER_EDITION, MESSAGE_ENHANCED_ONLY, Argument::EditionWord, Argument::StandardPair},
-    {RESULT_UP_TO_DATE, EXIT_UP_TO_DATE, MESSAGE_UP_TO_DATE, Argument::LevelWord, Argument::None},
-    {RESULT_INVALID_COMMAND_LINE, EXIT_INVALID_COMMAND_LINE, MESSAGE_INVALID_PARAMETER, Argument::None, Argument::None},
-    {RESULT_FILE_NOT_REPLACED, EXIT_FILE_NOT_REPLACED, MESSAGE_FILE_FAILED, Argument::FailedFile, Argument::None},
-    {RESULT_REGISTRY_FAILED, EXIT_REGISTRY_FAILED, MESSAGE_REGISTRY_FAILED, Argument::FailedRegistryValue, Argument::None},
-    {RESULT_RECORD_NOT_WRITTEN, EXIT_RECORD_NOT_WRITTEN, MESSAGE_RECORD_NOT_WRITTEN, Argument::ProductName, Argument::ProductIniPath},
-    {RESULT_PACKAGE_ALTERED, EXIT_PACKAGE_ALTERED, MESSAGE_PACKAGE_ALTERED, Argument::AlteredFile, Argument::None},
-    {RESULT_SIGNED_UNSEALED, EXIT_PACKAGE_ALTERED, MESSAGE_SIGNED_UNSEALED, Argument::None, Argument::None},
-    // Held, not changed: a later run may go through, as when a destination is in use.
-    {RESULT_PACKAGE_IN_USE, EXIT_PRODUCT_RUNNING, MESSAGE_PACKAGE_IN_USE, Argument::BusyFile, Argument::None},
-    // Not a fault of this copy of the package and not passing: a rerun on this machine ends the same way.
-    {RESULT_OTHER_CODE_PAGE, EXIT_OTHER_CODE_PAGE, MESSAGE_OTHER_CODE_PAGE, Argument::PackageCodePages,
-     Argument::SystemCodePage},
-    // No file could be staged whole: a file not replaced, with nothing changed.
-    {RESULT_NOT_ENOUGH_SPACE, EXIT_FILE_NOT_REPLACED, MESSAGE_NOT_ENOUGH_SPACE, Argument::FullVolume, Argument::NeededBytes},
-};
-
-const Row* findRow(ResultCode code) {
-    for (const Row& row : ROWS) {
-        if (row.code == code) return &row;
-    }
-    return nullptr;
-}
 
 constexpr std::size_t WORK_TEXT_SIZE = 1024;
 
@@ -150,7 +65,7 @@ void formatCodePages(WorkTexts& work, const PatchContext& context) {
     copyText(work.systemCodePage, number);
 }
 
-void prepareWorkTexts(WorkTexts& work, const Row& row, const PatchContext& context) {
+void prepareWorkTexts(WorkTexts& work, const OutcomeRow& row, const PatchContext& context) {
     if (row.code == RESULT_STANDARD_ONLY || row.code == RESULT_ENHANCED_ONLY) {
         formatEditionWords(work, context);
     }
@@ -161,7 +76,8 @@ void prepareWorkTexts(WorkTexts& work, const Row& row, const PatchContext& conte
     }
 }
 
-const char* argumentText(Argument argument, const WorkTexts& work, const PatchContext& context) {
+const char* argumentText(Argument argument, const WorkTexts& work, const Failure& failure,
+                         const PatchContext& context) {
     switch (argument) {
         case Argument::None: return nullptr;
         case Argument::ModuleName: return context.moduleName;
@@ -172,13 +88,13 @@ const char* argumentText(Argument argument, const WorkTexts& work, const PatchCo
         case Argument::StandardPair: return work.standardPair;
         case Argument::EditionWord: return work.editionWord;
         case Argument::LevelWord: return work.levelWord;
-        case Argument::FailedFile: return failedFile;
-        case Argument::FailedRegistryValue: return failedRegistryValue;
+        case Argument::FailedFile:
+        case Argument::FailedRegistryValue: return failure.subject.c_str();
         case Argument::ProductIniPath: return context.productIniPath;
-        case Argument::AlteredFile: return alteredFile;
-        case Argument::BusyFile: return busyFile;
-        case Argument::FullVolume: return fullVolume;
-        case Argument::NeededBytes: return neededBytes;
+        case Argument::AlteredFile:
+        case Argument::BusyFile:
+        case Argument::FullVolume: return failure.subject.c_str();
+        case Argument::NeededBytes: return failure.detail.c_str();
         case Argument::PackageCodePages: return work.packageCodePages;
         case Argument::SystemCodePage: return work.systemCodePage;
     }
@@ -202,36 +118,32 @@ Outcome emptyOutcome() {
 
 }  // namespace
 
-Outcome describeOutcome(ResultCode code, const PatchContext& context) {
+Outcome describeOutcome(const Failure& failure, const PatchContext& context) {
     Outcome outcome = emptyOutcome();
-    if (code == RESULT_OK) {
-        outcome.hasBox = true;
-        outcome.boxFlags = SUCCESS_BOX_FLAGS;
-        outcome.pauseMs = SUCCESS_PAUSE_MS;
-        formatOutcomeTexts(outcome, loadText(MESSAGE_APPLIED), context.moduleName, context.productName);
-        return outcome;
-    }
-    const Row* row = findRow(code);
+    const OutcomeRow* row = findOutcomeRow(failure.code);
     if (row == nullptr) return outcome;  // exit 0, no box
+    outcome.exitCode = row->exitCode;
+    if (row->box == Box::None) return outcome;
 
     static WorkTexts work;
     std::memset(&work, 0, sizeof work);
     prepareWorkTexts(work, *row, context);
 
-    outcome.exitCode = row->exitCode;
     outcome.hasBox = true;
-    outcome.boxFlags = FAILURE_BOX_FLAGS;
-    formatOutcomeTexts(outcome, loadText(row->messageId), argumentText(row->first, work, context),
-                       argumentText(row->second, work, context));
+    outcome.boxFlags = row->box == Box::Success ? SUCCESS_BOX_FLAGS : FAILURE_BOX_FLAGS;
+    outcome.pauseMs = row->box == Box::Success ? SUCCESS_PAUSE_MS : 0;
+    formatOutcomeTexts(outcome, loadText(row->messageId), argumentText(row->first, work, failure, context),
+                       argumentText(row->second, work, failure, context));
     return outcome;
 }
 
 Outcome describeUnexpectedFailure(const PatchContext& context) {
     Outcome outcome = emptyOutcome();
-    outcome.exitCode = EXIT_UNEXPECTED;
+    const OutcomeRow& row = *findOutcomeRow(RESULT_UNEXPECTED);
+    outcome.exitCode = row.exitCode;
     outcome.hasBox = true;
     outcome.boxFlags = UNEXPECTED_BOX_FLAGS;
-    formatOutcomeTexts(outcome, loadText(MESSAGE_EXCEPTION), context.moduleName);
+    formatOutcomeTexts(outcome, loadText(row.messageId), context.moduleName);
     return outcome;
 }
 

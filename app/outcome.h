@@ -1,12 +1,14 @@
-// The outcome table: for every code, the exit code, the message and its
-// arguments, and the flags of the box that reports it.
+// What a run reports for its result code, as the outcome table
+// (outcome/outcome_table.h) says: the exit code, the message with its
+// arguments filled in, and the flags of the box that reports it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "app/exit_codes.h"
 #include "app/message_format.h"
+#include "outcome/failure.h"
+#include "outcome/outcome_table.h"
 #include "settings/patch_context.h"
 #include "settings/result_code.h"
 
@@ -19,7 +21,7 @@ constexpr std::size_t RECORD_TEXT_SIZE = 1024;
 
 struct Outcome {
     int exitCode;
-    bool hasBox;          // false for codes without a row (a refused confirmation, ...)
+    bool hasBox;          // false for a refused confirmation and codes without a row
     std::uint32_t boxFlags;
     std::uint32_t pauseMs;  // wait before the box
     char text[MESSAGE_BUFFER_SIZE];
@@ -28,11 +30,11 @@ struct Outcome {
     char recordText[RECORD_TEXT_SIZE];
 };
 
-// What the run reports for `code`; reads the context and the process-wide
-// failure details, shows nothing.
-Outcome describeOutcome(ResultCode code, const PatchContext& context);
+// What the run reports for `failure`, with what it names and the context;
+// shows nothing.
+Outcome describeOutcome(const Failure& failure, const PatchContext& context);
 
-// Anything raised that is not a code: exit 99 and message 7, system-modal.
+// Anything thrown out of the run: exit 99 and message 7, system-modal.
 Outcome describeUnexpectedFailure(const PatchContext& context);
 
 // Waits and shows the box unless the run is silent; returns the exit code.

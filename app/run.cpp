@@ -18,23 +18,19 @@ int runApplier(const char* commandLine) {
     startRunLog();
     PatchContext context{};  // every text empty, every number 0, both lists empty
     int exitCode = 0;
+    Failure failure;
     try {
-        ResultCode code = RESULT_OK;
-        try {
-            prepareRun(context, commandLine);
-            code = applyPatch(context);
-        } catch (ResultCode raised) {
-            code = raised;
-        }
-        const Outcome outcome = describeOutcome(code, context);
+        failure = prepareRun(context, commandLine);
+        if (!failure.failed()) failure = applyPatch(context);
+        const Outcome outcome = describeOutcome(failure, context);
         // Before the event, which says where the log is or why there is none.
-        finishRunLog({code, outcome.exitCode, outcome.recordText});
-        recordRunEvent(outcome, context);
+        finishRunLog({failure.code, outcome.exitCode, outcome.recordText});
+        recordRunEvent(outcome, failure, context);
         exitCode = reportOutcome(outcome, context);
     } catch (...) {
         const Outcome outcome = describeUnexpectedFailure(context);
         finishRunLog({RESULT_UNEXPECTED, outcome.exitCode, outcome.recordText});
-        recordRunEvent(outcome, context);
+        recordRunEvent(outcome, failure, context);
         exitCode = reportOutcome(outcome, context);
     }
     releaseLists(context);

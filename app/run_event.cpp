@@ -3,21 +3,16 @@
 #include <cstdio>
 
 #include "actions/detection_values.h"
-#include "actions/failure_details.h"
 #include "actions/install_folder_warning.h"
+#include "outcome/outcome_table.h"
 #include "trail/escaped_text.h"
 #include "trail/run_log.h"
 
 std::uint32_t eventId(int exitCode) { return EVENT_ID_BASE + static_cast<std::uint32_t>(exitCode); }
 
 platform::EventKind eventKind(int exitCode) {
-    switch (exitCode) {
-        case 0:
-        case 12: return platform::EventKind::Information;
-        case 3:
-        case 9: return platform::EventKind::Warning;
-        default: return platform::EventKind::Error;
-    }
+    const OutcomeRow* row = firstRowExitingWith(exitCode);
+    return row != nullptr ? row->event : platform::EventKind::Error;
 }
 
 namespace {
@@ -45,15 +40,16 @@ struct Field {
 
 }  // namespace
 
-void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const PatchContext& context) {
+void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const Failure& failure,
+                    const PatchContext& context) {
     const char* failed = "";
     const char* failedLabel = "";
-    if (failedFile[0] != '\0') {
+    if (failure.named == Named::Destination && !failure.subject.empty()) {
         failedLabel = "\r\nFile: ";
-        failed = failedFile;
-    } else if (failedRegistryValue[0] != '\0') {
+        failed = failure.subject.c_str();
+    } else if (failure.named == Named::RegistryValue && !failure.subject.empty()) {
         failedLabel = "\r\nRegistry value: ";
-        failed = failedRegistryValue;
+        failed = failure.subject.c_str();
     }
     // A code without a message (a refused confirmation) says so.
     const char* message = outcome.recordText[0] != '\0' ? outcome.recordText : "(no message)";
@@ -77,8 +73,8 @@ void formatRunEvent(char (&text)[EVENT_TEXT_SIZE], const Outcome& outcome, const
     if (length < 0) text[0] = '\0';
 }
 
-void recordRunEvent(const Outcome& outcome, const PatchContext& context) {
+void recordRunEvent(const Outcome& outcome, const Failure& failure, const PatchContext& context) {
     static char text[EVENT_TEXT_SIZE];
-    formatRunEvent(text, outcome, context);
+    formatRunEvent(text, outcome, failure, context);
     platform::writeEvent(EVENT_SOURCE, eventKind(outcome.exitCode), eventId(outcome.exitCode), text);
 }

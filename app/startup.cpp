@@ -17,7 +17,7 @@ namespace {
 constexpr char SILENT_ARGUMENT[] = "/Silent";
 }  // namespace
 
-void prepareRun(PatchContext& context, const char* commandLine) {
+Failure prepareRun(PatchContext& context, const char* commandLine) {
     if (commandLine == nullptr) commandLine = "";
     // Judged before anything is read, so a wrong line is refused even when
     // the package itself is broken.
@@ -26,7 +26,7 @@ void prepareRun(PatchContext& context, const char* commandLine) {
     } else if (commandLine[0] == '\0') {
         silent = 0;
     } else {
-        throw ResultCode{RESULT_INVALID_COMMAND_LINE};
+        return RESULT_INVALID_COMMAND_LINE;
     }
 
     // A sealed package is checked before any of it is read; the loader then
@@ -35,10 +35,10 @@ void prepareRun(PatchContext& context, const char* commandLine) {
     char moduleDir[PATH_FIELD] = {};
     if (getModuleDir(moduleDir, PATH_FIELD) == 0) {
         StageTimer timer("check package seal");
-        const ResultCode sealed = checkPackageSeal(moduleDir, &context.seal, &description);
-        if (sealed != RESULT_OK) {
-            timer.fail(sealed);
-            throw sealed;
+        Failure sealed = checkPackageSeal(moduleDir, &context.seal, &description);
+        if (sealed.failed()) {
+            timer.fail(sealed.code);
+            return sealed;
         }
     }
     ResultCode loaded = RESULT_OK;
@@ -49,10 +49,10 @@ void prepareRun(PatchContext& context, const char* commandLine) {
     }
     // Named by the product once the description names one, even when the record failed.
     openRunLog(&context);
-    if (loaded != RESULT_OK) throw loaded;
+    if (loaded != RESULT_OK) return loaded;
 
     StageTimer timer("take run guards");
     const ResultCode guarded = takeRunGuards(&context.sessionNameSquatted);
     timer.fail(guarded);
-    if (guarded != RESULT_OK) throw guarded;
+    return guarded;
 }

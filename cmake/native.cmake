@@ -16,6 +16,7 @@ file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tests/settings/*.cpp
   ${PROJECT_SOURCE_DIR}/tests/actions/*.cpp
   ${PROJECT_SOURCE_DIR}/tests/app/*.cpp
+  ${PROJECT_SOURCE_DIR}/tests/outcome/*.cpp
   ${PROJECT_SOURCE_DIR}/tests/seal/*.cpp
   ${PROJECT_SOURCE_DIR}/tests/platform/*.cpp)
 add_executable(unit_tests ${UNIT_TEST_SOURCES})

@@ -1,6 +1,5 @@
 #include "seal/package_check.h"
 
-#include "actions/failure_details.h"
 #include "seal/executable_seal.h"
 #include "seal/file_digest.h"
 #include "settings/bounded_text.h"
@@ -14,7 +13,7 @@ bool besideExecutable(const char* moduleDir, const char* name, char (&path)[PATH
 }
 
 // The code for a package file `name` that was not read whole; RESULT_OK when it was.
-ResultCode unreadFile(WholeRead read, const char* name) {
+Failure unreadFile(WholeRead read, const char* name) {
     switch (read) {
         case WholeRead::Read: return RESULT_OK;
         case WholeRead::InUse: return packageFileInUse(name);
@@ -25,13 +24,13 @@ ResultCode unreadFile(WholeRead read, const char* name) {
 }
 
 // The record, checked against the digest the executable carries.
-ResultCode checkRecord(const char* moduleDir, const unsigned char (&expected)[platform::SHA256_SIZE],
+Failure checkRecord(const char* moduleDir, const unsigned char (&expected)[platform::SHA256_SIZE],
                        PackageSeal* seal) {
     char path[PATH_FIELD];
     if (!besideExecutable(moduleDir, SEAL_RECORD_FILE_NAME, path)) return packageAltered(SEAL_RECORD_FILE_NAME);
     std::string record;
-    const ResultCode read = unreadFile(readWholeFile(path, SEAL_RECORD_LIMIT, &record), SEAL_RECORD_FILE_NAME);
-    if (read != RESULT_OK) return read;
+    Failure read = unreadFile(readWholeFile(path, SEAL_RECORD_LIMIT, &record), SEAL_RECORD_FILE_NAME);
+    if (read.failed()) return read;
     unsigned char actual[platform::SHA256_SIZE];
     if (!digestOfBytes(record.data(), record.size(), actual)) return RESULT_UNEXPECTED;
     if (!sameDigest(actual, expected) || !parseSealRecord(record, &seal->entries, &seal->codePages)) {
@@ -41,7 +40,7 @@ ResultCode checkRecord(const char* moduleDir, const unsigned char (&expected)[pl
 }
 
 // The description, read once and compared; its bytes go to the loader.
-ResultCode checkDescription(const char* moduleDir, const PackageSeal& seal, ProfileFile* description) {
+Failure checkDescription(const char* moduleDir, const PackageSeal& seal, ProfileFile* description) {
     const char* name = keys::DESCRIPTION_FILE_NAME;
     char path[PATH_FIELD];
     if (!besideExecutable(moduleDir, name, path)) return packageAltered(name);
@@ -52,37 +51,31 @@ ResultCode checkDescription(const char* moduleDir, const PackageSeal& seal, Prof
     if (read == WholeRead::TooLarge && entry != nullptr && entry->size > PROFILE_SIZE_LIMIT) {
         return RESULT_SETTINGS_UNREADABLE;
     }
-    const ResultCode unread = unreadFile(read, name);
-    if (unread != RESULT_OK) return unread;
-    if (!bytesMatchSeal(seal, name, bytes)) return RESULT_PACKAGE_ALTERED;
+    Failure unread = unreadFile(read, name);
+    if (unread.failed()) return unread;
+    Failure compared = compareWithSeal(seal, name, bytes);
+    if (compared.failed()) return compared;
     *description = profileOf(std::move(bytes));
     return RESULT_OK;
 }
 
 }  // namespace
 
-ResultCode packageAltered(const char* name) {
-    copyText(alteredFile, name);
-    return RESULT_PACKAGE_ALTERED;
-}
+Failure packageAltered(const char* name) { return {RESULT_PACKAGE_ALTERED, Named::PackageFile, name}; }
 
-ResultCode packageFileInUse(const char* name) {
-    copyText(busyFile, name);
-    return RESULT_PACKAGE_IN_USE;
-}
+Failure packageFileInUse(const char* name) { return {RESULT_PACKAGE_IN_USE, Named::PackageFile, name}; }
 
-bool bytesMatchSeal(const PackageSeal& seal, const char* name, const std::string& bytes) {
+Failure compareWithSeal(const PackageSeal& seal, const char* name, const std::string& bytes) {
     const SealEntry* entry = findSealEntry(seal.entries, name);
     unsigned char digest[platform::SHA256_SIZE];
-    if (entry != nullptr && !digestOfBytes(bytes.data(), bytes.size(), digest)) throw ResultCode{RESULT_UNEXPECTED};
+    if (entry != nullptr && !digestOfBytes(bytes.data(), bytes.size(), digest)) return RESULT_UNEXPECTED;
     if (entry == nullptr || entry->size != bytes.size() || !sameDigest(digest, entry->digest)) {
-        packageAltered(name);
-        return false;
+        return packageAltered(name);
     }
-    return true;
+    return RESULT_OK;
 }
 
-ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* description) {
+Failure checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* description) {
     try {
         seal->sealed = false;
         seal->entries.clear();
@@ -93,15 +86,13 @@ ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFil
         if (carried == ExecutableSeal::SignedUnsealed) return RESULT_SIGNED_UNSEALED;
         if (carried == ExecutableSeal::Unsealed) return RESULT_OK;
         seal->sealed = true;
-        const ResultCode record = checkRecord(moduleDir, expected, seal);
-        if (record != RESULT_OK) return record;
-        const ResultCode read = checkDescription(moduleDir, *seal, description);
-        if (read != RESULT_OK) return read;
+        Failure record = checkRecord(moduleDir, expected, seal);
+        if (record.failed()) return record;
+        Failure read = checkDescription(moduleDir, *seal, description);
+        if (read.failed()) return read;
         // Whole, but its names would be read as other names here.
         if (!runsUnderCodePage(seal->codePages, platform::ansiCodePage())) return RESULT_OTHER_CODE_PAGE;
         return RESULT_OK;
-    } catch (ResultCode code) {
-        return code;
     } catch (...) {
         return RESULT_UNEXPECTED;
     }

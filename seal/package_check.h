@@ -7,30 +7,29 @@
 
 #include "seal/seal_record.h"
 #include "settings/profile_file.h"
-#include "settings/result_code.h"
+#include "outcome/failure.h"
 
 // Fills `seal` for the package in `moduleDir`. An executable without a seal
 // gives 0, an unsealed `seal` and `description` untouched. Otherwise the
 // description is read once, whole, into `description`, and those very bytes
 // are compared with the record: the loader takes its values from them and
-// never opens the file again. Returns 0; RESULT_PACKAGE_ALTERED with
-// alteredFile naming the record's name of the file that differs (or the
-// record itself); RESULT_PACKAGE_IN_USE with busyFile naming the file that
-// another process holds; RESULT_SETTINGS_UNREADABLE when the record itself
+// never opens the file again. Returns 0; RESULT_PACKAGE_ALTERED naming
+// the record's name of the file that differs (or the record itself);
+// RESULT_PACKAGE_IN_USE naming the file that another process holds; RESULT_SETTINGS_UNREADABLE when the record itself
 // gives the description more than PROFILE_SIZE_LIMIT bytes;
 // RESULT_OTHER_CODE_PAGE when the whole package is as sealed but the record
 // names code pages and the system's ANSI code page is not one of them; or
 // RESULT_UNEXPECTED when the system cannot hash.
-ResultCode checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* description);
+Failure checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* description);
 
-// Whether `bytes` are what the record's entry `name` says; false
-// (alteredFile = name) when they differ or it has none. Throws
-// RESULT_UNEXPECTED when they cannot be hashed.
-bool bytesMatchSeal(const PackageSeal& seal, const char* name, const std::string& bytes);
+// 0 when `bytes` are what the record's entry `name` says; RESULT_PACKAGE_ALTERED
+// naming `name` when they differ or it has none; RESULT_UNEXPECTED when they
+// cannot be hashed.
+Failure compareWithSeal(const PackageSeal& seal, const char* name, const std::string& bytes);
 
-// Notes `name` as the file that differs and gives RESULT_PACKAGE_ALTERED.
-ResultCode packageAltered(const char* name);
+// RESULT_PACKAGE_ALTERED naming `name` as the file that differs.
+Failure packageAltered(const char* name);
 
-// Notes `name` as the package file another process holds and gives
-// RESULT_PACKAGE_IN_USE: not a change to the package, and gone when it lets go.
-ResultCode packageFileInUse(const char* name);
+// RESULT_PACKAGE_IN_USE naming `name` as the package file another process
+// holds: not a change to the package, and gone when it lets go.
+Failure packageFileInUse(const char* name);

@@ -1,5 +1,6 @@
-// Outcome codes of a run. 0 is success; a stage returns one, start-up and the
-// apply sequence raise it as an integer exception, the entry reports it.
+// Outcome codes of a run. 0 is success; a stage returns one, with what it
+// names, as a Failure (outcome/failure.h), and the entry reports it through
+// the outcome table (outcome/outcome_table.h), which has a row for each.
 #pragma once
 
 #include <cstdint>

@@ -55,7 +55,7 @@ protected:
         copyText(entry.sourceName, "a.bin");
         copyText(entry.destPath, DESTINATION);
         appendFile(context, entry);
-        return replaceFiles(context);
+        return replaceFiles(context).code;
     }
 };
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "actions/apply_transaction.h"
-#include "actions/failure_details.h"
 #include "actions/file_plan.h"
 #include "actions/stages.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "tests/support/copy_fixture.h"
+#include "tests/support/failure_names.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/long_paths.h"
 
@@ -30,7 +30,7 @@ constexpr char NUMBERED_TEMPORARY[] = "C:\\Tolva\\~tlvpatch.4242-1.tmp";  // the
 class CopySafetyTest : public PackageFilesTest {
 protected:
     // One entry of `mode` from SOURCE to `destination`, the package file stored for its mode.
-    ResultCode replaceOne(const std::string& mode, const std::string& content,
+    Failure replaceOne(const std::string& mode, const std::string& content,
                           const std::string& destination = DESTINATION) {
         packageFile(SOURCE_NAME, mode, content);
         clearEntries();
@@ -86,11 +86,12 @@ TEST_F(CopySafetyTest, EachModeRefusesWhatItsOwnCallRefuses) {
 
             // Held by another process, it is found before any file is
             // replaced: the run is told to retry, as with the product running.
-            EXPECT_EQ(replaceOne(c.mode, "new", destination),
+            const Failure failure = replaceOne(c.mode, "new", destination);
+            EXPECT_EQ(failure.code,
                       c.heldOpen ? RESULT_PRODUCT_RUNNING : c.refused ? RESULT_FILE_NOT_REPLACED : RESULT_OK);
             EXPECT_EQ(fake::readFile(destination), c.refused ? "former" : "new");
             if (c.refused) {
-                EXPECT_EQ(std::string(failedFile), destination);
+                EXPECT_EQ(std::string(failedFileOf(failure)), destination);
                 EXPECT_EQ(fake::attributes(destination), c.attributes);
                 EXPECT_TRUE(sameTimes(fake::times(destination), formerTimes));
             }

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "actions/apply_transaction.h"
-#include "actions/failure_details.h"
 #include "actions/stages.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "tests/support/copy_fixture.h"
+#include "tests/support/failure_names.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -20,8 +20,9 @@ namespace {
 using FileReplacementTest = PackageFilesTest;
 
 TEST_F(FileReplacementTest, AnEmptyListTouchesNothing) {
-    EXPECT_EQ(replaceFiles(context), 0);
-    EXPECT_STREQ(failedFile, "");
+    const Failure failure = replaceFiles(context);
+    EXPECT_EQ(failure.code, 0);
+    EXPECT_STREQ(failedFileOf(failure), "");
     EXPECT_TRUE(fake::calls().empty());
 }
 
@@ -44,8 +45,9 @@ TEST_F(FileReplacementTest, OnlyTheWholeTextsOneAndZeroSelectACopy) {
         add(c.mode, "tested.dll", "C:\\Tolva\\tested.dll");
         add("0", "after.dll", "C:\\Tolva\\after.dll");
 
-        EXPECT_EQ(replaceFiles(context), c.replaced ? 0 : 20);
-        EXPECT_STREQ(failedFile, c.replaced ? "" : "C:\\Tolva\\tested.dll");
+        const Failure failure = replaceFiles(context);
+        EXPECT_EQ(failure.code, c.replaced ? 0 : 20);
+        EXPECT_STREQ(failedFileOf(failure), c.replaced ? "" : "C:\\Tolva\\tested.dll");
         // Whole or nothing: an entry refused takes the earlier ones back too.
         EXPECT_EQ(fake::exists("C:\\Tolva\\before.dll"), c.replaced);
         EXPECT_EQ(fake::readFile("C:\\Tolva\\tested.dll"), c.replaced ? "new" : "former");
@@ -106,8 +108,9 @@ TEST_F(FileReplacementTest, FiveEntriesWhoseThirdFailsAreAllLeftAsTheyWere) {
         }
         if (c.thirdSwapFails) fake::failReplace("C:\\Tolva\\f3.dll", fake::ReplaceFault::RemoveReplaced);
 
-        EXPECT_EQ(replaceFiles(context), 20);
-        EXPECT_STREQ(failedFile, "C:\\Tolva\\f3.dll");
+        const Failure failure = replaceFiles(context);
+        EXPECT_EQ(failure.code, 20);
+        EXPECT_STREQ(failedFileOf(failure), "C:\\Tolva\\f3.dll");
         for (int i = 1; i <= 5; ++i) {
             const std::string name = "f" + std::to_string(i) + ".dll";
             EXPECT_EQ(fake::readFile("C:\\Tolva\\" + name), "old " + name);
@@ -141,8 +144,9 @@ TEST_F(FileReplacementTest, ADestinationThatCannotBeWrittenFailsInEitherMode) {
         add(c.mode, "a.dll", c.destPath);
         c.arrange();
 
-        EXPECT_EQ(replaceFiles(context), 20);
-        EXPECT_STREQ(failedFile, c.destPath);
+        const Failure failure = replaceFiles(context);
+        EXPECT_EQ(failure.code, 20);
+        EXPECT_STREQ(failedFileOf(failure), c.destPath);
         EXPECT_EQ(fake::readFile("C:\\Tolva\\a.dll"), "former");
         EXPECT_FALSE(fake::exists("C:\\Tolva\\missing"));
         EXPECT_FALSE(fake::exists("C:\\Tolva\\~tlvpatch.4242.tmp"));
@@ -194,9 +198,10 @@ TEST_F(FileReplacementTest, ASourcePathLongerThan259CharactersIsNotCut) {
         fake::writeFile("C:\\Tolva\\a.dll", "former");
         add(c.mode, name, "C:\\Tolva\\a.dll");
 
-        EXPECT_EQ(replaceFiles(context), c.expected);
+        const Failure failure = replaceFiles(context);
+        EXPECT_EQ(failure.code, c.expected);
         EXPECT_EQ(fake::readFile("C:\\Tolva\\a.dll"), c.expected == 0 ? "whole name" : "former");
-        EXPECT_STREQ(failedFile, c.expected == 0 ? "" : "C:\\Tolva\\a.dll");
+        EXPECT_STREQ(failedFileOf(failure), c.expected == 0 ? "" : "C:\\Tolva\\a.dll");
     }
 }
 
@@ -205,8 +210,9 @@ TEST_F(FileReplacementTest, AFailedFileOfTheLongestPathIsNamedWhole) {
     ASSERT_EQ(destination.size(), 259u);
     packageFile("a.dll", "0", "new");
     add("0", "a.dll", destination);
-    EXPECT_EQ(replaceFiles(context), 20);
-    EXPECT_EQ(std::string(failedFile), destination);
+    const Failure failure = replaceFiles(context);
+    EXPECT_EQ(failure.code, 20);
+    EXPECT_EQ(std::string(failedFileOf(failure)), destination);
 }
 
 // A run's cost per file stays flat: each destination is looked at once (the

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "actions/apply_transaction.h"
-#include "actions/failure_details.h"
 #include "actions/install_folder_warning.h"
 #include "actions/stages.h"
 #include "settings/bounded_text.h"
 #include "tests/support/copy_fixture.h"
+#include "tests/support/failure_names.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/seal_fixture.h"
 
@@ -119,8 +119,9 @@ TEST_F(FolderHoldTest, AFolderThatIsALinkWhenTakenIsRefused) {
         layOut(sealed);
         fs::rename(fake::hostPath("C:\\Tolva\\bin"), fake::hostPath("C:\\Tolva\\old"));
         fs::create_directory_symlink(fake::hostPath("C:\\Windows\\System32"), fake::hostPath("C:\\Tolva") / "bin");
-        EXPECT_EQ(replaceFiles(context), RESULT_FILE_NOT_REPLACED);
-        EXPECT_STREQ(failedFile, B_DLL);
+        const Failure failure = replaceFiles(context);
+        EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
+        EXPECT_STREQ(failedFileOf(failure), B_DLL);
         EXPECT_EQ(fake::readFile(A_DLL), "former a.dll");
         EXPECT_EQ(fake::folderHolds("C:\\Tolva\\bin"), 1);
         expectSystemUntouched();
@@ -145,8 +146,9 @@ TEST_F(FolderHoldTest, AnEntryWhoseFolderCannotBeHeldIsNotReplaced) {
             SCOPED_TRACE(std::string(c.folder) + (sealed ? ", sealed" : ", unsealed"));
             layOut(sealed);
             fake::failFolderHold(c.folder);
-            EXPECT_EQ(replaceFiles(context), RESULT_FILE_NOT_REPLACED);
-            EXPECT_STREQ(failedFile, c.failed);
+            const Failure failure = replaceFiles(context);
+            EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
+            EXPECT_STREQ(failedFileOf(failure), c.failed);
             const std::string failed = c.failed;
             EXPECT_EQ(fake::readFile(failed), "former " + failed.substr(failed.rfind('\\') + 1));
             const std::string below = fake::hostPath(c.folder).string() + "/";

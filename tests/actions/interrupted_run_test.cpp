@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "actions/failure_details.h"
 #include "actions/run_journal.h"
 #include "settings/bounded_text.h"
+#include "tests/support/failure_names.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -25,7 +25,6 @@ class InterruptedRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        failedFile[0] = '\0';
         copyText(context.productIniPath, RECORD);
         fake::writeFile(RECORD, "[LICENSE]\r\nPTNO=old\r\n");
         journal.patch = "Test Patch";
@@ -107,8 +106,9 @@ TEST_F(InterruptedRunTest, ARunKilledWhileStagingOnlyLosesItsTemporaryFiles) {
 TEST_F(InterruptedRunTest, ADestinationInUseKeepsTheJournalForALaterRun) {
     killedAfterFirstSwap();
     fake::holdOpen(A_DLL);
-    EXPECT_EQ(finishInterruptedRun(context), RESULT_PRODUCT_RUNNING);
-    EXPECT_STREQ(failedFile, A_DLL);
+    const Failure failure = finishInterruptedRun(context);
+    EXPECT_EQ(failure.code, RESULT_PRODUCT_RUNNING);
+    EXPECT_STREQ(failedFileOf(failure), A_DLL);
     EXPECT_TRUE(fake::exists(JOURNAL));
     EXPECT_EQ(fake::readFile(A_BACKUP), "old a");
     EXPECT_FALSE(context.recovery.complete);

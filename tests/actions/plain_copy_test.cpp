@@ -8,12 +8,12 @@
 #include <string>
 
 #include "actions/apply_transaction.h"
-#include "actions/failure_details.h"
 #include "actions/stages.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "tests/support/copy_as.h"
 #include "tests/support/copy_fixture.h"
+#include "tests/support/failure_names.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -69,10 +69,10 @@ TEST_F(PlainCopyTest, ModeZeroEntriesAreReplacedInOneStep) {
     fake::writeFile(SOURCE, "new");
     fake::writeFile(DESTINATION, "former");
     fake::failMovesOnto(DESTINATION);
-    failedFile[0] = '\0';
 
-    EXPECT_EQ(replaceFiles(context), 20);
-    EXPECT_STREQ(failedFile, DESTINATION);
+    const Failure failure = replaceFiles(context);
+    EXPECT_EQ(failure.code, 20);
+    EXPECT_STREQ(failedFileOf(failure), DESTINATION);
     EXPECT_EQ(fake::readFile(DESTINATION), "former");
     EXPECT_FALSE(fake::exists(TEMPORARY));
 }

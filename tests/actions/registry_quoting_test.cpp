@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "actions/failure_details.h"
+#include "actions/registry_quotes.h"
 #include "actions/stages.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
+#include "tests/support/failure_names.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -58,7 +59,6 @@ class RegistryQuotingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        failedRegistryValue[0] = '\0';
         context = PatchContext{};
     }
 
@@ -117,12 +117,13 @@ TEST_F(RegistryQuotingTest, QuotesWhereAQuoteIsMissingAndWritesOnlyAChange) {
         store(KEY, "Path", c.before, c.type);
         add("0", ROOT, SUB_KEY, "Path");
 
-        EXPECT_EQ(quoteRegistryValues(context), 0);
+        const Failure failure = quoteRegistryValues(context);
+        EXPECT_EQ(failure.code, 0);
         const fake::RegistryValue after = stored(KEY, "Path");
         EXPECT_EQ(after.bytes, c.after);
         EXPECT_EQ(after.type, c.type);
         EXPECT_EQ(registryTrace(), c.written ? "OQSC" : "OQC");
-        EXPECT_STREQ(failedRegistryValue, "");
+        EXPECT_STREQ(failedRegistryValueOf(failure), "");
     }
 }
 
@@ -158,9 +159,10 @@ TEST_F(RegistryQuotingTest, EveryFailureEndsWith30NamesTheValueAndWritesNothing)
         c.arrange();
         add("0", c.rootName, c.subKey, c.valueName);
 
-        EXPECT_EQ(quoteRegistryValues(context), 30);
+        const Failure failure = quoteRegistryValues(context);
+        EXPECT_EQ(failure.code, 30);
         EXPECT_EQ(stored(KEY, "Path").bytes, c.before);
-        EXPECT_EQ(std::string(failedRegistryValue), c.rootName + "\\" + c.subKey + "\\" + c.valueName);
+        EXPECT_EQ(std::string(failedRegistryValueOf(failure)), c.rootName + "\\" + c.subKey + "\\" + c.valueName);
     }
 }
 
@@ -226,11 +228,12 @@ TEST_F(RegistryQuotingTest, TheFirstFailureEndsTheStageWithNothingWritten) {
     add("0", ROOT, "SOFTWARE\\Missing", "Second");
     add("0", ROOT, SUB_KEY, "Third");
 
-    EXPECT_EQ(quoteRegistryValues(context), 30);
+    const Failure failure = quoteRegistryValues(context);
+    EXPECT_EQ(failure.code, 30);
     EXPECT_EQ(stored(KEY, "First").bytes, sz("a"));
     EXPECT_EQ(stored(KEY, "Third").bytes, sz("c"));
     EXPECT_EQ(registryTrace(), "OQOC");
-    EXPECT_STREQ(failedRegistryValue, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Missing\\Second");
+    EXPECT_STREQ(failedRegistryValueOf(failure), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Missing\\Second");
 }
 
 // A value that cannot be written, after others were, sets those back: the
@@ -242,10 +245,11 @@ TEST_F(RegistryQuotingTest, AValueThatCannotBeWrittenSetsTheEarlierOnesBack) {
     add("0", ROOT, SUB_KEY, "First");
     add("0", ROOT, "SOFTWARE\\Locked", "Second");
 
-    EXPECT_EQ(quoteRegistryValues(context), 30);
+    const Failure failure = quoteRegistryValues(context);
+    EXPECT_EQ(failure.code, 30);
     EXPECT_EQ(stored(KEY, "First").bytes, sz("a"));
     EXPECT_EQ(stored(KEY, "First").type, platform::VALUE_SZ);
-    EXPECT_STREQ(failedRegistryValue, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked\\Second");
+    EXPECT_STREQ(failedRegistryValueOf(failure), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked\\Second");
     EXPECT_EQ(fake::countCalls(fake::CallKind::RegistrySet), 3);  // quoted, refused, set back
 }
 
@@ -253,9 +257,10 @@ TEST_F(RegistryQuotingTest, AValidRootEarlierDoesNotExcuseAnInvalidOneLater) {
     store(KEY, "First", sz("a"));
     add("0", ROOT, SUB_KEY, "First");
     add("0", "HKEY_PERFORMANCE_DATA", SUB_KEY, "First");
-    EXPECT_EQ(quoteRegistryValues(context), 30);
+    const Failure failure = quoteRegistryValues(context);
+    EXPECT_EQ(failure.code, 30);
     EXPECT_EQ(stored(KEY, "First").bytes, sz("a"));
-    EXPECT_STREQ(failedRegistryValue, "HKEY_PERFORMANCE_DATA\\SOFTWARE\\Tolva\\First");
+    EXPECT_STREQ(failedRegistryValueOf(failure), "HKEY_PERFORMANCE_DATA\\SOFTWARE\\Tolva\\First");
 }
 
 TEST_F(RegistryQuotingTest, AQuotedValueAfterAChangedOneIsNotWritten) {
@@ -286,10 +291,11 @@ TEST_F(RegistryQuotingTest, ASecondRunChangesNothing) {
 TEST_F(RegistryQuotingTest, TheFailedValueNameIsBoundedByItsField) {
     const std::string subKey = "SOFTWARE\\" + std::string(1010, 'k');  // fills the sub-key field
     add("0", ROOT, subKey, "Path");
-    EXPECT_EQ(quoteRegistryValues(context), 30);
+    const Failure failure = quoteRegistryValues(context);
+    EXPECT_EQ(failure.code, 30);
     const std::string whole = std::string(ROOT) + "\\" + subKey + "\\Path";
-    ASSERT_EQ(std::strlen(failedRegistryValue), FAILED_REGISTRY_VALUE_SIZE - 1);
-    EXPECT_EQ(std::string(failedRegistryValue), whole.substr(0, FAILED_REGISTRY_VALUE_SIZE - 1));
+    ASSERT_EQ(std::strlen(failedRegistryValueOf(failure)), FAILED_REGISTRY_VALUE_SIZE - 1);
+    EXPECT_EQ(std::string(failedRegistryValueOf(failure)), whole.substr(0, FAILED_REGISTRY_VALUE_SIZE - 1));
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "actions/apply_transaction.h"
-#include "actions/failure_details.h"
 #include "actions/stages.h"
 #include "settings/bounded_text.h"
 #include "tests/support/copy_fixture.h"
+#include "tests/support/failure_names.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/seal_fixture.h"
 
@@ -107,9 +107,10 @@ TEST_F(SealedReplacementTest, ASourceThatDiffersAtTheLastOfSeveralChangesNothing
         SetUp();
         addPackage();
         fake::writeFile("C:\\package\\SET\\x86\\doc\\c.txt", c.stored);
-        EXPECT_EQ(replaceFiles(context), RESULT_PACKAGE_ALTERED);
-        EXPECT_STREQ(alteredFile, "SET\\x86\\doc\\c.txt");
-        EXPECT_STREQ(failedFile, "");
+        const Failure failure = replaceFiles(context);
+        EXPECT_EQ(failure.code, RESULT_PACKAGE_ALTERED);
+        EXPECT_STREQ(alteredFileOf(failure), "SET\\x86\\doc\\c.txt");
+        EXPECT_STREQ(failedFileOf(failure), "");
         expectNothingChanged();
         // Its copy was compared while still open unshared, never finished and
         // closed for another process to open in the installation folder.
@@ -155,8 +156,9 @@ TEST_F(SealedReplacementTest, EveryBlockOfALargeSourceIsChecked) {
             EXPECT_EQ(replaceFiles(context), 0);
             EXPECT_TRUE(fake::readFile("C:\\Tolva\\big.bin") == sealedBytes);
         } else {
-            EXPECT_EQ(replaceFiles(context), RESULT_PACKAGE_ALTERED);
-            EXPECT_STREQ(alteredFile, "SET\\x86\\big.bin");
+            const Failure failure = replaceFiles(context);
+            EXPECT_EQ(failure.code, RESULT_PACKAGE_ALTERED);
+            EXPECT_STREQ(alteredFileOf(failure), "SET\\x86\\big.bin");
             EXPECT_EQ(fake::readFile("C:\\Tolva\\big.bin"), "former big.bin");
         }
         expectNoTemporaryFiles();
@@ -168,28 +170,30 @@ TEST_F(SealedReplacementTest, EveryBlockOfALargeSourceIsChecked) {
 // changed in the package, and a later run may go through.
 TEST_F(SealedReplacementTest, ASourceHeldByAnotherProcessIsInUseAndChangesNothing) {
     addPackage();
-    busyFile[0] = '\0';
     fake::holdOpen("C:\\package\\SET\\x86\\doc\\c.txt");
-    EXPECT_EQ(replaceFiles(context), RESULT_PACKAGE_IN_USE);
-    EXPECT_STREQ(busyFile, "SET\\x86\\doc\\c.txt");
-    EXPECT_STREQ(alteredFile, "");
-    EXPECT_STREQ(failedFile, "");
+    const Failure failure = replaceFiles(context);
+    EXPECT_EQ(failure.code, RESULT_PACKAGE_IN_USE);
+    EXPECT_STREQ(busyFileOf(failure), "SET\\x86\\doc\\c.txt");
+    EXPECT_STREQ(alteredFileOf(failure), "");
+    EXPECT_STREQ(failedFileOf(failure), "");
     expectNothingChanged();
 }
 
 TEST_F(SealedReplacementTest, ASourceTheRecordDoesNotNameChangesNothing) {
     addPackage();
     context.seal.entries.erase(context.seal.entries.begin());  // SET\x86\a.dll
-    EXPECT_EQ(replaceFiles(context), RESULT_PACKAGE_ALTERED);
-    EXPECT_STREQ(alteredFile, "SET\\x86\\a.dll");
+    const Failure failure = replaceFiles(context);
+    EXPECT_EQ(failure.code, RESULT_PACKAGE_ALTERED);
+    EXPECT_STREQ(alteredFileOf(failure), "SET\\x86\\a.dll");
     expectNothingChanged();
 }
 
 TEST_F(SealedReplacementTest, ACopyThatFailsAtTheLastChangesNothing) {
     addPackage();
     fake::failWritesAfter("C:\\Tolva\\~tlvpatch.4242-3.tmp", 0);
-    EXPECT_EQ(replaceFiles(context), RESULT_FILE_NOT_REPLACED);
-    EXPECT_STREQ(failedFile, "C:\\Tolva\\c.txt");
+    const Failure failure = replaceFiles(context);
+    EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
+    EXPECT_STREQ(failedFileOf(failure), "C:\\Tolva\\c.txt");
     expectNothingChanged();
 }
 
@@ -216,8 +220,9 @@ TEST_F(SealedReplacementTest, ARefusedDestinationIsReportedBeforeALaterAlteredSo
     addPackage();
     fake::setAttributes(files[0].destination, platform::ATTRIBUTE_SYSTEM);
     fake::writeFile("C:\\package\\SET\\x86\\doc\\c.txt", "altered");
-    EXPECT_EQ(replaceFiles(context), RESULT_FILE_NOT_REPLACED);
-    EXPECT_EQ(std::string(failedFile), files[0].destination);
+    const Failure failure = replaceFiles(context);
+    EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
+    EXPECT_EQ(std::string(failedFileOf(failure)), files[0].destination);
     expectNothingChanged();
 }
 

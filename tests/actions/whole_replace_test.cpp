@@ -7,10 +7,10 @@
 #include <string>
 
 #include "actions/apply_transaction.h"
-#include "actions/failure_details.h"
 #include "actions/stages.h"
 #include "settings/bounded_text.h"
 #include "tests/support/copy_fixture.h"
+#include "tests/support/failure_names.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr char BACKUP[] = "C:\\Tolva\\~tlvpatch.4242-1.bak";
 
 class WholeReplaceTest : public InstallFolderTest {
 protected:
-    ResultCode replaceOne() {
+    Failure replaceOne() {
         fake::writeFile(SOURCE, "new");
         FileEntry entry{};
         copyText(entry.mode, "0");
@@ -33,7 +33,6 @@ protected:
         copyText(context.platform, "x86");
         copyText(context.productIniPath, "C:\\Windows\\Tolva.ini");
         appendFile(context, entry);
-        failedFile[0] = '\0';
         return replaceFiles(context);
     }
 };
@@ -68,8 +67,9 @@ TEST_F(WholeReplaceTest, EachReplaceErrorKeepsAWholeDestination) {
         fake::writeFile(DESTINATION, "former");
         fake::failReplace(DESTINATION, c.fault);
         if (c.nameBlocked) fake::failMovesOnto(DESTINATION);
-        EXPECT_EQ(replaceOne(), RESULT_FILE_NOT_REPLACED);
-        EXPECT_STREQ(failedFile, DESTINATION);
+        const Failure failure = replaceOne();
+        EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
+        EXPECT_STREQ(failedFileOf(failure), DESTINATION);
         const auto content = [](const char* path) { return fake::exists(path) ? fake::readFile(path) : ""; };
         EXPECT_EQ(content(DESTINATION), c.destination);
         EXPECT_EQ(content(TEMPORARY), c.temporary);

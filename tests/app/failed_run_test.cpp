@@ -10,13 +10,23 @@
 #include <functional>
 #include <string>
 
-#include "actions/failure_details.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/three_file_patch.h"
 
 namespace {
 
 using namespace three_file_patch;
+
+// The file the run's event names on its "File: " line; empty when it names none.
+std::string fileNamedByEvent() {
+    if (fake::events().empty()) return "";
+    const std::string& text = fake::events().back().text;
+    const std::string label = "\r\nFile: ";
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos) return "";
+    const std::size_t begin = at + label.size();
+    return text.substr(begin, text.find("\r\n", begin) - begin);
+}
 
 TEST(FailedRunTest, EachFailureLeavesTheInstallationAsItWas) {
     const struct {
@@ -49,9 +59,8 @@ TEST(FailedRunTest, EachFailureLeavesTheInstallationAsItWas) {
         layOutPackage();
         fake::addWindow({"TOLVA", "", 0});
         c.fault();
-        failedFile[0] = '\0';
         EXPECT_EQ(runApplier("/Silent"), c.exitCode);
-        EXPECT_STREQ(failedFile, c.failedFile);
+        EXPECT_EQ(fileNamedByEvent(), c.failedFile);
         EXPECT_EQ(fake::countCalls(fake::CallKind::PostQuit) > 0, c.productClosed);
         fake::failReadsAfter("C:\\package\\SET\\x86\\b.exe", UINT64_MAX);
         expectInstallation(false);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "actions/failure_details.h"
 #include "app/load_text.h"
 #include "app/process_values.h"
 #include "settings/bounded_text.h"
@@ -20,9 +19,6 @@ protected:
     void SetUp() override {
         fake::reset();
         silent = 0;
-        failedFile[0] = '\0';
-        failedRegistryValue[0] = '\0';
-        alteredFile[0] = '\0';
         copyText(context.moduleName, "Patch 7");
         copyText(context.title, "Caption");
         copyText(context.productName, "HARBORSTONE");
@@ -42,9 +38,16 @@ struct RowCase {
 };
 
 TEST_F(OutcomeTest, EveryRowHasItsExitCodeMessageAndArgumentOrder) {
-    copyText(failedFile, "C:\\Tolva\\bin\\a.dll");
-    copyText(failedRegistryValue, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva\\Path");
-    copyText(alteredFile, "SET\\x86\\bin\\a.dll");
+    // What the failing stages name, each with its code.
+    const auto failureOf = [](ResultCode code) -> Failure {
+        switch (code) {
+            case RESULT_FILE_NOT_REPLACED: return {code, Named::Destination, "C:\\Tolva\\bin\\a.dll"};
+            case RESULT_REGISTRY_FAILED:
+                return {code, Named::RegistryValue, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva\\Path"};
+            case RESULT_PACKAGE_ALTERED: return {code, Named::PackageFile, "SET\\x86\\bin\\a.dll"};
+            default: return code;
+        }
+    };
     const RowCase rows[] = {
         {-1, 99, "Exception error has occurred.\nPatch 7 will terminate?"},
         {2, 5, "A failure occurred loading Patch 7 information."},
@@ -71,7 +74,7 @@ TEST_F(OutcomeTest, EveryRowHasItsExitCodeMessageAndArgumentOrder) {
     for (const RowCase& row : rows) {
         SCOPED_TRACE(row.code);
         fake::reset();
-        const int exitCode = reportOutcome(describeOutcome(row.code, context), context);
+        const int exitCode = reportOutcome(describeOutcome(failureOf(row.code), context), context);
         EXPECT_EQ(exitCode, row.exitCode);
         ASSERT_EQ(fake::shownBoxes().size(), 1u);
         const fake::ShownBox& box = fake::shownBoxes()[0];
@@ -181,8 +184,7 @@ TEST_F(OutcomeTest, LongFailedFileIsCutAtACharacterBoundary) {
     // Japanese characters then reaches the cut with a whole character.
     std::string name;
     while (name.size() < 259 - 2) name += toCp932("ソ");
-    copyText(failedFile, name.c_str());
-    const Outcome outcome = describeOutcome(20, context);
+    const Outcome outcome = describeOutcome({RESULT_FILE_NOT_REPLACED, Named::Destination, name}, context);
     const std::string text(outcome.text);
     EXPECT_LE(text.size(), MESSAGE_BUFFER_SIZE - 1);
     EXPECT_EQ(text.size() % 2, 1u) << "13 bytes of prefix then whole double-byte characters";

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "actions/failure_details.h"
 #include "app/process_values.h"
 #include "app/run.h"
 #include "tests/support/fake_platform.h"
@@ -38,8 +37,6 @@ protected:
     void SetUp() override {
         fake::reset();
         silent = 0;
-        failedFile[0] = '\0';
-        failedRegistryValue[0] = '\0';
         writeInstallationRecord("Tolva.ini", sampleRecord());
     }
 };

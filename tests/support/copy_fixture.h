@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "actions/failure_details.h"
 #include "actions/stages.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
@@ -53,7 +52,6 @@ class PackageFilesTest : public InstallFolderTest {
 protected:
     void SetUp() override {
         InstallFolderTest::SetUp();
-        failedFile[0] = '\0';
         clearEntries();
     }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "actions/failure_details.h"
 #include "seal/file_digest.h"
 #include "seal/seal_record.h"
 #include "settings/patch_context.h"
@@ -44,8 +43,6 @@ inline std::vector<SealEntry> sealPackageInDouble(const std::vector<std::string>
 // C:\package installing into C:\Tolva on x86: where the replacement tests start.
 inline void startReplacementRun(PatchContext& context) {
     fake::reset();
-    failedFile[0] = '\0';
-    alteredFile[0] = '\0';
     context = PatchContext{};
     std::strcpy(context.moduleDir, "C:\\package");
     std::strcpy(context.installDir, "C:\\Tolva");

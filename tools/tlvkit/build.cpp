@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "outcome/exit_codes.h"
 #include "platform/windows_text_rules.h"
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/stored_text.h"
@@ -157,9 +158,11 @@ void addBuildCommand(CLI::App& app, const Io& io, int& exitCode) {
                                 "a source, and an existing package is kept until the new one stands.\n\n"
                                 "Every package is sealed: tlvSeal.txt records the size and SHA-256 of tlvIni.ini "
                                 "and of every file under SET, and the digest of that record is written into the "
-                                "package's own tlvpatch.exe, which refuses (exit code 14) to change anything when "
+                                "package's own tlvpatch.exe, which refuses (exit code " +
+                                std::to_string(EXIT_PACKAGE_ALTERED) +
+                                ") to change anything when "
                                 "the package differs; a package whose names hold Japanese text also refuses (exit "
-                                "code 15) Windows of another code page than its languages'. Sign that tlvpatch.exe "
+                                "code " + std::to_string(EXIT_OTHER_CODE_PAGE) + ") Windows of another code page than its languages'. Sign that tlvpatch.exe "
                                 "afterwards, so that the elevation prompt vouches for the whole package (the "
                                 "password read from a file, never given on the command line):\n"
                                 "  osslsigncode sign -pkcs12 CERT.pfx -readpass PASSWORD-FILE -h sha256 \\\n"

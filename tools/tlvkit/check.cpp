@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "app/exit_codes.h"
+#include "outcome/outcome_table.h"
 #include "settings/level_rules.h"
 #include "platform/host/code_page.h"
 #include "platform/host/host_machine.h"
@@ -299,7 +299,7 @@ SealRefusal otherCodePage(const std::vector<std::uint32_t>& codePages, std::uint
     return {"other code page", nullptr, "",
             "intact, built for code page " + pages + " only; under code page " + std::to_string(codePage) +
                 " the applier changes nothing and says the package is for Windows of another code page",
-            EXIT_OTHER_CODE_PAGE, "the package was built for Windows of another code page (language)"};
+            EXIT_OTHER_CODE_PAGE, exitCodeMeaning(EXIT_OTHER_CODE_PAGE)};
 }
 
 // A file of it is held by another program: 3, retry once it is let go.
@@ -308,6 +308,17 @@ SealRefusal packageInUse(const std::string& busy) {
             "not checked: " + displayText(busy) +
                 " is held by another program; the applier changes nothing and says the file is in use",
             EXIT_PRODUCT_RUNNING, "a file of the package is in use; run again once it is let go"};
+}
+
+// The exit codes a dry run can end with, as the exit-code table words them
+// for check: "0 applied, 1 other version, ...".
+std::string checkExitCodes() {
+    std::string list;
+    for (const ExitCodeRow& row : EXIT_CODES) {
+        if (row.checkWords == nullptr) continue;
+        list += (list.empty() ? "" : ", ") + std::to_string(row.code) + " " + row.checkWords;
+    }
+    return list;
 }
 
 // The language asked for; else, on Windows, this machine's own interface
@@ -423,11 +434,8 @@ void addCheckCommand(CLI::App& app, const Io& io, int& exitCode) {
                     "and outcome table, as tlvpatch.exe in "
                     "PACKAGE would on a machine whose installation record is RECORD, and prints the verdict with "
                     "the message in English and Japanese. The exit code is the one the applier would end with "
-                    "(0 applied, 1 other version, 2 a file it cannot replace, 4 not installed, 5 unreadable "
-                    "settings, 6 registry, 10 other edition, 12 up to date, 14 a sealed package altered after it "
-                    "was built, or a signed tlvpatch.exe without a seal, 15 a sealed package built for another "
-                    "code page than the language's, 99 unexpected); a usage error, such as a "
-                    "PACKAGE or RECORD that does not exist, exits with 64.");
+                    "(" + checkExitCodes() + "); a usage error, such as a "
+                    "PACKAGE or RECORD that does not exist, exits with " + std::to_string(EXIT_USAGE) + ".");
     command->callback([options, io, &exitCode] { exitCode = runCheck(*options, io); });
 }
 

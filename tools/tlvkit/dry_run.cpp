@@ -5,11 +5,11 @@
 #include <set>
 
 #include "actions/copy_modes.h"
-#include "actions/failure_details.h"
 #include "actions/file_judge.h"
 #include "actions/file_plan.h"
 #include "actions/record_level.h"
 #include "actions/registry_plan.h"
+#include "actions/registry_quotes.h"
 #include "actions/run_journal.h"
 #include "actions/stages.h"
 #include "actions/temporary_beside.h"
@@ -105,8 +105,8 @@ std::string copyProblem(const FileJudgement& judgement, bool sourcePresent) {
 // own judge: the first entry that it cannot copy ends the run with 20 and is
 // named in the message. Names are sized for the widest process id, so that
 // the answer does not hang on this tool's own.
-ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& verdicts) {
-    ResultCode result = RESULT_OK;
+Failure predictFiles(const PatchContext& context, std::vector<FileVerdict>& verdicts) {
+    Failure result;
     char journalPath[PATH_FIELD] = {};
     journalPathFor(context.productIniPath, journalPath);
     for (std::size_t i = 0; i < context.files.size(); ++i) {
@@ -126,9 +126,8 @@ ResultCode predictFiles(const PatchContext& context, std::vector<FileVerdict>& v
             verdict.refusedBeforeCopying = false;
             verdict.problem = copyProblem(judgement, verdict.sourcePresent);
         }
-        if (!verdict.problem.empty() && result == RESULT_OK) {
-            copyText(failedFile, entry.destPath);
-            result = RESULT_FILE_NOT_REPLACED;
+        if (!verdict.problem.empty() && !result.failed()) {
+            result = {RESULT_FILE_NOT_REPLACED, Named::Destination, entry.destPath};
         }
         verdicts.push_back(verdict);
     }
@@ -146,17 +145,18 @@ namespace {
 
 // The registry entries through the applier's own plan: the stage stops at
 // the first value it refuses, with 30, naming the value as it would.
-ResultCode predictRegistries(const PatchContext& context, std::vector<RegistryVerdict>& verdicts) {
-    ResultCode result = RESULT_OK;
+Failure predictRegistries(const PatchContext& context, std::vector<RegistryVerdict>& verdicts) {
+    Failure result;
     for (const RegistryEntry& entry : context.registries) {
         const RegistryPlan plan = planRegistryEntry(entry);
         RegistryVerdict verdict{entry, plan.step != RegistryStep::Skip, ""};
         if (plan.step == RegistryStep::UnknownRoot) {
             verdict.problem = "the root is none of " + registryRootChoices();
         }
-        if (!verdict.problem.empty() && result == RESULT_OK) {
-            nameRegistryValue(entry, failedRegistryValue, sizeof failedRegistryValue);
-            result = RESULT_REGISTRY_FAILED;
+        if (!verdict.problem.empty() && !result.failed()) {
+            char name[FAILED_REGISTRY_VALUE_SIZE];
+            nameRegistryValue(entry, name, sizeof name);
+            result = {RESULT_REGISTRY_FAILED, Named::RegistryValue, name};
         }
         verdicts.push_back(verdict);
     }
@@ -167,11 +167,11 @@ ResultCode predictRegistries(const PatchContext& context, std::vector<RegistryVe
 // the product, which a dry run cannot foresee, passes. The registry values
 // (where this host reads the registry) and the record go through the
 // applier's own stages over a machine that writes nothing.
-std::pair<Stage, ResultCode> firstFailingStage(const PatchContext& context, ResultCode preconditions,
-                                               ResultCode files, ResultCode registries) {
+std::pair<Stage, Failure> firstFailingStage(const PatchContext& context, ResultCode preconditions,
+                                            const Failure& files, Failure registries) {
     const StagePlan plan = planStages(context);
     for (std::size_t i = 0; i < plan.count; ++i) {
-        std::pair<Stage, ResultCode> step{Stage::Passed, RESULT_OK};
+        std::pair<Stage, Failure> step{Stage::Passed, RESULT_OK};
         switch (plan.stages[i]) {
             case ::Stage::CheckPreconditions: step = {Stage::Preconditions, preconditions}; break;
             case ::Stage::ReplaceFiles: step = {Stage::Files, files}; break;
@@ -208,6 +208,7 @@ std::string westernText(const std::string& bytes) {
 struct LanguageRun {
     Stage stage = Stage::Loading;
     ResultCode code = RESULT_OK;
+    Failure failure;  // the code with what it names
     LoadFault loadFault;
     std::unique_ptr<PatchContext> context = std::make_unique<PatchContext>();
     std::vector<FileVerdict> files;
@@ -220,8 +221,6 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
                   const std::vector<std::uint32_t>& codePages) {
     host::setMachine(machineFor(package, record, language, drives));
     LanguageRun run;
-    copyText(failedFile, "");
-    copyText(failedRegistryValue, "");
     PatchContext& context = *run.context;
     context.seal.codePages = codePages;
     // The applier refuses a code page its seal does not name before it loads anything.
@@ -232,13 +231,17 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
         // Every file and value is judged, also those after the first failure;
         // the stages' order decides which failure is the run's.
         const ResultCode preconditions = checkPreconditions(context);
-        const ResultCode files = predictFiles(context, run.files);
-        const ResultCode registries = predictRegistries(context, run.registries);
-        const auto [stage, code] = firstFailingStage(context, preconditions, files, registries);
+        const Failure files = predictFiles(context, run.files);
+        const Failure registries = predictRegistries(context, run.registries);
+        const auto [stage, failure] = firstFailingStage(context, preconditions, files, registries);
         run.stage = stage;
-        if (code != RESULT_OK) run.code = code;
+        if (failure.failed()) {
+            run.code = failure.code;
+            run.failure = failure;
+        }
     }
-    const Outcome outcome = describeOutcome(run.code, context);
+    if (!run.failure.failed()) run.failure = run.code;
+    const Outcome outcome = describeOutcome(run.failure, context);
     run.outcome = {language, run.code, outcome.exitCode, outcome.hasBox, context.title, outcome.text, run.stage, {}};
     if (language != host::LANGUAGE_JAPANESE && run.stage == Stage::Passed) {
         for (const FileVerdict& file : run.files) {
