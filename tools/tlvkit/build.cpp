@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "platform/windows_text_rules.h"
+#include "settings/windows_text_rules.h"
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/description_round_trip.h"
