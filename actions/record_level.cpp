@@ -5,7 +5,7 @@
 
 #include "actions/whole_file_write.h"
 #include "platform/platform.h"
-#include "platform/profile_text.h"
+#include "settings/profile_text.h"
 #include "settings/level_rules.h"
 #include "settings/profile_file.h"
 #include "settings/setting_keys.h"

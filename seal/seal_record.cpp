@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/windows_text_rules.h"
+#include "settings/windows_text_rules.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // An INI file as the loaders take it: read once, whole, through one handle,
 // and every value then taken from those bytes by the rules that
-// GetPrivateProfileStringA applies (platform/profile_text.h). A path read
+// GetPrivateProfileStringA applies (settings/profile_text.h). A path read
 // anew for each key could lead to another file each time; bytes in memory
 // are the ones a check (the package seal) hashed.
 #pragma once
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/profile_text.h"
+#include "settings/profile_text.h"
 
 enum class WholeRead {
     Read,

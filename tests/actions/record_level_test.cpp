@@ -1,6 +1,6 @@
 // Writing the applied level into the installation record, read back as the
 // next run reads it.
-#include "platform/profile_text.h"
+#include "settings/profile_text.h"
 #include "actions/record_level.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/host/host_machine.h"
+#include "tools/tlvkit/host/host_machine.h"
 #include "settings/load_settings.h"
 #include "tests/support/copy_as.h"
 #include "tests/support/cp932.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/host/host_machine.h"
+#include "tools/tlvkit/host/host_machine.h"
 #include "settings/fixed_texts.h"
 #include "settings/load_settings.h"
 #include "tests/tools/tool_fixture.h"

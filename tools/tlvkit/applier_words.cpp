@@ -5,7 +5,7 @@
 #include "actions/copy_modes.h"
 #include "actions/registry_plan.h"
 #include "app/load_text.h"
-#include "platform/windows_text_rules.h"
+#include "settings/windows_text_rules.h"
 #include "tools/tlvkit/stored_text.h"
 
 namespace tlvkit {

@@ -9,7 +9,7 @@
 #include "actions/registry_plan.h"
 #include "actions/run_journal.h"
 #include "app/stage_plan.h"
-#include "platform/host/host_machine.h"
+#include "tools/tlvkit/host/host_machine.h"
 #include "settings/bounded_text.h"
 #include "settings/load_settings.h"
 #include "tools/tlvkit/applier_words.h"

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "platform/profile_text.h"
-#include "platform/windows_text_rules.h"
+#include "settings/profile_text.h"
+#include "settings/windows_text_rules.h"
 #include "tools/tlvkit/key_rules.h"
 
 namespace tlvkit {

@@ -1,6 +1,6 @@
 #include "tools/tlvkit/manifest.h"
 
-#include "platform/host/code_page.h"
+#include "tools/tlvkit/host/code_page.h"
 #include "tools/tlvkit/ini_listing.h"
 #include "tools/tlvkit/json_text.h"
 #include "tools/tlvkit/key_rules.h"

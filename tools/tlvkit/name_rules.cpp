@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "platform/host/code_page.h"
-#include "platform/host/host_machine.h"
+#include "tools/tlvkit/host/code_page.h"
+#include "tools/tlvkit/host/host_machine.h"
 #include "platform/platform.h"
-#include "platform/windows_text_rules.h"
+#include "settings/windows_text_rules.h"
 #include "settings/relative_path.h"
 #include "tools/tlvkit/stored_text.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_machine.h"
+#include "tools/tlvkit/host/host_machine.h"
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/manifest.h"
 #include "tools/tlvkit/package_plan.h"

@@ -2,7 +2,7 @@
 // as the product's installer writes it.
 #include <memory>
 
-#include "platform/profile_text.h"
+#include "settings/profile_text.h"
 #include "settings/fixed_texts.h"
 #include "settings/number_text.h"
 #include "tools/tlvkit/applier_words.h"

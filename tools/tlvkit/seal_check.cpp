@@ -8,8 +8,8 @@
 #include <optional>
 #include <set>
 
-#include "platform/host/code_page.h"
-#include "platform/host/file_attributes.h"
+#include "tools/tlvkit/host/code_page.h"
+#include "tools/tlvkit/host/file_attributes.h"
 #include "seal/file_digest.h"
 #include "seal/executable_file_seal.h"
 #include "seal/seal_record.h"

@@ -7,9 +7,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/host/code_page.h"
+#include "tools/tlvkit/host/code_page.h"
 #include "platform/scoped_handles.h"
-#include "platform/windows_text_rules.h"
+#include "settings/windows_text_rules.h"
 #include "resources/seal_marker.h"
 #include "seal/executable_file_seal.h"
 #include "seal/image_signature.h"

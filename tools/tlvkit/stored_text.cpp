@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/host/code_page.h"
-#include "platform/windows_text_rules.h"
+#include "tools/tlvkit/host/code_page.h"
+#include "settings/windows_text_rules.h"
 
 namespace tlvkit {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/windows_text_rules.h"
+#include "settings/windows_text_rules.h"
 
 using namespace fake::internal;
 

@@ -18,14 +18,14 @@
 #include <cerrno>
 #endif
 
-#include "platform/host/code_page.h"
-#include "platform/host/file_attributes.h"
-#include "platform/host/host_machine.h"
+#include "tools/tlvkit/host/code_page.h"
+#include "tools/tlvkit/host/file_attributes.h"
+#include "tools/tlvkit/host/host_machine.h"
 #include "platform/platform.h"
-#include "platform/profile_text.h"
+#include "settings/profile_text.h"
 #include "seal/executable_file_seal.h"
 #include "seal/seal_resource.h"
-#include "platform/windows_text_rules.h"
+#include "settings/windows_text_rules.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/host/code_page.h"
+#include "tools/tlvkit/host/code_page.h"
 
 namespace host {
 

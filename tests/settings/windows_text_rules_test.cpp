@@ -1,6 +1,6 @@
 // Windows' rules for ANSI text, as the host platform and the test double both
 // follow them: double-byte characters of code page 932 are never split.
-#include "platform/windows_text_rules.h"
+#include "settings/windows_text_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/host/code_page.h"
+#include "tools/tlvkit/host/code_page.h"
 
 namespace host {
 

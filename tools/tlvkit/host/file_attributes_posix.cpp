@@ -1,4 +1,4 @@
-#include "platform/host/file_attributes.h"
+#include "tools/tlvkit/host/file_attributes.h"
 
 #include <sys/xattr.h>
 

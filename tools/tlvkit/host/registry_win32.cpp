@@ -4,7 +4,7 @@
 // writes nothing is not made.
 #include <windows.h>
 
-#include "platform/host/host_machine.h"
+#include "tools/tlvkit/host/host_machine.h"
 #include "platform/platform.h"
 #include "platform/win32/registry_keys.h"
 

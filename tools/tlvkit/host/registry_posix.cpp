@@ -1,5 +1,5 @@
 // No registry on a POSIX host: no key opens.
-#include "platform/host/host_machine.h"
+#include "tools/tlvkit/host/host_machine.h"
 #include "platform/platform.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "platform/windows_text_rules.h"
+#include "settings/windows_text_rules.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The portable INI model: lookups held to the table that the real
 // GetPrivateProfileStringA also runs (profile_cases.h), and writes that keep
 // the file as it was around the one line they touch.
-#include "platform/profile_text.h"
+#include "settings/profile_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "platform/profile_text.h"
+#include "settings/profile_text.h"
 
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
-#include "platform/windows_text_rules.h"
+#include "settings/windows_text_rules.h"
 
 namespace {
 

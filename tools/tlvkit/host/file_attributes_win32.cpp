@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/host/file_attributes.h"
+#include "tools/tlvkit/host/file_attributes.h"
 #include "platform/platform.h"
 
 namespace host {
