@@ -45,17 +45,19 @@ Failure notReplaced(const FileEntry& entry) {
 
 // The destination's bytes, whole and flushed, at `backupPath` (beside the
 // journal) before a copy in place overwrites them: made under a temporary
-// name and renamed, so that a backup that exists is whole.
+// name and renamed, so that a backup that exists is whole. It carries the
+// destination's times and attributes, which the copy back gives it again.
 bool saveInPlaceBackup(const char* destinationPath, const char* backupPath) {
     char temporaryPath[PATH_FIELD];
     if (!temporaryPathBeside(backupPath, platform::processId(), temporaryPath)) return false;
     platform::ScopedFile source(platform::openFileForReading(destinationPath));
     TemporaryFile temporary(temporaryPath);
+    platform::FileFacts facts{};
     if (!source || !temporary.isOpen() || !streamShifted(source.get(), temporary.handle(), ByteShift::None) ||
-        !temporary.finish(nullptr)) {
+        !platform::getFileFacts(source.get(), &facts) || !temporary.finish(&facts.times)) {
         return false;
     }
-    return temporary.moveOnto(backupPath);
+    return temporary.moveOnto(backupPath) && platform::setFileAttributes(backupPath, facts.attributes);
 }
 
 }  // namespace

@@ -72,26 +72,55 @@ bool numberedTemporaryPathBeside(const char* destinationPath, std::uint32_t proc
 
 namespace {
 
-// The process id in a temporary name ("~tlvpatch.<id>.tmp" or
-// "~tlvpatch.<id>-<number>.tmp", or with `end` "bak" the backup's); 0 for the
-// old fixed name; -1 for any other name.
-long long temporaryNameOwner(const char* name, const char* end = NAME_END) {
+// A number as "%lu" writes a 32-bit one: digits without a leading zero ("0"
+// itself aside), at most 4294967295. The end of it, or nullptr.
+const char* skipNumber(const char* text, std::uint32_t* value) {
+    if (*text < '0' || *text > '9' || (text[0] == '0' && text[1] >= '0' && text[1] <= '9')) return nullptr;
+    std::uint64_t number = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        number = number * 10 + static_cast<std::uint64_t>(*text - '0');
+        if (number > UINT32_MAX) return nullptr;
+    }
+    *value = static_cast<std::uint32_t>(number);
+    return text;
+}
+
+// True when `text` is the lower-case `word` and nothing after it, without case.
+bool isWholeWord(const char* text, const char* word) {
+    const char* end = skipWord(text, word);
+    return end != nullptr && *end == '\0';
+}
+
+enum class RunNameKind { None, OldTemporary, Temporary, Backup };
+
+struct RunName {
+    RunNameKind kind = RunNameKind::None;
+    std::uint32_t owner = 0;  // the process id in the name
+};
+
+// The one rule of the run's own names: exactly a name this code writes
+// ("~tlvpatch.<id>.tmp", "~tlvpatch.<id>-<number>.tmp", the same with "bak",
+// each number as "%lu" writes it, a file's number from 1) or the old fixed
+// "~tlvpatch.tmp", compared without case. Anything else that merely starts
+// or ends like one ("~tlvpatch.tmp.keep", "~tlvpatch.007.tmp") is someone
+// else's file: never removed, never refused as a destination.
+RunName runNameOf(const char* name) {
     const char* rest = skipWord(name, NAME_START);
-    if (rest == nullptr) return -1;
-    long long id = 0;
-    const char* digits = rest;
-    while (*rest >= '0' && *rest <= '9' && rest - digits < 10) id = id * 10 + (*rest++ - '0');
-    if (rest != digits && *rest == '-') {
-        const char* number = ++rest;
-        while (*rest >= '0' && *rest <= '9' && rest - number < 10) ++rest;
-        if (rest == number) return -1;
+    if (rest == nullptr) return {};
+    if (isWholeWord(rest, NAME_END)) return {RunNameKind::OldTemporary, 0};
+    std::uint32_t owner = 0;
+    rest = skipNumber(rest, &owner);
+    if (rest == nullptr) return {};
+    if (*rest == '-') {
+        std::uint32_t number = 0;
+        rest = skipNumber(rest + 1, &number);
+        if (rest == nullptr || number == 0) return {};
     }
-    if (rest != digits) {
-        if (*rest != '.') return -1;
-        ++rest;
-    }
-    rest = skipWord(rest, end);
-    return rest != nullptr && *rest == '\0' ? id : -1;
+    if (*rest != '.') return {};
+    ++rest;
+    if (isWholeWord(rest, NAME_END)) return {RunNameKind::Temporary, owner};
+    if (isWholeWord(rest, BACKUP_END)) return {RunNameKind::Backup, owner};
+    return {};
 }
 
 struct LeftoverSearch {
@@ -103,11 +132,13 @@ struct LeftoverSearch {
 // A temporary file whose run has ended is a leftover: the old fixed name
 // (earlier builds), this run's own id (not made yet, so left by an ended
 // process that had it), and any id of a process that no longer runs.
+// Backups are never leftovers.
 void removeIfLeftover(const char* name, void* context) {
     const auto* search = static_cast<const LeftoverSearch*>(context);
-    const long long owner = temporaryNameOwner(name);
-    if (owner < 0) return;
-    const bool ended = owner == 0 || owner == search->ownId || !platform::processRuns(static_cast<std::uint32_t>(owner));
+    const RunName runName = runNameOf(name);
+    if (runName.kind != RunNameKind::OldTemporary && runName.kind != RunNameKind::Temporary) return;
+    const bool ended = runName.kind == RunNameKind::OldTemporary || runName.owner == search->ownId ||
+                       !platform::processRuns(runName.owner);
     char path[PATH_FIELD];
     if (ended && join(search->folderStart, search->folderEnd, name, path)) platform::removeFileItself(path);
 }
@@ -116,9 +147,7 @@ void removeIfLeftover(const char* name, void* context) {
 
 std::string folderOf(const char* path) { return std::string(path, lastName(path)); }
 
-bool namedLikeTemporary(const char* path) {
-    return temporaryNameOwner(lastName(path)) >= 0 || temporaryNameOwner(lastName(path), BACKUP_END) > 0;
-}
+bool namedLikeTemporary(const char* path) { return runNameOf(lastName(path)).kind != RunNameKind::None; }
 
 bool backupPathBeside(const char* path, std::uint32_t processId, char (&backupPath)[PATH_FIELD]) {
     char name[32];

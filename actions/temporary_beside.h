@@ -25,7 +25,8 @@
 bool temporaryPathBeside(const char* destinationPath, std::uint32_t processId, char (&temporaryPath)[PATH_FIELD]);
 
 // The same with the name "~tlvpatch.<process id>-<number>.tmp", for a run
-// that keeps several temporary files at once, perhaps in one folder.
+// that keeps several temporary files at once, perhaps in one folder;
+// numbers start at 1.
 bool numberedTemporaryPathBeside(const char* destinationPath, std::uint32_t processId, std::uint32_t number,
                                  char (&temporaryPath)[PATH_FIELD]);
 
@@ -33,9 +34,11 @@ bool numberedTemporaryPathBeside(const char* destinationPath, std::uint32_t proc
 // by whole characters.
 std::string folderOf(const char* path);
 
-// True when the last name of `path` is a temporary name of any run (the old
-// fixed one included) or the name of a run's backup, compared without case
-// as Windows does.
+// True when the last name of `path` is exactly a temporary name of any run
+// (the old fixed one included) or the name of a run's backup, as the
+// functions here write them, compared without case as Windows does. The one
+// rule for what a run may remove as its own and what it refuses as a
+// destination: a name that only starts or ends like one is an ordinary file.
 bool namedLikeTemporary(const char* path);
 
 // The backup name of run `processId` beside `path` ("~tlvpatch.<id>.bak" in

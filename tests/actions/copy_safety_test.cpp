@@ -11,6 +11,7 @@
 #include "actions/apply_transaction.h"
 #include "actions/file_plan.h"
 #include "actions/stages.h"
+#include "actions/temporary_copy.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "tests/support/copy_fixture.h"
@@ -290,6 +291,33 @@ TEST_F(CopySafetyTest, ADestinationOf259CharactersIsReplacedInPlace) {
         fake::setAttributes(destination, platform::ATTRIBUTE_HIDDEN);
         EXPECT_EQ(replaceOne(mode, "newer", destination), 20);
         EXPECT_EQ(fake::readFile(destination), "new");
+    }
+}
+
+// A copy written in place that fails part-way has torn its destination: the
+// run reports the file not replaced and puts the former file back, as it
+// was, from its backup beside the journal, which goes with the journal.
+TEST_F(CopySafetyTest, AnInPlaceCopyThatFailsIsReportedAndItsDestinationPutBack) {
+    const std::string destination = inPlaceDestination();
+    const platform::FileTimes formerTimes{7, 8, 9};
+    // Written in several blocks by either mode, so that the first passes.
+    const std::string content(3 * COPY_BLOCK_SIZE, 'n');
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        fake::makeDirectory(destination.substr(0, destination.rfind('\\')));
+        fake::writeFile(destination, "former");
+        fake::setTimes(destination, formerTimes);
+        fake::setAttributes(destination, platform::ATTRIBUTE_NORMAL);
+        // The volume fills part-way through the copy, and has room again for the former file.
+        fake::failOneWriteAfter(destination, 1);
+
+        EXPECT_EQ(replaceOne(mode, content, destination), RESULT_FILE_NOT_REPLACED);
+        EXPECT_EQ(std::string(failedFile), destination);
+        EXPECT_EQ(fake::readFile(destination), "former");
+        EXPECT_EQ(fake::attributes(destination), platform::ATTRIBUTE_NORMAL);
+        EXPECT_TRUE(sameTimes(fake::times(destination), formerTimes));
+        EXPECT_TRUE(std::filesystem::is_empty(fake::hostPath("C:\\Windows"))) << "backup and journal gone";
     }
 }
 

@@ -334,6 +334,90 @@ TEST_F(FakeFilesTest, TheLimitCountsEveryHandleOfThePath) {
     EXPECT_FALSE(platform::readFile(second.get(), buffer, 4, &count));
 }
 
+// CopyFileA reads and writes in blocks like any other copy: a fault on either
+// file stops it part-way, and the destination is left emptied and written as
+// far as the blocks got.
+TEST_F(FakeFilesTest, CopiesMeetTheReadAndWriteFaultsOfTheirFiles) {
+    constexpr std::uint64_t BLOCK = fake::COPY_FILE_BLOCK;
+    const std::string content = std::string(BLOCK, 'a') + std::string(BLOCK, 'b') + "end";
+    const struct {
+        const char* label;
+        bool reads;  // the fault is on the source's reads, else on the destination's writes
+        std::uint64_t afterBytes;
+        std::size_t written;  // what the destination then holds of the content
+        bool copied;
+    } cases[] = {
+        {"first write fails", false, 0, 0, false},
+        {"one byte allowed: the first block passes whole", false, 1, BLOCK, false},
+        {"one block", false, BLOCK, BLOCK, false},
+        {"two blocks and a byte", false, 2 * BLOCK + 1, content.size(), true},
+        {"first read fails", true, 0, 0, false},
+        {"one read block", true, BLOCK, BLOCK, false},
+        {"no limit reached", true, UINT64_MAX, content.size(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        fake::writeFile(SOURCE, content);
+        if (c.reads) {
+            fake::failReadsAfter(SOURCE, c.afterBytes);
+        } else {
+            fake::failWritesAfter(DESTINATION, c.afterBytes);
+        }
+        EXPECT_EQ(platform::copyFile(SOURCE, DESTINATION), c.copied);
+        EXPECT_EQ(fake::readFile(DESTINATION), content.substr(0, c.written));
+        EXPECT_EQ(fake::readFile(SOURCE), content);
+    }
+}
+
+// Every write path of the double meets the same fault: handle writes, copies
+// and log appends count towards one limit. A fault struck once lets the
+// writes after the one it stopped pass again.
+TEST_F(FakeFilesTest, EveryWritePathMeetsTheWriteFaultOfItsFile) {
+    const std::string log = "C:\\data\\run.log";
+    const struct {
+        const char* label;
+        std::function<bool(const std::string& bytes)> write;  // to `target`, the whole of `bytes`
+        std::string target;
+    } paths[] = {
+        {"handle",
+         [](const std::string& bytes) {
+             ScopedFile file(platform::createFileForWriting(DESTINATION));
+             return platform::writeFile(file.get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+         },
+         DESTINATION},
+        {"copy",
+         [](const std::string& bytes) {
+             fake::writeFile(SOURCE, bytes);
+             return platform::copyFile(SOURCE, DESTINATION);
+         },
+         DESTINATION},
+        {"log append",
+         [log](const std::string& bytes) {
+             const platform::LogHandle handle = platform::createLogFile(log.c_str());
+             const bool appended = platform::appendLog(handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+             platform::closeLog(handle);
+             fs::remove(fake::hostPath(log));
+             return appended;
+         },
+         log},
+    };
+    for (const auto& path : paths) {
+        for (const bool once : {false, true}) {
+            SCOPED_TRACE(std::string(path.label) + (once ? ", struck once" : ""));
+            SetUp();
+            if (once) {
+                fake::failOneWriteAfter(path.target, 4);
+            } else {
+                fake::failWritesAfter(path.target, 4);
+            }
+            EXPECT_TRUE(path.write("four"));
+            EXPECT_FALSE(path.write("more"));
+            EXPECT_EQ(path.write("again"), once);
+        }
+    }
+}
+
 TEST_F(FakeFilesTest, MovesOntoAFailingDestinationFailAndChangeNothing) {
     fake::failMovesOnto(DESTINATION);
     EXPECT_FALSE(platform::moveFileReplacing(SOURCE, DESTINATION));

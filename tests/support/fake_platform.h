@@ -193,12 +193,19 @@ void setFolderWriters(const std::string& windowsFolder, platform::FolderWriters 
 // run: after a sealed run's copies, before its first swap.
 void beforeFirst(CallKind kind, std::function<void()> hook);
 
-// Fault injection for streamed copies: the read (or write) on the given file
-// fails once `afterBytes` bytes have passed through handles of that path (a
-// call that starts below the limit still passes whole; every later one
-// fails; 0: the first call fails).
+// Fault injection for every read and write of a file: the read (or write)
+// on the given file fails once `afterBytes` bytes have passed through that
+// path (a call that starts below the limit still passes whole; every later
+// one fails; 0: the first call fails). Handles, copyFile (which reads and
+// writes in blocks of COPY_FILE_BLOCK, and leaves a destination that a fault
+// stops with the blocks written before it, as a torn copy) and log appends
+// all count and all fail alike.
+constexpr std::uint32_t COPY_FILE_BLOCK = 64u << 10;
 void failReadsAfter(const std::string& windowsPath, std::uint64_t afterBytes);
 void failWritesAfter(const std::string& windowsPath, std::uint64_t afterBytes);
+// The same write fault, struck once: the first write it stops fails, and
+// later ones pass again (a volume that fills, then has room again).
+void failOneWriteAfter(const std::string& windowsPath, std::uint64_t afterBytes);
 // Moves onto this destination fail (a volume or rename fault).
 void failMovesOnto(const std::string& windowsPath);
 // What volumeFreeBytes says is free on the drive of `volumeRoot` ("D:\\");

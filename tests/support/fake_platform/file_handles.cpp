@@ -55,6 +55,19 @@ bool limitReached(const std::map<std::string, std::uint64_t>& limits,
 
 }  // namespace
 
+namespace fake::internal {
+
+bool readStopped(const std::string& key) { return limitReached(live().readLimits, live().bytesRead, key); }
+
+bool writeStopped(const std::string& key) {
+    State& state = live();
+    if (!limitReached(state.writeLimits, state.bytesWritten, key)) return false;
+    if (state.writeFaultsOnce.erase(key) != 0) state.writeLimits.erase(key);
+    return true;
+}
+
+}  // namespace fake::internal
+
 namespace platform {
 
 FileHandle openFileForReading(const char* path) {
@@ -117,7 +130,7 @@ bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* 
     if (open == nullptr) return false;
     State& state = live();
     state.readSizes[open->key].push_back(size);
-    if (open->writing || limitReached(state.readLimits, state.bytesRead, open->key)) return false;
+    if (open->writing || readStopped(open->key)) return false;
     open->stream.read(static_cast<char*>(buffer), size);
     const std::uint32_t count = static_cast<std::uint32_t>(open->stream.gcount());
     open->stream.clear();  // the end of the file is no error
@@ -131,7 +144,7 @@ bool writeFile(FileHandle file, const void* data, std::uint32_t size) {
     if (open == nullptr) return false;
     State& state = live();
     state.writeSizes[open->key].push_back(size);
-    if (!open->writing || limitReached(state.writeLimits, state.bytesWritten, open->key)) return false;
+    if (!open->writing || writeStopped(open->key)) return false;
     open->stream.write(static_cast<const char*>(data), size);
     if (!open->stream.flush()) return false;
     state.bytesWritten[open->key] += size;
@@ -176,7 +189,14 @@ void failReadsAfter(const std::string& windowsPath, std::uint64_t afterBytes) {
 }
 
 void failWritesAfter(const std::string& windowsPath, std::uint64_t afterBytes) {
-    live().writeLimits[requireKey(windowsPath)] = afterBytes;
+    const std::string key = requireKey(windowsPath);
+    live().writeLimits[key] = afterBytes;
+    live().writeFaultsOnce.erase(key);
+}
+
+void failOneWriteAfter(const std::string& windowsPath, std::uint64_t afterBytes) {
+    failWritesAfter(windowsPath, afterBytes);
+    live().writeFaultsOnce.insert(requireKey(windowsPath));
 }
 
 std::vector<std::uint32_t> readSizes(const std::string& windowsPath) {

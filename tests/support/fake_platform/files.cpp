@@ -33,6 +33,33 @@ bool wildcardMatch(const char* pattern, const char* name) {
     return wildcardMatch(pattern + 1, name + 1);
 }
 
+// CopyFileA's reads and writes, block by block, through the faults scripted
+// for the two files. A fault that stops them leaves the destination emptied
+// and written as far as the blocks got: the worst a failed CopyFileA may
+// leave of a file it was overwriting.
+bool copyBlocksPass(const std::string& from, const std::string& to, bool existed) {
+    const std::string bytes = readWhole(from);
+    State& state = live();
+    std::size_t copied = 0;
+    while (copied < bytes.size()) {
+        const std::size_t size = std::min<std::size_t>(fake::COPY_FILE_BLOCK, bytes.size() - copied);
+        if (readStopped(from) || writeStopped(to)) {
+            writeWhole(to, bytes.substr(0, copied));
+            state.attributes[to] = platform::ATTRIBUTE_ARCHIVE;
+            if (existed) {
+                stampWritten(to);
+            } else {
+                stampCreated(to);
+            }
+            return false;
+        }
+        state.bytesRead[from] += size;
+        state.bytesWritten[to] += size;
+        copied += size;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace platform {
@@ -56,7 +83,9 @@ bool copyFile(const char* source, const char* destination) {
     const std::optional<std::string> to = keyOf(destination);
     if (!from || !to || *from == *to || !isFile(*from) || inUse(*from)) return false;
     if (!folderExists(*to) || isDirectory(*to) || inUse(*to)) return false;
-    if (isFile(*to) && hasAttribute(*to, ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN)) return false;
+    const bool existed = isFile(*to);
+    if (existed && hasAttribute(*to, ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN)) return false;
+    if (!copyBlocksPass(*from, *to, existed)) return false;
     std::error_code error;
     fs::copy_file(*from, *to, fs::copy_options::overwrite_existing, error);
     if (error) return false;

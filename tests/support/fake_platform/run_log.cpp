@@ -76,9 +76,12 @@ LogHandle createLogFile(const char* path) {
 
 bool appendLog(LogHandle log, const char* text, std::uint32_t size) {
     const std::string& key = openLog(log);
+    if (writeStopped(key)) return false;
     std::ofstream file(key, std::ios::binary | std::ios::app);
     file.write(text, size);
-    return static_cast<bool>(file);
+    if (!file) return false;
+    live().bytesWritten[key] += size;
+    return true;
 }
 
 bool flushLog(LogHandle log) {

@@ -162,6 +162,7 @@ void restartFrom(const MachineImage& image) {
     state.heldOpen.clear();
     state.readLimits.clear();
     state.writeLimits.clear();
+    state.writeFaultsOnce.clear();
     state.failingMoves.clear();
     state.replaceFaults.clear();
     state.failingHolds.clear();

@@ -67,6 +67,7 @@ struct State {
     std::set<std::string> heldOpen;
     std::map<std::string, std::uint64_t> readLimits;
     std::map<std::string, std::uint64_t> writeLimits;
+    std::set<std::string> writeFaultsOnce;  // their limit goes after the first write it stops
     std::map<std::string, std::uint64_t> bytesRead;
     std::map<std::string, std::uint64_t> bytesWritten;
     std::set<std::string> failingMoves;
@@ -180,6 +181,16 @@ platform::FileTimes storedTimes(const std::string& key);
 void forgetFile(const std::string& key);
 void stampCreated(const std::string& key);
 void stampWritten(const std::string& key);
+
+// ---- Injected read and write faults (file_handles.cpp)
+
+// Whether the fault scripted for the file at `key` stops a read (a write)
+// that starts now: once its limit of bytes has passed through the file's
+// handles, copies and appends (a call that starts below it passes whole).
+// A write fault scripted to strike once is gone after the write it stops.
+// Every read and write path asks, then adds the bytes that passed.
+bool readStopped(const std::string& key);
+bool writeStopped(const std::string& key);
 
 // ---- Folders held (folders.cpp)
 
