@@ -120,6 +120,15 @@ done
 
 # A folder the test user owns: the programs, its home and its temporary files.
 work_dir=$(mktemp -d /tmp/tolva-e2e.XXXXXX)
+# shellcheck disable=SC2317  # called by the trap below
+cleanup() {
+  # The suite ends its own wineservers; this catches a suite that was killed.
+  wine_stop_servers_under "$work_dir/tmp"
+  xvfb_stop
+  rm -rf "$work_dir"
+}
+trap cleanup EXIT
+
 # One folder of programs per build: its own applier and kit, the same tools.
 builds=()
 for build in i686 x86_64; do
@@ -137,41 +146,9 @@ cp -r "$(dirname "$0")/../deploy" "$work_dir/deploy"
 wine_drop_to_test_user "$work_dir" "$work_dir/home" "$work_dir/tmp"
 chmod 700 "$work_dir"
 
-xvfb_pid=
-# shellcheck disable=SC2317  # called by the trap below
-cleanup() {
-  local prefix
-  # The suite ends its own wineserver; this catches a suite that was killed.
-  for prefix in "$work_dir"/tmp/tolva-e2e-wine.*/prefix; do
-    [ ! -d "$prefix" ] || wine_stop_server "$prefix"
-  done
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work_dir"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display itself and writes its number to the file.
 echo "== starting Xvfb"
-as_wine_user Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp \
-  >"$work_dir/display" 2>"$work_dir/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do
-  grep -q '^[0-9][0-9]*$' "$work_dir/display" 2>/dev/null && break
-  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "Xvfb did not start:" >&2
-    cat "$work_dir/xvfb.log" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-display=":$(head -n1 "$work_dir/display")"
-if [ "$display" = ":" ]; then
-  echo "Xvfb gave no display number" >&2
-  exit 1
-fi
+xvfb_start "$work_dir" || exit 1
+display=$xvfb_display
 echo "== Xvfb on display $display; running the end-to-end tests as $wine_runner"
 
 probe_status=0
