@@ -143,6 +143,7 @@ xvfb_start() {  # folder the caller may write in
   # The process kept must be the X server itself, or stopping it would not end it.
   if [ "$(cat "/proc/$xvfb_pid/comm" 2>/dev/null)" != Xvfb ]; then
     echo "Xvfb on :$number is not process $xvfb_pid, which runs '$(cat "/proc/$xvfb_pid/comm" 2>/dev/null)'" >&2
+    pkill -TERM -P "$xvfb_pid" 2>/dev/null || true  # the server that process started
     return 1
   fi
   xvfb_display=:$number
