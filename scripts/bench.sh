@@ -100,13 +100,13 @@ done
 # shellcheck source=scripts/lib/wine.sh
 source "$source_dir/scripts/lib/wine.sh"
 wine_binary=$(wine_loader)
-wineserver=$(wine_server "$wine_binary")
 
 work=$(mktemp -d /tmp/tolva-bench.XXXXXX)
 prefix=$work/prefix
 # shellcheck disable=SC2317  # called by the trap below
 cleanup() {
-  wine_stop_server "$prefix"
+  # The measures' persistent server, and the 32-bit probe's of a killed run.
+  wine_stop_servers_under "$work"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -130,10 +130,12 @@ case "$probe_status" in
 esac
 
 echo "== making a Wine prefix" >&2
-# The server starts in the prefix's folder: made first, by the user who runs Wine.
-as_wine_user mkdir -p "$prefix"
-in_prefix "$wineserver" -p  # one wineserver for every run, as an installed system has
-wine wineboot -i >/dev/null 2>&1
+# One wineserver for every run, as an installed system has.
+if ! wine_make_prefix "$prefix" persistent 2>"$work/wineboot.log"; then
+  cat "$work/wineboot.log" >&2
+  echo "FAILED: no Wine prefix could be made (above)" >&2
+  exit 1
+fi
 
 # The value of `key` in "key=value" lines.
 value_of() { sed -n "s/^$1=//p" <<<"$2" | tr -d '\r'; }

@@ -44,7 +44,13 @@ run_demo() {  # work folder holding bin/tlvkit and bin/tlvpatch.exe
   local registry_key='HKEY_LOCAL_MACHINE\Software\Tolva\HARBORSTONE'
 
   echo "== a fresh Wine prefix in $WINEPREFIX"
-  "$wine" wineboot -i >/dev/null 2>&1
+  # This process is already the user who runs Wine.
+  wine_drop_to_test_user "$work" "$work/home" "$work/tmp"
+  if ! wine_make_prefix "$WINEPREFIX" 2>"$work/wineboot.log"; then
+    cat "$work/wineboot.log" >&2
+    echo "DEMO FAILED: no Wine prefix could be made (above)" >&2
+    return 1
+  fi
 
   echo "== the installation: HARBORSTONE V6.5, patch level 2, in C:\\Tolva"
   mkdir -p "$install/lib" "$install/doc"
@@ -132,7 +138,7 @@ MANIFEST
   "$tlvkit" show "$drive_c/windows/Tolva.ini" | grep -q '  PTNO *= 3$' || problems+=("PTNO is not 3")
   "$wine" reg query "$registry_key" /v Command /reg:32 2>/dev/null | grep -q '"C:\\Tolva\\tolva.exe /start"' ||
     problems+=("the registry value was not quoted")
-  "$(wine_server "$wine")" -k 2>/dev/null || true
+  wine_stop_server "$WINEPREFIX"
 
   echo
   if [ ${#problems[@]} -ne 0 ]; then
@@ -182,9 +188,13 @@ repo=$(pwd)
 source "$repo/scripts/lib/wine.sh"
 
 work=$(mktemp -d /tmp/tolva-demo.XXXXXX)
-if [ "${TOLVA_DEMO_KEEP:-}" != 1 ]; then
-  trap 'rm -rf "$work"' EXIT
-fi
+# shellcheck disable=SC2317  # called by the trap below
+cleanup() {
+  # The demonstration stops its wineserver; this catches one that failed part-way.
+  wine_stop_servers_under "$work"
+  [ "${TOLVA_DEMO_KEEP:-}" = 1 ] || rm -rf "$work"
+}
+trap cleanup EXIT
 mkdir -p "$work/bin"
 build_log=$work/build.log
 # Only what the demonstration runs: not the tests, benchmarks or test tools.

@@ -4,7 +4,14 @@
 # Windows refuses, so root would hide real faults): one suite, once for each
 # Windows build, the shipped i686 build first, then the x86_64 one.
 #
-#   scripts/run-e2e.sh NATIVE_BUILD_DIR WINDOWS_X86_BUILD_DIR WINDOWS_X64_BUILD_DIR [gtest options...]
+#   scripts/run-e2e.sh [--only BUILD] NATIVE_BUILD_DIR WINDOWS_X86_BUILD_DIR WINDOWS_X64_BUILD_DIR [gtest options...]
+#   scripts/run-e2e.sh --only x86_64 NATIVE_BUILD_DIR WINDOWS_X64_BUILD_DIR [gtest options...]
+#
+# --only BUILD (i686 or x86_64; --only=BUILD; anywhere among the arguments)
+# runs that build alone, for a quick check of one build's Windows layer; the
+# i686 build's folder may then be left out (the x86_64 one never, as it holds
+# the test tools). An i686 build asked for by name that cannot run here fails,
+# whatever the reason. Without it, both builds run.
 #
 # Each run uses that build's tlvpatch.exe, tlvkit.exe and platform_probe.exe
 # (with the DLL it finds planted beside it), so that each build's own Windows
@@ -26,9 +33,25 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 NATIVE_BUILD_DIR WINDOWS_X86_BUILD_DIR WINDOWS_X64_BUILD_DIR [gtest options...]" >&2
+  echo "usage: $0 [--only i686|x86_64] NATIVE_BUILD_DIR WINDOWS_X86_BUILD_DIR WINDOWS_X64_BUILD_DIR [gtest options...]" >&2
+  echo "       $0 --only x86_64 NATIVE_BUILD_DIR WINDOWS_X64_BUILD_DIR [gtest options...]" >&2
   exit 2
 }
+# --only is taken out wherever it stands; the rest keeps its order.
+only=''
+arguments=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --only) [ $# -ge 2 ] || usage; only=$2; shift 2 ;;
+    --only=*) only=${1#--only=}; shift ;;
+    *) arguments+=("$1"); shift ;;
+  esac
+done
+case "$only" in
+  '' | i686 | x86_64) ;;
+  *) echo "--only takes i686 or x86_64, not '$only'" >&2; usage ;;
+esac
+set -- "${arguments[@]}"
 [ $# -ge 2 ] || usage
 native_dir=$(cd "$1" && pwd)
 shift
@@ -37,7 +60,10 @@ while [ $# -gt 0 ] && [ "${1#-}" = "$1" ] && [ -d "$1" ]; do
   windows_dirs+=("$(cd "$1" && pwd)")
   shift
 done
-[ ${#windows_dirs[@]} -eq 2 ] || usage
+# The x86_64 build alone may come without the i686 one.
+if [ ${#windows_dirs[@]} -ne 2 ] && { [ "$only" != x86_64 ] || [ ${#windows_dirs[@]} -ne 1 ]; }; then
+  usage
+fi
 
 # shellcheck source=scripts/lib/wine.sh
 source "$(dirname "$0")/lib/wine.sh"
@@ -107,8 +133,8 @@ for dir in "${windows_dirs[@]}"; do
     *) echo "$dir/tlvpatch.exe is neither an i686 nor an x86_64 program" >&2; exit 1 ;;
   esac
 done
-if [ -z "$x86_dir" ] || [ -z "$x64_dir" ]; then
-  echo "give one i686 and one x86_64 build" >&2
+if [ -z "$x64_dir" ] || { [ -z "$x86_dir" ] && [ "$only" != x86_64 ]; }; then
+  if [ "$only" = x86_64 ]; then echo "give the x86_64 build" >&2; else echo "give one i686 and one x86_64 build" >&2; fi
   exit 1
 fi
 # Each build's own; the DLL is the one platform_probe.exe finds planted beside it.
@@ -120,9 +146,19 @@ done
 
 # A folder the test user owns: the programs, its home and its temporary files.
 work_dir=$(mktemp -d /tmp/tolva-e2e.XXXXXX)
+# shellcheck disable=SC2317  # called by the trap below
+cleanup() {
+  # The suite ends its own wineservers; this catches a suite that was killed.
+  wine_stop_servers_under "$work_dir/tmp"
+  xvfb_stop
+  rm -rf "$work_dir"
+}
+trap cleanup EXIT
+
 # One folder of programs per build: its own applier and kit, the same tools.
 builds=()
 for build in i686 x86_64; do
+  [ -z "$only" ] || [ "$build" = "$only" ] || continue
   dir=$x64_dir
   [ "$build" = x86_64 ] || dir=$x86_dir
   mkdir -p "$work_dir/bin-$build"
@@ -137,48 +173,24 @@ cp -r "$(dirname "$0")/../deploy" "$work_dir/deploy"
 wine_drop_to_test_user "$work_dir" "$work_dir/home" "$work_dir/tmp"
 chmod 700 "$work_dir"
 
-xvfb_pid=
-# shellcheck disable=SC2317  # called by the trap below
-cleanup() {
-  local prefix
-  # The suite ends its own wineserver; this catches a suite that was killed.
-  for prefix in "$work_dir"/tmp/tolva-e2e-wine.*/prefix; do
-    [ ! -d "$prefix" ] || wine_stop_server "$prefix"
-  done
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work_dir"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display itself and writes its number to the file.
 echo "== starting Xvfb"
-as_wine_user Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp \
-  >"$work_dir/display" 2>"$work_dir/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do
-  grep -q '^[0-9][0-9]*$' "$work_dir/display" 2>/dev/null && break
-  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "Xvfb did not start:" >&2
-    cat "$work_dir/xvfb.log" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-display=":$(head -n1 "$work_dir/display")"
-if [ "$display" = ":" ]; then
-  echo "Xvfb gave no display number" >&2
-  exit 1
-fi
+xvfb_start "$work_dir" || exit 1
+display=$xvfb_display
 echo "== Xvfb on display $display; running the end-to-end tests as $wine_runner"
 
 probe_status=0
-reason=$(wine_runs_32bit "$work_dir/bin-i686/tlvkit.exe" "$work_dir/tmp") || probe_status=$?
+if [ "$only" = x86_64 ]; then
+  echo "== the x86_64 build only, as asked (--only x86_64)"
+else
+  reason=$(wine_runs_32bit "$work_dir/bin-i686/tlvkit.exe" "$work_dir/tmp") || probe_status=$?
+fi
 case "$probe_status" in
   0) ;;
   2)
+    if [ "$only" = i686 ]; then
+      echo "FAILED: the i686 build was asked for (--only i686) and cannot run here: $reason" >&2
+      exit 1
+    fi
     echo "!!!!!!!!!! THE SHIPPED i686 BUILD IS NOT TESTED: $reason; running the x86_64 build only !!!!!!!!!!"
     builds=(x86_64)
     ;;

@@ -71,7 +71,13 @@ run_test() {  # work folder holding bin/tlvkit, bin/tlvpatch.exe and ansible/
   local drive_c=$WINEPREFIX/drive_c
   local package="$WINEPREFIX/drive_c/patches/P3'; Start-Process calc; '"
 
-  "$wine" wineboot -i >/dev/null 2>&1
+  # This process is already the user who runs Wine.
+  wine_drop_to_test_user "$work" "$work/home" "$work/tmp"
+  if ! wine_make_prefix "$WINEPREFIX" 2>"$work/wineboot.log"; then
+    cat "$work/wineboot.log" >&2
+    echo "FAIL: no Wine prefix could be made (above)" >&2
+    return 1
+  fi
   mkdir -p "$drive_c/Tolva" "$work/source"
   printf 'build 2\r\n' >"$drive_c/Tolva/tolva.exe"
   printf 'build 3\r\n' >"$work/source/tolva.exe"
@@ -159,7 +165,7 @@ for text, expected in cases:
     if got != expected:
         sys.exit(f"FAIL: {text!r} gave {got!r}, not {expected!r}")
 PYTHON
-  "$(wine_server "$wine")" -k 2>/dev/null || true
+  wine_stop_server "$WINEPREFIX"
   echo "Ansible playbook: changed, unchanged, retried, failed and refused as expected."
 }
 
@@ -184,7 +190,13 @@ echo "== ansible-lint deploy/ansible"
 ansible-lint deploy/ansible
 
 work=$(mktemp -d /tmp/tolva-ansible.XXXXXX)
-[ -n "${TOLVA_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
+# shellcheck disable=SC2317  # called by the trap below
+cleanup() {
+  # The test stops its wineserver; this catches one that failed part-way.
+  wine_stop_servers_under "$work"
+  [ -n "${TOLVA_KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
 mkdir -p "$work/bin"
 cp "$native_dir/tlvkit" "$windows_dir/tlvpatch.exe" scripts/test-ansible.sh scripts/lib/wine.sh "$work/bin/"
 cp -r deploy/ansible "$work/ansible"

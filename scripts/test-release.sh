@@ -38,7 +38,12 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 source "$source_dir/scripts/lib/wine.sh"
 
 work=$(mktemp -d /tmp/tolva-release-test.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# shellcheck disable=SC2317  # called by the trap below
+cleanup() {
+  wine_stop_servers_under "$work/wine"
+  rm -rf "$work"
+}
+trap cleanup EXIT
 git clone -q "$source_dir" "$work/clone"
 cd "$work/clone"
 repo=$(pwd)
@@ -178,6 +183,8 @@ osslsigncode verify -CAfile "$work/cert.pem" -in "$work/wine/tlvpatch.exe" >/dev
   fail "the signed x86_64 applier does not verify"
 chmod 755 "$work"
 wine_drop_to_test_user "$work/wine" "$work/wine/home" "$work/wine/tmp"
+errors=$(wine_make_prefix "$work/wine/prefix" 2>&1) ||
+  fail "no Wine prefix could be made in $work/wine: $(tail -n 3 <<<"$errors" | tr '\n' ' ')"
 code=0
 as_wine_user WINEPREFIX="$work/wine/prefix" "${WINE_QUIET[@]}" "$(wine_loader)" "$work/wine/tlvpatch.exe" /bogus \
   >/dev/null 2>&1 || code=$?

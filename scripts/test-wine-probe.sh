@@ -22,7 +22,13 @@ tlvkit=$(cd "$1" && pwd)/tlvkit.exe
 source "$(dirname "$0")/lib/wine.sh"
 
 work=$(mktemp -d /tmp/tolva-probe-test.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# shellcheck disable=SC2317  # called by the trap below
+cleanup() {
+  # Each probe stops its server; this catches a probe that was killed.
+  wine_stop_servers_under "$work"
+  rm -rf "$work"
+}
+trap cleanup EXIT
 wine_drop_to_test_user "$work" "$work/home" "$work/tmp"
 chmod 700 "$work"
 

@@ -1,7 +1,9 @@
 # Sourced by every script that runs Wine or reads a Windows executable's
 # header: one way to find Wine, to drop to the unprivileged user who runs it,
-# to make a fresh prefix, to stop its server, to tell an executable's machine,
-# and to ask whether this machine runs the shipped 32-bit build.
+# to make a fresh prefix, to stop its server, to start and stop a virtual
+# display, to tell an executable's machine, and to ask whether this machine
+# runs the shipped 32-bit build. What a script starts here it stops in its
+# EXIT trap (which bash runs on HUP and TERM too).
 # shellcheck shell=bash
 
 # Wine run as root overwrites read-only files, which Windows refuses: as root,
@@ -70,10 +72,18 @@ as_wine_user() { "${wine_run_as[@]}" "${wine_env[@]}" "$@"; }
 WINE_QUIET=(WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=")
 
 # Makes a fresh prefix at PREFIX (which must not exist; its parent must be the
-# user's) as the user who runs Wine. Wine's complaints go to stderr.
-wine_make_prefix() {  # prefix
-  local loader
+# user's) as the user who runs Wine. With "persistent", its wineserver starts
+# first and stays up until wine_stop_server: one server for every run, as an
+# installed system has. Wine's complaints go to stderr.
+wine_make_prefix() {  # prefix [persistent]
+  local loader server
   loader=$(wine_loader) || { echo "Wine is not installed" >&2; return 1; }
+  if [ "${2:-}" = persistent ]; then
+    server=$(wine_server "$loader") || { echo "wineserver is not installed" >&2; return 1; }
+    # The server starts in the prefix's folder: made first.
+    as_wine_user mkdir "$1" || return 1
+    as_wine_user WINEPREFIX="$1" "${WINE_QUIET[@]}" "$server" -p || return 1
+  fi
   as_wine_user WINEPREFIX="$1" "${WINE_QUIET[@]}" "$loader" wineboot -i >/dev/null || return 1
   # The registry reaches its files only when the server ends; the Windows
   # folder is there at once.
@@ -89,6 +99,80 @@ wine_stop_server() {  # prefix
   # -k only tells the server to end; it may still be saving the prefix's
   # registry while the caller removes the folder.
   as_wine_user WINEPREFIX="$1" "$server" -w 2>/dev/null || true
+}
+
+# Stops the wineserver of every prefix under FOLDER (each a folder named
+# "prefix", as every script and the end-to-end suite name theirs), for a
+# cleanup before FOLDER is removed: a server outlives its folder, and a
+# persistent one never ends by itself.
+wine_stop_servers_under() {  # folder
+  local prefix
+  [ -d "$1" ] || return 0
+  while IFS= read -r prefix; do
+    wine_stop_server "$prefix"
+  done < <(find "$1" -maxdepth 4 -type d -name prefix -prune -print 2>/dev/null)
+}
+
+# ---- the virtual display -------------------------------------------------------
+
+# Starts Xvfb as the user who runs Wine, on a free display it picks itself;
+# sets xvfb_display (":N") and xvfb_pid, Xvfb's own process: the subshell
+# becomes setpriv, env and then Xvfb by exec, so that xvfb_stop ends the X
+# server itself, not a wrapper it would outlive. Its log is FOLDER/xvfb.log.
+# Called from the script's own shell (not in $(...)): Xvfb is its child.
+xvfb_start() {  # folder the caller may write in
+  local folder=$1 number
+  xvfb_display=
+  (exec "${wine_run_as[@]}" "${wine_env[@]}" Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp \
+    >"$folder/display" 2>"$folder/xvfb.log") &
+  xvfb_pid=$!
+  for _ in $(seq 300); do
+    grep -q '^[0-9][0-9]*$' "$folder/display" 2>/dev/null && break
+    if ! process_alive "$xvfb_pid"; then
+      echo "Xvfb did not start:" >&2
+      cat "$folder/xvfb.log" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  number=$(head -n1 "$folder/display")
+  if [ -z "$number" ]; then
+    echo "Xvfb gave no display number" >&2
+    return 1
+  fi
+  # The process kept must be the X server itself, or stopping it would not end it.
+  if [ "$(cat "/proc/$xvfb_pid/comm" 2>/dev/null)" != Xvfb ]; then
+    echo "Xvfb on :$number is not process $xvfb_pid, which runs '$(cat "/proc/$xvfb_pid/comm" 2>/dev/null)'" >&2
+    pkill -TERM -P "$xvfb_pid" 2>/dev/null || true  # the server that process started
+    return 1
+  fi
+  xvfb_display=:$number
+}
+
+# Stops the Xvfb that xvfb_start started, if it runs; one that ignores the
+# request to end is killed.
+xvfb_stop() {
+  [ -n "${xvfb_pid:-}" ] || return 0
+  kill "$xvfb_pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    process_alive "$xvfb_pid" || break
+    sleep 0.1
+  done
+  kill -KILL "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+  # shellcheck disable=SC2034  # used by the scripts that source this file
+  xvfb_display=
+}
+
+# ---- processes -------------------------------------------------------------------
+
+# Whether process PID runs: it exists and has not ended (an ended child stays,
+# a zombie, until the shell waits for it).
+process_alive() {  # pid
+  local state
+  state=$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
 }
 
 # ---- Windows executables -------------------------------------------------------
