@@ -312,8 +312,9 @@ TEST_F(CopySafetyTest, AnInPlaceCopyThatFailsIsReportedAndItsDestinationPutBack)
         // The volume fills part-way through the copy, and has room again for the former file.
         fake::failOneWriteAfter(destination, 1);
 
-        EXPECT_EQ(replaceOne(mode, content, destination), RESULT_FILE_NOT_REPLACED);
-        EXPECT_EQ(std::string(failedFile), destination);
+        const Failure failure = replaceOne(mode, content, destination);
+        EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
+        EXPECT_EQ(std::string(failedFileOf(failure)), destination);
         EXPECT_EQ(fake::readFile(destination), "former");
         EXPECT_EQ(fake::attributes(destination), platform::ATTRIBUTE_NORMAL);
         EXPECT_TRUE(sameTimes(fake::times(destination), formerTimes));
