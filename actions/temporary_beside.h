@@ -15,42 +15,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "settings/patch_context.h"
-
-// The folder part of `destinationPath` (up to and including its last
-// separator) followed by this run's temporary name; false when that does not
-// fit a path.
-bool temporaryPathBeside(const char* destinationPath, std::uint32_t processId, char (&temporaryPath)[PATH_FIELD]);
-
-// The same with the name "~tlvpatch.<process id>-<number>.tmp", for a run
-// that keeps several temporary files at once, perhaps in one folder;
-// numbers start at 1.
-bool numberedTemporaryPathBeside(const char* destinationPath, std::uint32_t processId, std::uint32_t number,
-                                 char (&temporaryPath)[PATH_FIELD]);
-
-// The folder part of `path`, up to and including its last separator, walked
-// by whole characters.
-std::string folderOf(const char* path);
-
-// True when the last name of `path` is exactly a temporary name of any run
-// (the old fixed one included) or the name of a run's backup, as the
-// functions here write them, compared without case as Windows does. The one
-// rule for what a run may remove as its own and what it refuses as a
-// destination: a name that only starts or ends like one is an ordinary file.
-bool namedLikeTemporary(const char* path);
-
-// The backup name of run `processId` beside `path` ("~tlvpatch.<id>.bak" in
-// its folder): a replaced file waits there while the new one takes its name.
-// Never removed as a leftover: it may be the only whole copy of a file. False
-// when it does not fit a path.
-bool backupPathBeside(const char* path, std::uint32_t processId, char (&backupPath)[PATH_FIELD]);
-
-// The same with the name "~tlvpatch.<id>-<number>.bak": one backup per
-// file, so that each replaced file can be put back on its own.
-bool numberedBackupPathBeside(const char* path, std::uint32_t processId, std::uint32_t number,
-                              char (&backupPath)[PATH_FIELD]);
+#include "settings/run_names.h"
 
 // Removes the leftovers described above beside `temporaryPath` (the name of
 // run `processId`): links are removed themselves, folders are left.

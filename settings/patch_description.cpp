@@ -1,13 +1,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "actions/temporary_beside.h"
 #include "platform/platform.h"
 #include "settings/bounded_text.h"
 #include "settings/list_line.h"
 #include "settings/load_settings.h"
 #include "settings/number_text.h"
 #include "settings/read_setting.h"
+#include "settings/run_names.h"
 #include "settings/setting_keys.h"
 
 namespace {
