@@ -62,8 +62,8 @@ bool saveInPlaceBackup(const char* destinationPath, const char* backupPath) {
 
 }  // namespace
 
-ApplyTransaction::ApplyTransaction(const PatchContext& context)
-    : context_(context), folders_(platform::processId()) {}
+ApplyTransaction::ApplyTransaction(const PatchContext& context, const PackageSeal& seal)
+    : context_(context), seal_(seal), folders_(platform::processId()) {}
 
 ApplyTransaction::~ApplyTransaction() {
     try {
@@ -85,11 +85,11 @@ Failure ApplyTransaction::judgeAll() {
     const std::uint32_t processId = platform::processId();
     for (std::size_t i = 0; i < context_.files.size(); ++i) {
         const FileEntry& entry = context_.files[i];
-        const EntryTurn turn{static_cast<std::uint32_t>(i + 1), processId, journalPath_, &folders_};
+        const EntryTurn turn{static_cast<std::uint32_t>(i + 1), processId, journalPath_, seal_.sealed, &folders_};
         const FileJudgement judgement = judgeFileEntry(context_, entry, turn);
         // The seal vouches for the files of the package folder, not for where
         // a link there leads: the package is not as it was built.
-        if (judgement.refusal == FileRefusal::SourceLink && context_.seal.sealed) {
+        if (judgement.refusal == FileRefusal::SourceLink && seal_.sealed) {
             return packageAltered(judgement.sealName);
         }
         if (judgement.refusal != FileRefusal::None) return notReplaced(entry);
@@ -118,7 +118,7 @@ Failure ApplyTransaction::checkFreeSpace() {
     for (const auto& file : files_) {
         std::uint64_t size = 0;
         const SealEntry* sealed =
-            context_.seal.sealed ? findSealEntry(context_.seal.entries, file->sealName) : nullptr;
+            seal_.sealed ? findSealEntry(seal_.entries, file->sealName) : nullptr;
         if (file->inPlace || (sealed == nullptr && !platform::fileSize(file->plan.sourcePath, &size))) continue;
         if (sealed != nullptr) size = sealed->size;
         const std::string folder = folderOf(file->plan.destinationPath);
@@ -143,7 +143,7 @@ Failure ApplyTransaction::checkFreeSpace() {
 
 Failure ApplyTransaction::stageOne(StagedFile& file) {
     if (file.inPlace) return RESULT_OK;
-    const bool sealed = context_.seal.sealed;
+    const bool sealed = seal_.sealed;
     platform::OpenFailure failure = platform::OpenFailure::None;
     platform::ScopedFile source(platform::openFileSharingReads(file.plan.sourcePath, &failure));
     if (sealed && failure == platform::OpenFailure::InUse) return packageFileInUse(file.sealName);
@@ -159,7 +159,7 @@ Failure ApplyTransaction::stageOne(StagedFile& file) {
     // seal does not vouch for are never there for another process to open,
     // and go with the file.
     if (sealed) {
-        const SealEntry* entry = findSealEntry(context_.seal.entries, file.sealName);
+        const SealEntry* entry = findSealEntry(seal_.entries, file.sealName);
         if (entry == nullptr || entry->size != read.size || !sameDigest(entry->digest, read.digest)) {
             return packageAltered(file.sealName);
         }
@@ -316,9 +316,9 @@ bool ApplyTransaction::rollBack() {
     return restored;
 }
 
-Failure replaceFiles(const PatchContext& context) {
+Failure replaceFiles(const PatchContext& context, const PackageSeal& seal) {
     try {
-        ApplyTransaction transaction(context);
+        ApplyTransaction transaction(context, seal);
         Failure result = transaction.stageFiles();
         if (result == RESULT_OK) result = transaction.swapFiles();
         if (result == RESULT_OK) transaction.commit();

@@ -27,10 +27,11 @@
 #include "actions/run_journal.h"
 #include "settings/patch_context.h"
 #include "outcome/failure.h"
+#include "seal/seal_record.h"
 
 class ApplyTransaction {
 public:
-    explicit ApplyTransaction(const PatchContext& context);
+    ApplyTransaction(const PatchContext& context, const PackageSeal& seal);
     // Rolls back whatever was not committed.
     ~ApplyTransaction();
     ApplyTransaction(const ApplyTransaction&) = delete;
@@ -64,6 +65,7 @@ private:
     bool saveJournal();
 
     const PatchContext& context_;
+    const PackageSeal& seal_;
     RunFolders folders_;
     char journalPath_[PATH_FIELD] = {};
     RunJournal journal_;
@@ -75,4 +77,4 @@ private:
 
 // A whole file stage on its own: staged, swapped and committed at once (the
 // tests of the copies, and tools that replace files outside a run).
-Failure replaceFiles(const PatchContext& context);
+Failure replaceFiles(const PatchContext& context, const PackageSeal& seal = PackageSeal{});

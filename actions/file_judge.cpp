@@ -23,7 +23,7 @@ FileRefusal chooseNames(const PatchContext& context, const EntryTurn& turn, File
     plan.temporaryPath[0] = '\0';
     judgement.backupPath[0] = '\0';
     // A sealed copy is never written in place: it could not be checked first.
-    if (context.seal.sealed) return FileRefusal::NoNameBeside;
+    if (turn.sealed) return FileRefusal::NoNameBeside;
     judgement.inPlace = true;
     if (!numberedBackupPathBeside(turn.journalPath, turn.processId, turn.number, judgement.backupPath)) {
         return FileRefusal::NoBackupName;
@@ -36,7 +36,7 @@ FileRefusal judge(const PatchContext& context, const FileEntry& entry, const Ent
     FilePlan& plan = judgement.plan;
     plan = planFileEntry(context, entry, turn.processId);
     if (plan.fault != FilePlanFault::None) return FileRefusal::Plan;
-    if (context.seal.sealed && !nameInPackage(context, entry, judgement.sealName)) {
+    if (turn.sealed && !nameInPackage(context, entry, judgement.sealName)) {
         return FileRefusal::SealNameTooLong;
     }
     if (turn.folders != nullptr) {

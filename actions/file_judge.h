@@ -39,6 +39,7 @@ struct EntryTurn {
     std::uint32_t number;     // the entry's place in the list, from 1
     std::uint32_t processId;  // the run whose temporary and backup names these are
     const char* journalPath;  // where the run's journal stands
+    bool sealed;              // the package is sealed: its copies are checked, never written in place
     // The folders the run holds; nullptr for tools, which judge no links.
     RunFolders* folders;
 };

@@ -39,7 +39,7 @@ Failure runStage(Stage stage, const PatchContext& context, ApplyTransaction& tra
 
 }  // namespace
 
-Failure applyPatch(PatchContext& context) {
+Failure applyPatch(PatchContext& context, const PackageSeal& seal) {
     // What a killed run left is finished first, whichever patch this is.
     {
         StageTimer timer("recovery");
@@ -54,7 +54,7 @@ Failure applyPatch(PatchContext& context) {
         if (!confirmed(context)) return RESULT_REFUSED_BY_USER;
     }
     const StagePlan plan = planStages(context);
-    ApplyTransaction transaction(context);
+    ApplyTransaction transaction(context, seal);
     for (std::size_t i = 0; i < plan.count; ++i) {
         StageTimer timer(stageName(plan.stages[i]));
         Failure result = runStage(plan.stages[i], context, transaction);

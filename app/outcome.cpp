@@ -52,24 +52,20 @@ void decimalText(std::uint32_t number, char (&text)[11]) {
     text[count] = '\0';
 }
 
-// The package's code pages ("932, 1252") and the system's, in fixed buffers
-// as every other text of a failure is.
-void formatCodePages(WorkTexts& work, const PatchContext& context) {
+// The package's code pages, as the refusal names them ("932, 1252"), and the
+// system's, in fixed buffers as every other text of a failure is.
+void formatCodePages(WorkTexts& work, const Failure& failure) {
+    copyText(work.packageCodePages, failure.detail.c_str());
     char number[11];
-    for (std::size_t i = 0; i < context.seal.codePages.size(); ++i) {
-        if (i > 0) appendText(work.packageCodePages, ", ");
-        decimalText(context.seal.codePages[i], number);
-        appendText(work.packageCodePages, number);
-    }
     decimalText(platform::ansiCodePage(), number);
     copyText(work.systemCodePage, number);
 }
 
-void prepareWorkTexts(WorkTexts& work, const OutcomeRow& row, const PatchContext& context) {
+void prepareWorkTexts(WorkTexts& work, const OutcomeRow& row, const Failure& failure, const PatchContext& context) {
     if (row.code == RESULT_STANDARD_ONLY || row.code == RESULT_ENHANCED_ONLY) {
         formatEditionWords(work, context);
     }
-    if (row.code == RESULT_OTHER_CODE_PAGE) formatCodePages(work, context);
+    if (row.code == RESULT_OTHER_CODE_PAGE) formatCodePages(work, failure);
     if (row.code == RESULT_UP_TO_DATE) {
         unsigned word = recordsServicePack(context) ? WORD_SERVICE_PACK : WORD_PATCH;
         formatMessage(work.levelWord, WORK_TEXT_SIZE, "%s", {loadText(word)});
@@ -127,7 +123,7 @@ Outcome describeOutcome(const Failure& failure, const PatchContext& context) {
 
     static WorkTexts work;
     std::memset(&work, 0, sizeof work);
-    prepareWorkTexts(work, *row, context);
+    prepareWorkTexts(work, *row, failure, context);
 
     outcome.hasBox = true;
     outcome.boxFlags = row->box == Box::Success ? SUCCESS_BOX_FLAGS : FAILURE_BOX_FLAGS;

@@ -17,11 +17,12 @@ int runApplier(const char* commandLine) {
     forgetDetectionWarning();
     startRunLog();
     PatchContext context{};  // every text empty, every number 0, both lists empty
+    PackageSeal seal;        // filled at start-up, before the description is read
     int exitCode = 0;
     Failure failure;
     try {
-        failure = prepareRun(context, commandLine);
-        if (!failure.failed()) failure = applyPatch(context);
+        failure = prepareRun(context, seal, commandLine);
+        if (!failure.failed()) failure = applyPatch(context, seal);
         const Outcome outcome = describeOutcome(failure, context);
         // Before the event, which says where the log is or why there is none.
         finishRunLog({failure.code, outcome.exitCode, outcome.recordText});

@@ -17,7 +17,7 @@ namespace {
 constexpr char SILENT_ARGUMENT[] = "/Silent";
 }  // namespace
 
-Failure prepareRun(PatchContext& context, const char* commandLine) {
+Failure prepareRun(PatchContext& context, PackageSeal& seal, const char* commandLine) {
     if (commandLine == nullptr) commandLine = "";
     // Judged before anything is read, so a wrong line is refused even when
     // the package itself is broken.
@@ -35,7 +35,7 @@ Failure prepareRun(PatchContext& context, const char* commandLine) {
     char moduleDir[PATH_FIELD] = {};
     if (getModuleDir(moduleDir, PATH_FIELD) == 0) {
         StageTimer timer("check package seal");
-        Failure sealed = checkPackageSeal(moduleDir, &context.seal, &description);
+        Failure sealed = checkPackageSeal(moduleDir, &seal, &description);
         if (sealed.failed()) {
             timer.fail(sealed.code);
             return sealed;
@@ -44,11 +44,11 @@ Failure prepareRun(PatchContext& context, const char* commandLine) {
     ResultCode loaded = RESULT_OK;
     {
         StageTimer timer("read description and record");
-        loaded = loadSettings(context, nullptr, context.seal.sealed ? &description : nullptr);
+        loaded = loadSettings(context, nullptr, seal.sealed ? &description : nullptr);
         timer.fail(loaded);
     }
     // Named by the product once the description names one, even when the record failed.
-    openRunLog(&context);
+    openRunLog(&context, seal.sealed);
     if (loaded != RESULT_OK) return loaded;
 
     StageTimer timer("take run guards");

@@ -75,6 +75,15 @@ Failure compareWithSeal(const PackageSeal& seal, const char* name, const std::st
     return RESULT_OK;
 }
 
+Failure otherCodePageRefusal(const std::vector<std::uint32_t>& codePages) {
+    std::string listed;
+    for (const std::uint32_t codePage : codePages) {
+        if (!listed.empty()) listed += ", ";
+        listed += std::to_string(codePage);
+    }
+    return Failure(RESULT_OTHER_CODE_PAGE, Named::Nothing, "", listed);
+}
+
 Failure checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* description) {
     try {
         seal->sealed = false;
@@ -91,7 +100,7 @@ Failure checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* 
         Failure read = checkDescription(moduleDir, *seal, description);
         if (read.failed()) return read;
         // Whole, but its names would be read as other names here.
-        if (!runsUnderCodePage(seal->codePages, platform::ansiCodePage())) return RESULT_OTHER_CODE_PAGE;
+        if (!runsUnderCodePage(seal->codePages, platform::ansiCodePage())) return otherCodePageRefusal(seal->codePages);
         return RESULT_OK;
     } catch (...) {
         return RESULT_UNEXPECTED;

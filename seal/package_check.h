@@ -25,6 +25,10 @@ Failure checkPackageSeal(const char* moduleDir, PackageSeal* seal, ProfileFile* 
 // 0 when `bytes` are what the record's entry `name` says; RESULT_PACKAGE_ALTERED
 // naming `name` when they differ or it has none; RESULT_UNEXPECTED when they
 // cannot be hashed.
+// The refusal of a package bound to `codePages` where the system's is none of
+// them; the failure's detail lists them ("932, 1252") for the message.
+Failure otherCodePageRefusal(const std::vector<std::uint32_t>& codePages);
+
 Failure compareWithSeal(const PackageSeal& seal, const char* name, const std::string& bytes);
 
 // RESULT_PACKAGE_ALTERED naming `name` as the file that differs.

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "seal/seal_record.h"
 
 constexpr std::size_t PATH_FIELD = 260;    // paths and most values: 259 characters at most
 constexpr std::size_t SHORT_FIELD = 255;   // installedVersion and three registry fields
@@ -59,7 +58,6 @@ struct PatchContext {
     std::vector<FileEntry> files;
     std::int32_t registryCount;
     std::vector<RegistryEntry> registries;
-    PackageSeal seal;  // filled at start-up, before the description is read
     bool sessionNameSquatted = false;
     RunRecovery recovery;  // another program held the session mutex (app/run_guard.h)
 };

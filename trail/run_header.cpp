@@ -35,7 +35,7 @@ void writePackage(const PatchContext* context, void (*write)(const char*)) {
     write(line);
 }
 
-void writeDescription(const PatchContext& context, void (*write)(const char*)) {
+void writeDescription(const PatchContext& context, bool sealed, void (*write)(const char*)) {
     char line[LINE_SIZE];
     std::snprintf(line, sizeof line, "Module: %s", context.moduleName);
     write(line);
@@ -52,13 +52,14 @@ void writeDescription(const PatchContext& context, void (*write)(const char*)) {
     write(line);
     std::snprintf(line, sizeof line, "Lists: %lu files, %lu registry values; package %s",
                   static_cast<unsigned long>(context.files.size()), static_cast<unsigned long>(context.registries.size()),
-                  context.seal.sealed ? "sealed" : "not sealed");
+                  sealed ? "sealed" : "not sealed");
     write(line);
 }
 
 }  // namespace
 
-void writeRunHeader(const PatchContext* context, const platform::LocalTime& on, void (*write)(const char*)) {
+void writeRunHeader(const PatchContext* context, bool sealed, const platform::LocalTime& on,
+                    void (*write)(const char*)) {
     char line[LINE_SIZE];
     std::snprintf(line, sizeof line, "Tolva patch applier %s, run started %04u-%02u-%02u %02u:%02u:%02u",
                   TOLVA_VERSION_TEXT, on.year, on.month, on.day, on.hour, on.minute, on.second);
@@ -66,7 +67,7 @@ void writeRunHeader(const PatchContext* context, const platform::LocalTime& on, 
     writeAccount(write);
     writePackage(context, write);
     if (context != nullptr) {
-        writeDescription(*context, write);
+        writeDescription(*context, sealed, write);
     } else {
         write("Description: not read");
     }

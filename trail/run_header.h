@@ -7,4 +7,6 @@
 
 // Writes each line through `write`. `context` is nullptr when the run never
 // read its description.
-void writeRunHeader(const PatchContext* context, const platform::LocalTime& startedOn, void (*write)(const char*));
+// `sealed`: the package was checked against its seal.
+void writeRunHeader(const PatchContext* context, bool sealed, const platform::LocalTime& startedOn,
+                    void (*write)(const char*));

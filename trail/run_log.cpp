@@ -200,7 +200,7 @@ void startRunLog() {
     log.warning[0] = '\0';
 }
 
-void openRunLog(const PatchContext* context) {
+void openRunLog(const PatchContext* context, bool sealed) {
     RunLog& log = current();
     if (log.openTried) return;
     log.openTried = true;
@@ -224,7 +224,7 @@ void openRunLog(const PatchContext* context) {
         log.folder.reset();
         return;
     }
-    writeRunHeader(context, log.startedOn, writeHeaderLine);
+    writeRunHeader(context, sealed, log.startedOn, writeHeaderLine);
     writePending();
     keepNewestLogs(folder.path, name);
 }

@@ -60,7 +60,7 @@ void startRunLog();
 // Opens this run's file and writes the header, then what waited in memory.
 // `context` is nullptr when the run never read its description: the file is
 // then named "Package-Unread-...". Nothing is opened twice in a run.
-void openRunLog(const PatchContext* context);
+void openRunLog(const PatchContext* context, bool sealed = false);
 
 struct RunEnd {
     int resultCode;

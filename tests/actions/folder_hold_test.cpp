@@ -52,8 +52,8 @@ protected:
             copyText(entry.destPath, destination);
             appendFile(context, entry);
         }
-        context.seal.sealed = sealed;
-        if (sealed) context.seal.entries = sealPackageInDouble({"SET\\x86\\a.dll", "SET\\x86\\b.dll"});
+        seal.sealed = sealed;
+        if (sealed) seal.entries = sealPackageInDouble({"SET\\x86\\a.dll", "SET\\x86\\b.dll"});
     }
 
     void expectSystemUntouched() {
@@ -65,6 +65,7 @@ protected:
     }
 
     PatchContext context{};
+    PackageSeal seal;
 };
 
 // After the copies, before the first swap (unsealed: after a.dll's copy,
@@ -97,7 +98,7 @@ TEST_F(FolderHoldTest, AFolderSwappedForALinkMidRunIsRefusedAndTheSwapsLandWhere
             const auto swap = [&] { swapped = fake::swapFolderForLink(c.folder, c.target); };
             fake::beforeFirst(fake::CallKind::FileReplace, swap);
 
-            EXPECT_EQ(replaceFiles(context), RESULT_OK);
+            EXPECT_EQ(replaceFiles(context, seal), RESULT_OK);
             EXPECT_FALSE(swapped) << "the folder was swapped while the run held it";
             EXPECT_EQ(contentOf(A_DLL), "new a.dll");
             EXPECT_EQ(contentOf(B_DLL), "new b.dll");
@@ -119,7 +120,7 @@ TEST_F(FolderHoldTest, AFolderThatIsALinkWhenTakenIsRefused) {
         layOut(sealed);
         fs::rename(fake::hostPath("C:\\Tolva\\bin"), fake::hostPath("C:\\Tolva\\old"));
         fs::create_directory_symlink(fake::hostPath("C:\\Windows\\System32"), fake::hostPath("C:\\Tolva") / "bin");
-        const Failure failure = replaceFiles(context);
+        const Failure failure = replaceFiles(context, seal);
         EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
         EXPECT_STREQ(failedFileOf(failure), B_DLL);
         EXPECT_EQ(fake::readFile(A_DLL), "former a.dll");
@@ -146,7 +147,7 @@ TEST_F(FolderHoldTest, AnEntryWhoseFolderCannotBeHeldIsNotReplaced) {
             SCOPED_TRACE(std::string(c.folder) + (sealed ? ", sealed" : ", unsealed"));
             layOut(sealed);
             fake::failFolderHold(c.folder);
-            const Failure failure = replaceFiles(context);
+            const Failure failure = replaceFiles(context, seal);
             EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
             EXPECT_STREQ(failedFileOf(failure), c.failed);
             const std::string failed = c.failed;
@@ -199,7 +200,7 @@ TEST_F(FolderHoldTest, TheFoldersAreHeldDuringTheSwapsAndLetGoOnEveryWayOut) {
                 if (fake::isHeld(folder)) heldAtSwap.push_back(folder);
             }
         });
-        EXPECT_EQ(replaceFiles(context), c.expected);
+        EXPECT_EQ(replaceFiles(context, seal), c.expected);
         if (fake::countCalls(fake::CallKind::FileReplace) > 0) {
             EXPECT_EQ(heldAtSwap, HELD);
         }
@@ -213,7 +214,7 @@ TEST_F(FolderHoldTest, EachFolderIsTakenOnceAndNeverExaminedByPath) {
     for (bool sealed : {true, false}) {
         SCOPED_TRACE(sealed ? "sealed" : "unsealed");
         layOut(sealed);
-        ASSERT_EQ(replaceFiles(context), RESULT_OK);
+        ASSERT_EQ(replaceFiles(context, seal), RESULT_OK);
         for (const std::string& folder : HELD) {
             EXPECT_EQ(fake::folderHolds(folder), 1) << folder;
             EXPECT_EQ(fake::attributeReads(folder), 0) << folder;
@@ -239,7 +240,7 @@ TEST_F(FolderHoldTest, AnInstallationFolderOthersMayWriteIsWarnedOfNotRefused) {
             SCOPED_TRACE(std::string(c.accounts) + (sealed ? ", sealed" : ", unsealed"));
             layOut(sealed);
             fake::setFolderWriters("C:\\Tolva", c.writers, c.accounts);
-            EXPECT_EQ(replaceFiles(context), RESULT_OK);
+            EXPECT_EQ(replaceFiles(context, seal), RESULT_OK);
             EXPECT_EQ(fake::readFile(A_DLL), "new a.dll");
             const std::string warning = installFolderWarning();
             if (c.warned) {
@@ -255,10 +256,10 @@ TEST_F(FolderHoldTest, AnInstallationFolderOthersMayWriteIsWarnedOfNotRefused) {
 // A warning of an earlier run is not carried into the next one.
 TEST_F(FolderHoldTest, TheWarningIsTheRunsOwn) {
     fake::setFolderWriters("C:\\Tolva", platform::FolderWriters::Others, "S-1-1-0");
-    ASSERT_EQ(replaceFiles(context), RESULT_OK);
+    ASSERT_EQ(replaceFiles(context, seal), RESULT_OK);
     ASSERT_STRNE(installFolderWarning(), "");
     layOut(false);
-    ASSERT_EQ(replaceFiles(context), RESULT_OK);
+    ASSERT_EQ(replaceFiles(context, seal), RESULT_OK);
     EXPECT_STREQ(installFolderWarning(), "");
 }
 

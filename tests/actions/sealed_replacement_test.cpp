@@ -52,8 +52,8 @@ protected:
             appendFile(context, entry);
             names.push_back("SET\\x86\\" + file.sourceName);
         }
-        context.seal.sealed = true;
-        context.seal.entries = sealPackageInDouble(names);
+        seal.sealed = true;
+        seal.entries = sealPackageInDouble(names);
     }
 
     void expectNothingChanged() {
@@ -70,12 +70,13 @@ protected:
     }
 
     PatchContext context{};
+    PackageSeal seal;
     std::vector<PackageFile> files;
 };
 
 TEST_F(SealedReplacementTest, ASealedPackageIsCopiedAsideCheckedThenSwappedIn) {
     addPackage();
-    ASSERT_EQ(replaceFiles(context), 0);
+    ASSERT_EQ(replaceFiles(context, seal), 0);
     for (const PackageFile& file : files) EXPECT_EQ(fake::readFile(file.destination), file.content);
     expectNoTemporaryFiles();
     // Every copy is written and flushed before the first destination changes.
@@ -107,7 +108,7 @@ TEST_F(SealedReplacementTest, ASourceThatDiffersAtTheLastOfSeveralChangesNothing
         SetUp();
         addPackage();
         fake::writeFile("C:\\package\\SET\\x86\\doc\\c.txt", c.stored);
-        const Failure failure = replaceFiles(context);
+        const Failure failure = replaceFiles(context, seal);
         EXPECT_EQ(failure.code, RESULT_PACKAGE_ALTERED);
         EXPECT_STREQ(alteredFileOf(failure), "SET\\x86\\doc\\c.txt");
         EXPECT_STREQ(failedFileOf(failure), "");
@@ -146,17 +147,17 @@ TEST_F(SealedReplacementTest, EveryBlockOfALargeSourceIsChecked) {
         copyText(entry.sourceName, "big.bin");
         copyText(entry.destPath, "C:\\Tolva\\big.bin");
         appendFile(context, entry);
-        context.seal.sealed = true;
-        context.seal.entries = sealPackageInDouble({"SET\\x86\\big.bin"});
+        seal.sealed = true;
+        seal.entries = sealPackageInDouble({"SET\\x86\\big.bin"});
         std::string stored = sealedBytes;
         if (c.changedAt < SIZE) stored[c.changedAt] = static_cast<char>(stored[c.changedAt] ^ 0x01);
         fake::writeFile("C:\\package\\SET\\x86\\big.bin", stored);
 
         if (c.changedAt == SIZE) {
-            EXPECT_EQ(replaceFiles(context), 0);
+            EXPECT_EQ(replaceFiles(context, seal), 0);
             EXPECT_TRUE(fake::readFile("C:\\Tolva\\big.bin") == sealedBytes);
         } else {
-            const Failure failure = replaceFiles(context);
+            const Failure failure = replaceFiles(context, seal);
             EXPECT_EQ(failure.code, RESULT_PACKAGE_ALTERED);
             EXPECT_STREQ(alteredFileOf(failure), "SET\\x86\\big.bin");
             EXPECT_EQ(fake::readFile("C:\\Tolva\\big.bin"), "former big.bin");
@@ -171,7 +172,7 @@ TEST_F(SealedReplacementTest, EveryBlockOfALargeSourceIsChecked) {
 TEST_F(SealedReplacementTest, ASourceHeldByAnotherProcessIsInUseAndChangesNothing) {
     addPackage();
     fake::holdOpen("C:\\package\\SET\\x86\\doc\\c.txt");
-    const Failure failure = replaceFiles(context);
+    const Failure failure = replaceFiles(context, seal);
     EXPECT_EQ(failure.code, RESULT_PACKAGE_IN_USE);
     EXPECT_STREQ(busyFileOf(failure), "SET\\x86\\doc\\c.txt");
     EXPECT_STREQ(alteredFileOf(failure), "");
@@ -181,8 +182,8 @@ TEST_F(SealedReplacementTest, ASourceHeldByAnotherProcessIsInUseAndChangesNothin
 
 TEST_F(SealedReplacementTest, ASourceTheRecordDoesNotNameChangesNothing) {
     addPackage();
-    context.seal.entries.erase(context.seal.entries.begin());  // SET\x86\a.dll
-    const Failure failure = replaceFiles(context);
+    seal.entries.erase(seal.entries.begin());  // SET\x86\a.dll
+    const Failure failure = replaceFiles(context, seal);
     EXPECT_EQ(failure.code, RESULT_PACKAGE_ALTERED);
     EXPECT_STREQ(alteredFileOf(failure), "SET\\x86\\a.dll");
     expectNothingChanged();
@@ -191,7 +192,7 @@ TEST_F(SealedReplacementTest, ASourceTheRecordDoesNotNameChangesNothing) {
 TEST_F(SealedReplacementTest, ACopyThatFailsAtTheLastChangesNothing) {
     addPackage();
     fake::failWritesAfter("C:\\Tolva\\~tlvpatch.4242-3.tmp", 0);
-    const Failure failure = replaceFiles(context);
+    const Failure failure = replaceFiles(context, seal);
     EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
     EXPECT_STREQ(failedFileOf(failure), "C:\\Tolva\\c.txt");
     expectNothingChanged();
@@ -200,7 +201,7 @@ TEST_F(SealedReplacementTest, ACopyThatFailsAtTheLastChangesNothing) {
 TEST_F(SealedReplacementTest, AReadThatFailsAtTheLastChangesNothing) {
     addPackage();
     fake::failReadsAfter("C:\\package\\SET\\x86\\doc\\c.txt", 0);
-    EXPECT_EQ(replaceFiles(context), RESULT_FILE_NOT_REPLACED);
+    EXPECT_EQ(replaceFiles(context, seal), RESULT_FILE_NOT_REPLACED);
     expectNothingChanged();
 }
 
@@ -208,7 +209,7 @@ TEST_F(SealedReplacementTest, LeftoversOfEndedRunsGoButOurOwnCopiesStay) {
     addPackage();
     fake::writeFile("C:\\Tolva\\bin\\~tlvpatch.4242-2.tmp", "left by an ended run with our id");
     fake::writeFile("C:\\Tolva\\bin\\~tlvpatch.77-1.tmp", "left by ended run 77");
-    ASSERT_EQ(replaceFiles(context), 0);
+    ASSERT_EQ(replaceFiles(context, seal), 0);
     EXPECT_EQ(fake::readFile("C:\\Tolva\\bin\\b.exe"), files[1].content);
     expectNoTemporaryFiles();
 }
@@ -220,7 +221,7 @@ TEST_F(SealedReplacementTest, ARefusedDestinationIsReportedBeforeALaterAlteredSo
     addPackage();
     fake::setAttributes(files[0].destination, platform::ATTRIBUTE_SYSTEM);
     fake::writeFile("C:\\package\\SET\\x86\\doc\\c.txt", "altered");
-    const Failure failure = replaceFiles(context);
+    const Failure failure = replaceFiles(context, seal);
     EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
     EXPECT_EQ(std::string(failedFileOf(failure)), files[0].destination);
     expectNothingChanged();
@@ -231,7 +232,7 @@ TEST_F(SealedReplacementTest, ARefusedDestinationIsReportedBeforeALaterAlteredSo
 // a file swapped in not examined again.
 TEST_F(SealedReplacementTest, EachDestinationAndFolderIsLookedAtOnce) {
     addPackage();
-    ASSERT_EQ(replaceFiles(context), 0);
+    ASSERT_EQ(replaceFiles(context, seal), 0);
     EXPECT_EQ(fake::folderListings("C:\\Tolva\\bin"), 1);
     EXPECT_EQ(fake::folderListings("C:\\Tolva"), 1);
     for (const PackageFile& file : files) {

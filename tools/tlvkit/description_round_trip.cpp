@@ -137,7 +137,8 @@ void judgeFilePlans(const PatchContext& context, const PackagePlan& plan, std::v
     char journalPath[PATH_FIELD] = {};
     journalPathFor(context.productIniPath, journalPath);
     for (std::size_t i = 0; i < context.files.size(); ++i) {
-        const EntryTurn turn{static_cast<std::uint32_t>(i + 1), WIDEST_PROCESS_ID, journalPath, nullptr};
+        // Every package built is sealed.
+        const EntryTurn turn{static_cast<std::uint32_t>(i + 1), WIDEST_PROCESS_ID, journalPath, true, nullptr};
         const std::string problem = fileRefusalText(context, plan, i, judgeFileEntry(context, context.files[i], turn));
         if (problem.empty()) continue;
         problems.push_back(atLine(i < plan.fileLines.size() ? plan.fileLines[i] : 0) + "[FILES] file: " + problem);
@@ -211,7 +212,6 @@ std::vector<std::string> roundTripProblems(const PackagePlan& plan) {
             }
             // Judged where the package is meant to run, not in memory.
             copyText(context->moduleDir, plan.runFrom.c_str());
-            context->seal.sealed = true;  // every package built is sealed
             judgeStages(*context, plan, problems);
         }
     }

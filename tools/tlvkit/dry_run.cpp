@@ -18,6 +18,8 @@
 #include "tools/tlvkit/host/code_page.h"
 #include "tools/tlvkit/host/host_machine.h"
 #include "platform/platform.h"
+#include "seal/package_check.h"
+#include "seal/seal_record.h"
 #include "settings/bounded_text.h"
 #include "settings/load_settings.h"
 #include "settings/products.h"
@@ -105,13 +107,13 @@ std::string copyProblem(const FileJudgement& judgement, bool sourcePresent) {
 // own judge: the first entry that it cannot copy ends the run with 20 and is
 // named in the message. Names are sized for the widest process id, so that
 // the answer does not hang on this tool's own.
-Failure predictFiles(const PatchContext& context, std::vector<FileVerdict>& verdicts) {
+Failure predictFiles(const PatchContext& context, bool sealed, std::vector<FileVerdict>& verdicts) {
     Failure result;
     char journalPath[PATH_FIELD] = {};
     journalPathFor(context.productIniPath, journalPath);
     for (std::size_t i = 0; i < context.files.size(); ++i) {
         const FileEntry& entry = context.files[i];
-        const EntryTurn turn{static_cast<std::uint32_t>(i + 1), WIDEST_PROCESS_ID, journalPath, nullptr};
+        const EntryTurn turn{static_cast<std::uint32_t>(i + 1), WIDEST_PROCESS_ID, journalPath, sealed, nullptr};
         const FileJudgement judgement = judgeFileEntry(context, entry, turn);
         const FilePlan& plan = judgement.plan;
         FileVerdict verdict{entry.mode, entry.sourceName, "", false, entry.destPath, judgement.inPlace, "", true,
@@ -222,16 +224,15 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
     host::setMachine(machineFor(package, record, language, drives));
     LanguageRun run;
     PatchContext& context = *run.context;
-    context.seal.codePages = codePages;
     // The applier refuses a code page its seal does not name before it loads anything.
     const bool foreign = sealed && !runsUnderCodePage(codePages, platform::ansiCodePage());
+    if (foreign) run.failure = otherCodePageRefusal(codePages);
     run.code = foreign ? RESULT_OTHER_CODE_PAGE : loadSettings(context, &run.loadFault);
-    context.seal.sealed = sealed;
     if (run.code == RESULT_OK) {
         // Every file and value is judged, also those after the first failure;
         // the stages' order decides which failure is the run's.
         const ResultCode preconditions = checkPreconditions(context);
-        const Failure files = predictFiles(context, run.files);
+        const Failure files = predictFiles(context, sealed, run.files);
         const Failure registries = predictRegistries(context, run.registries);
         const auto [stage, failure] = firstFailingStage(context, preconditions, files, registries);
         run.stage = stage;
