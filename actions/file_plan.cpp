@@ -49,14 +49,6 @@ FilePlan planFileEntry(const PatchContext& context, const FileEntry& entry, std:
     return planCopy(findCopyMode(entry.mode, sizeof entry.mode), sourcePath, entry.destPath, processId);
 }
 
-FilePlan planSurveyedEntry(const PatchContext& context, const FileEntry& entry, std::uint32_t processId,
-                           std::uint32_t destinationAttributes) {
-    FilePlan plan = planFileEntry(context, entry, processId);
-    plan.destinationSurveyed = true;
-    plan.destinationAttributes = destinationAttributes;
-    return plan;
-}
-
 const char* describeFilePlanFault(FilePlanFault fault) {
     switch (fault) {
         case FilePlanFault::None: return "can be copied";

@@ -35,10 +35,6 @@ struct FilePlan {
 // the temporary file.
 FilePlan planFileEntry(const PatchContext& context, const FileEntry& entry, std::uint32_t processId);
 
-// The plan of `entry` in a run that has surveyed its destination.
-FilePlan planSurveyedEntry(const PatchContext& context, const FileEntry& entry, std::uint32_t processId,
-                           std::uint32_t destinationAttributes);
-
 // The plan of copying `sourcePath` to `destinationPath` by `mode` (nullptr:
 // UnknownMode); SourcePathTooLong when either path does not fit a field.
 FilePlan planCopy(const CopyMode* mode, const char* sourcePath, const char* destinationPath,

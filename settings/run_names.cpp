@@ -57,12 +57,17 @@ bool numberedPathBeside(const char* path, std::uint32_t processId, std::uint32_t
     return join(path, lastName(path), name, namedPath);
 }
 
+// "~tlvpatch.<id>.<end>" in the folder of `path`.
+bool pathBeside(const char* path, std::uint32_t processId, const char* end, char (&namedPath)[PATH_FIELD]) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%lu.%s", NAME_START, static_cast<unsigned long>(processId), end);
+    return join(path, lastName(path), name, namedPath);
+}
+
 }  // namespace
 
 bool temporaryPathBeside(const char* destinationPath, std::uint32_t processId, char (&temporaryPath)[PATH_FIELD]) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%lu.%s", NAME_START, static_cast<unsigned long>(processId), NAME_END);
-    return join(destinationPath, lastName(destinationPath), name, temporaryPath);
+    return pathBeside(destinationPath, processId, NAME_END, temporaryPath);
 }
 
 bool numberedTemporaryPathBeside(const char* destinationPath, std::uint32_t processId, std::uint32_t number,
@@ -129,9 +134,7 @@ std::string folderOf(const char* path) { return std::string(path, lastName(path)
 bool namedLikeTemporary(const char* path) { return runNameOf(lastName(path)).kind != RunNameKind::None; }
 
 bool backupPathBeside(const char* path, std::uint32_t processId, char (&backupPath)[PATH_FIELD]) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%lu.%s", NAME_START, static_cast<unsigned long>(processId), BACKUP_END);
-    return join(path, lastName(path), name, backupPath);
+    return pathBeside(path, processId, BACKUP_END, backupPath);
 }
 
 bool numberedBackupPathBeside(const char* path, std::uint32_t processId, std::uint32_t number,
