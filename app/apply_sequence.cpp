@@ -1,9 +1,9 @@
 #include "app/apply_sequence.h"
 
-#include "actions/apply_transaction.h"
-#include "actions/detection_values.h"
-#include "actions/interrupted_run.h"
-#include "actions/stages.h"
+#include "apply/apply_transaction.h"
+#include "apply/registry/detection_values.h"
+#include "apply/interrupted_run.h"
+#include "apply/stages.h"
 #include "app/boxes_shown.h"
 #include "app/load_text.h"
 #include "app/message_format.h"

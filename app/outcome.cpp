@@ -5,11 +5,11 @@
 #include "app/boxes_shown.h"
 #include "app/load_text.h"
 #include "platform/platform.h"
-#include "settings/bounded_text.h"
-#include "settings/fixed_texts.h"
-#include "settings/level_rules.h"
-#include "settings/number_text.h"
-#include "settings/products.h"
+#include "package/bounded_text.h"
+#include "package/fixed_texts.h"
+#include "package/level_rules.h"
+#include "package/number_text.h"
+#include "package/products.h"
 #include "trail/escaped_text.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "app/message_format.h"
 #include "outcome/failure.h"
 #include "outcome/outcome_table.h"
-#include "settings/patch_context.h"
-#include "settings/result_code.h"
+#include "package/patch_context.h"
+#include "outcome/result_code.h"
 
 constexpr std::uint32_t SUCCESS_PAUSE_MS = 1000;
 constexpr std::uint32_t SUCCESS_BOX_FLAGS = 0x50000;     // OK, topmost, foreground, no icon

@@ -1,7 +1,7 @@
 #include "app/run.h"
 
-#include "actions/detection_values.h"
-#include "actions/install_folder_warning.h"
+#include "apply/registry/detection_values.h"
+#include "apply/files/install_folder_warning.h"
 #include "app/apply_sequence.h"
 #include "app/outcome.h"
 #include "app/run_event.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "actions/detection_values.h"
-#include "actions/install_folder_warning.h"
+#include "apply/registry/detection_values.h"
+#include "apply/files/install_folder_warning.h"
 #include "outcome/outcome_table.h"
 #include "trail/escaped_text.h"
 #include "trail/run_log.h"

@@ -10,7 +10,7 @@
 #include "app/outcome.h"
 #include "outcome/failure.h"
 #include "platform/platform.h"
-#include "settings/patch_context.h"
+#include "package/patch_context.h"
 
 constexpr char EVENT_SOURCE[] = "TolvaPatch";
 constexpr std::uint32_t EVENT_ID_BASE = 100;

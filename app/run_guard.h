@@ -11,7 +11,7 @@
 // name first and the machine guard second: they still meet the guard.
 #pragma once
 
-#include "settings/result_code.h"
+#include "outcome/result_code.h"
 
 // RESULT_OK when the run may go on (*sessionNameSquatted then tells whether
 // another program held the session name); RESULT_ALREADY_RUNNING when

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "settings/patch_context.h"
+#include "package/patch_context.h"
 
 enum class Stage {
     CheckPreconditions,   // checkPreconditions

@@ -5,10 +5,10 @@
 #include "app/process_values.h"
 #include "app/run_guard.h"
 #include "platform/platform.h"
-#include "seal/package_check.h"
-#include "settings/load_settings.h"
-#include "settings/read_setting.h"
-#include "settings/result_code.h"
+#include "package/seal/package_check.h"
+#include "package/load_settings.h"
+#include "package/read_setting.h"
+#include "outcome/result_code.h"
 #include "trail/run_log.h"
 
 int silent = 0;

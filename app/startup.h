@@ -1,8 +1,8 @@
 #pragma once
 
 #include "outcome/failure.h"
-#include "seal/seal_record.h"
-#include "settings/patch_context.h"
+#include "package/seal/seal_record.h"
+#include "package/patch_context.h"
 
 // Judges the command line (empty, or exactly "/Silent"), loads the settings
 // and takes the guards that keep a second applier out (app/run_guard.h).

@@ -43,10 +43,10 @@
 #include <utility>
 #include <vector>
 
-#include "actions/byte_shift.h"
+#include "apply/files/byte_shift.h"
 #include "bench/win_bench_support.h"
-#include "settings/fixed_texts.h"
-#include "settings/value_codec.h"
+#include "package/fixed_texts.h"
+#include "package/value_codec.h"
 #include "tests/support/copy_as.h"
 
 namespace {

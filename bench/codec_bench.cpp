@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/value_codec.h"
+#include "package/value_codec.h"
 
 namespace {
 

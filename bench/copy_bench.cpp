@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/byte_shift.h"
+#include "apply/files/byte_shift.h"
 #include "bench/win_bench_support.h"
 #include "platform/scope_exit.h"
 #include "tests/support/copy_as.h"

@@ -10,15 +10,13 @@ include(CTest)
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS
+file(GLOB_RECURSE UNIT_TEST_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tests/support/*.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/fake_platform/*.cpp
-  ${PROJECT_SOURCE_DIR}/tests/settings/*.cpp
-  ${PROJECT_SOURCE_DIR}/tests/actions/*.cpp
-  ${PROJECT_SOURCE_DIR}/tests/app/*.cpp
+  ${PROJECT_SOURCE_DIR}/tests/platform/*.cpp
   ${PROJECT_SOURCE_DIR}/tests/outcome/*.cpp
-  ${PROJECT_SOURCE_DIR}/tests/seal/*.cpp
-  ${PROJECT_SOURCE_DIR}/tests/platform/*.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/package/*.cpp
+  ${PROJECT_SOURCE_DIR}/tests/apply/*.cpp
+  ${PROJECT_SOURCE_DIR}/tests/app/*.cpp)
 add_executable(unit_tests ${UNIT_TEST_SOURCES})
 # The double hashes with the host's libcrypto (Debian's libssl-dev).
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "settings/value_codec.h"
+#include "package/value_codec.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/load_settings.h"
-#include "settings/products.h"
-#include "settings/value_codec.h"
+#include "package/load_settings.h"
+#include "package/products.h"
+#include "package/value_codec.h"
 #include "tests/support/fake_platform.h"
 
 namespace {

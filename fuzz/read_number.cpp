@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "settings/number_text.h"
+#include "package/number_text.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/field_split.h"
+#include "package/field_split.h"
 
 namespace {
 

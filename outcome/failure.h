@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "settings/result_code.h"
+#include "outcome/result_code.h"
 
 // What a failure's subject is, for the event's label and the message.
 enum class Named {

@@ -9,7 +9,7 @@
 
 #include "outcome/exit_codes.h"
 #include "platform/platform.h"
-#include "settings/result_code.h"
+#include "outcome/result_code.h"
 
 // What a deployment does with an exit code.
 enum class Deployment {

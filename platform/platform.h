@@ -12,7 +12,7 @@
 namespace platform {
 
 // INI files are read and written by the core itself, whole, over the files
-// below (settings/profile_file.h, actions/record_level.cpp): what a check saw
+// below (package/profile_file.h, apply/product/record_level.cpp): what a check saw
 // is what is read, and a record is never left torn.
 
 // ---- Process and system --------------------------------------------------

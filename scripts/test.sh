@@ -8,6 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+echo "== includes run one way"
+scripts/check-layers.sh
+
 scripts/build.sh
 
 echo "== unit tests"

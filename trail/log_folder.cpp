@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/bounded_text.h"
-#include "settings/level_rules.h"
-#include "settings/products.h"
+#include "package/bounded_text.h"
+#include "package/level_rules.h"
+#include "package/products.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"
-#include "settings/patch_context.h"
+#include "package/patch_context.h"
 
 constexpr std::size_t MAX_KEPT_LOGS = 20;
 constexpr char LOG_FOLDER_NAME[] = "TolvaPatch";

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "settings/level_rules.h"
-#include "settings/products.h"
-#include "settings/read_setting.h"
+#include "package/level_rules.h"
+#include "package/products.h"
+#include "package/read_setting.h"
 #include "tolva_version.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "settings/patch_context.h"
+#include "package/patch_context.h"
 
 // Writes each line through `write`. `context` is nullptr when the run never
 // read its description.

@@ -5,8 +5,8 @@
 
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"
-#include "settings/bounded_text.h"
-#include "settings/products.h"
+#include "package/bounded_text.h"
+#include "package/products.h"
 #include "trail/escaped_text.h"
 #include "trail/log_folder.h"
 #include "trail/run_header.h"

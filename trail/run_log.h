@@ -4,8 +4,8 @@
 // cannot: each stage with its time, each file and registry value, what was
 // put back, and the outcome as the box showed it.
 //
-// Every layer may write to it, the stages in actions/ as much as the run in
-// app/, so it lives below both and knows only settings/ and platform/. Lines
+// Every layer may write to it, the stages in apply/ as much as the run in
+// app/, so it lives below both and knows only package/ and platform/. Lines
 // are appended as the run goes, unflushed (a killed run leaves what it
 // wrote); lines written before the file is open wait in a bounded buffer.
 // Control characters in every text are written as \xHH, as in the event.
@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "settings/patch_context.h"
+#include "package/patch_context.h"
 
 // ---- Lines, from anywhere in the run -----------------------------------------
 

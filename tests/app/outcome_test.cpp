@@ -7,8 +7,8 @@
 
 #include "app/load_text.h"
 #include "app/process_values.h"
-#include "settings/bounded_text.h"
-#include "settings/fixed_texts.h"
+#include "package/bounded_text.h"
+#include "package/fixed_texts.h"
 #include "tests/support/cp932.h"
 #include "tests/support/fake_platform.h"
 

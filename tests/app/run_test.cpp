@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/process_values.h"
-#include "settings/fixed_texts.h"
+#include "package/fixed_texts.h"
 #include "tests/support/cp932.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/package_fixture.h"

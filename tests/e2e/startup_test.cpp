@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/fixed_texts.h"
+#include "package/fixed_texts.h"
 #include "tests/e2e/harness/applier_test.h"
 #include "tests/e2e/harness/expected_messages.h"
 #include "tests/e2e/harness/file_bytes.h"

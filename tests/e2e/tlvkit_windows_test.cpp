@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/value_codec.h"
+#include "package/value_codec.h"
 #include "tests/e2e/harness/applier_test.h"
 #include "tests/e2e/harness/e2e_setup.h"
 #include "tests/e2e/harness/encoded_ini.h"

@@ -95,9 +95,9 @@ void expectEventTable(const std::vector<EventLine>& lines) {
     EXPECT_EQ(listed, all);
 }
 
-// The value of every `constexpr ResultCode RESULT_...` in settings/result_code.h.
+// The value of every `constexpr ResultCode RESULT_...` in outcome/result_code.h.
 std::map<std::string, ResultCode> declaredResultCodes() {
-    const std::string header = sourceFile("settings/result_code.h");
+    const std::string header = sourceFile("outcome/result_code.h");
     std::map<std::string, ResultCode> codes;
     const std::regex declared(R"(constexpr ResultCode (RESULT_\w+) = (-?[0-9]+);)");
     for (auto it = std::sregex_iterator(header.begin(), header.end(), declared); it != std::sregex_iterator(); ++it) {

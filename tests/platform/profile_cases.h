@@ -1,5 +1,5 @@
 // Lookups of GetPrivateProfileStringA as Windows answers them: one table for
-// the portable INI model (tests/settings/profile_text_test.cpp) and for the
+// the portable INI model (tests/package/profile_text_test.cpp) and for the
 // real call (tests/e2e/tools/profile_probe.cpp), so both are held to the same
 // answers. Plain data only: the probe is built for Windows from this header.
 #pragma once

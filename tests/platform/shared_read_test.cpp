@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scoped_handles.h"
-#include "settings/profile_file.h"
+#include "package/profile_file.h"
 #include "tests/support/fake_platform.h"
 
 TEST(SharedReadTest, OthersMayReadButNotChangeMoveOrDelete) {

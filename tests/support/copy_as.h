@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "actions/copy_modes.h"
-#include "actions/file_plan.h"
-#include "actions/run_folders.h"
+#include "apply/files/copy_modes.h"
+#include "apply/files/file_plan.h"
+#include "apply/run_folders.h"
 #include "platform/platform.h"
 
 // The copy is a run of its own: what it learns of the folders ends with it.

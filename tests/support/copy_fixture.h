@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "actions/stages.h"
+#include "apply/stages.h"
 #include "platform/platform.h"
-#include "settings/bounded_text.h"
+#include "package/bounded_text.h"
 #include "tests/support/fake_platform.h"
 
 inline bool sameTimes(const platform::FileTimes& a, const platform::FileTimes& b) {

@@ -34,7 +34,7 @@
 //     writing; files that the platform creates or writes get times from the
 //     double's clock, later than any default; reads and writes change no time.
 //
-// Profile writes change the mapped files through settings/profile_text.h;
+// Profile writes change the mapped files through package/profile_text.h;
 // a file name without a folder lives in the Windows directory.
 //
 // Everything else is scripted: the module path, the Windows directory, the

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "settings/value_codec.h"
+#include "package/value_codec.h"
 
 std::string encodeWithWrongCheck(const std::string& plain) {
     std::string encoded = encodeValue(plain);

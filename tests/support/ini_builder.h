@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/value_codec.h"  // encodeValue
+#include "package/value_codec.h"  // encodeValue
 
 struct IniLine {
     std::string section;

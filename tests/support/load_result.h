@@ -1,7 +1,7 @@
 // The code the patch description's loader raises, for tests that compare it.
 #pragma once
 
-#include "settings/load_settings.h"
+#include "package/load_settings.h"
 
 // Runs loadPatchDescription into `context`: the code it raised, 0 when none.
 inline int loadDescriptionResult(PatchContext& context) {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "settings/read_setting.h"
+#include "package/read_setting.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/ini_builder.h"
 #include "tests/support/sample_package.h"

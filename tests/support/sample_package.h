@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <string>
 
-#include "settings/fixed_texts.h"  // ENHANCED_NOT_INSTALLED_MARKER
+#include "package/fixed_texts.h"  // ENHANCED_NOT_INSTALLED_MARKER
 #include "tests/support/cp932.h"
 
 namespace sample {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "seal/file_digest.h"
-#include "seal/seal_record.h"
-#include "settings/patch_context.h"
+#include "package/seal/file_digest.h"
+#include "package/seal/seal_record.h"
+#include "package/patch_context.h"
 #include "tests/support/fake_platform.h"
 
 // The record entry of a package file, from its content as stored.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/scoped_handles.h"
-#include "seal/seal_record.h"
+#include "package/seal/seal_record.h"
 
 struct Sha256Vector {
     const char* name;

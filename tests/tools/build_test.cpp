@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "tools/tlvkit/host/host_machine.h"
-#include "settings/load_settings.h"
+#include "package/load_settings.h"
 #include "tests/support/copy_as.h"
 #include "tests/support/cp932.h"
 #include "tests/tools/tool_fixture.h"

@@ -3,7 +3,7 @@
 // the package, the record and the files alone is foreseen.
 #include <gtest/gtest.h>
 
-#include "settings/profile_text.h"
+#include "package/profile_text.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/tlvkit/stored_value.h"
 

@@ -2,7 +2,7 @@
 // terminal, code page 932 in the value.
 #include <gtest/gtest.h>
 
-#include "settings/value_codec.h"
+#include "package/value_codec.h"
 #include "tests/support/cp932.h"
 #include "tests/tools/tool_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "tools/tlvkit/host/host_machine.h"
-#include "settings/fixed_texts.h"
-#include "settings/load_settings.h"
+#include "package/fixed_texts.h"
+#include "package/load_settings.h"
 #include "tests/tools/tool_fixture.h"
 
 namespace fs = std::filesystem;

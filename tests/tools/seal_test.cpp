@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "resources/seal_marker.h"
-#include "seal/file_digest.h"
-#include "seal/executable_file_seal.h"
-#include "seal/seal_record.h"
+#include "package/seal/file_digest.h"
+#include "package/seal/executable_file_seal.h"
+#include "package/seal/seal_record.h"
 #include "tests/support/cp932.h"
 #include "tests/support/pe_headers.h"
 #include "tests/tools/tool_fixture.h"

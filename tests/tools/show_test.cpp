@@ -2,7 +2,7 @@
 // and what the applier reads instead.
 #include <gtest/gtest.h>
 
-#include "settings/value_codec.h"
+#include "package/value_codec.h"
 #include "tests/tools/tool_fixture.h"
 
 namespace tools_test {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "actions/copy_modes.h"
-#include "actions/registry_plan.h"
+#include "apply/files/copy_modes.h"
+#include "apply/registry/registry_plan.h"
 #include "app/load_text.h"
-#include "settings/windows_text_rules.h"
+#include "package/windows_text_rules.h"
 #include "tools/tlvkit/stored_text.h"
 
 namespace tlvkit {

@@ -1,12 +1,12 @@
 // The applier's tables in the words tlvkit prints to an author: products
-// (settings/products.h), copy modes (actions/copy_modes.h) and registry roots
-// (actions/registry_plan.h). No target, record file, mode or root is listed here.
+// (package/products.h), copy modes (apply/files/copy_modes.h) and registry roots
+// (apply/registry/registry_plan.h). No target, record file, mode or root is listed here.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "settings/products.h"
+#include "package/products.h"
 
 namespace tlvkit {
 

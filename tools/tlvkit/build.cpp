@@ -6,7 +6,7 @@
 #include <set>
 
 #include "outcome/exit_codes.h"
-#include "settings/windows_text_rules.h"
+#include "package/windows_text_rules.h"
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/stored_text.h"
 #include "tools/tlvkit/description_round_trip.h"

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "outcome/outcome_table.h"
-#include "settings/level_rules.h"
+#include "package/level_rules.h"
 #include "tools/tlvkit/host/code_page.h"
 #include "tools/tlvkit/host/host_machine.h"
-#include "settings/windows_text_rules.h"
+#include "package/windows_text_rules.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/dry_run.h"

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "actions/copy_modes.h"
-#include "actions/file_judge.h"
-#include "actions/file_plan.h"
-#include "actions/registry_plan.h"
-#include "actions/run_journal.h"
+#include "apply/files/copy_modes.h"
+#include "apply/files/file_judge.h"
+#include "apply/files/file_plan.h"
+#include "apply/registry/registry_plan.h"
+#include "apply/run_journal.h"
 #include "app/stage_plan.h"
 #include "tools/tlvkit/host/host_machine.h"
-#include "settings/bounded_text.h"
-#include "settings/load_settings.h"
+#include "package/bounded_text.h"
+#include "package/load_settings.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/load_words.h"

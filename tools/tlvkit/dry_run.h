@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/patch_context.h"
-#include "settings/result_code.h"
+#include "package/patch_context.h"
+#include "outcome/result_code.h"
 
 namespace tlvkit {
 

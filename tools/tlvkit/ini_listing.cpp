@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "settings/profile_text.h"
-#include "settings/windows_text_rules.h"
+#include "package/profile_text.h"
+#include "package/windows_text_rules.h"
 #include "tools/tlvkit/key_rules.h"
 
 namespace tlvkit {

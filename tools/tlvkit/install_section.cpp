@@ -1,7 +1,7 @@
 #include <map>
 
-#include "settings/number_text.h"
-#include "settings/products.h"
+#include "package/number_text.h"
+#include "package/products.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/package_sections.h"
 

@@ -1,6 +1,6 @@
 #include "tools/tlvkit/key_rules.h"
 
-#include "settings/windows_text_rules.h"
+#include "package/windows_text_rules.h"
 
 namespace tlvkit {
 

@@ -1,11 +1,11 @@
 // The keys the applier reads from its two INI files, as tlvkit looks them up
 // by the names an author or a file gives: the table itself (sections, widths,
-// defaults) is the applier's own, settings/setting_keys.h.
+// defaults) is the applier's own, package/setting_keys.h.
 #pragma once
 
 #include <string>
 
-#include "settings/setting_keys.h"
+#include "package/setting_keys.h"
 
 namespace tlvkit {
 

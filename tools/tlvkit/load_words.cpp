@@ -1,8 +1,8 @@
 #include "tools/tlvkit/load_words.h"
 
-#include "settings/profile_file.h"
+#include "package/profile_file.h"
 
-#include "settings/products.h"
+#include "package/products.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/stored_text.h"

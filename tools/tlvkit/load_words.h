@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "settings/load_fault.h"
-#include "settings/patch_context.h"
+#include "package/load_fault.h"
+#include "package/patch_context.h"
 
 namespace tlvkit {
 

@@ -5,8 +5,8 @@
 #include "tools/tlvkit/host/code_page.h"
 #include "tools/tlvkit/host/host_machine.h"
 #include "platform/platform.h"
-#include "settings/windows_text_rules.h"
-#include "settings/relative_path.h"
+#include "package/windows_text_rules.h"
+#include "package/relative_path.h"
 #include "tools/tlvkit/stored_text.h"
 
 namespace tlvkit {

@@ -1,6 +1,6 @@
 #include "tools/tlvkit/output_folder.h"
 
-#include "seal/seal_record.h"
+#include "package/seal/seal_record.h"
 
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"

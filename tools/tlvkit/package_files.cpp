@@ -1,6 +1,6 @@
 #include <map>
 
-#include "actions/copy_modes.h"
+#include "apply/files/copy_modes.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/name_rules.h"
 #include "tools/tlvkit/package_sections.h"

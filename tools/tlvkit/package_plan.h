@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/copy_modes.h"
+#include "apply/files/copy_modes.h"
 #include "tools/tlvkit/manifest.h"
 
 namespace tlvkit {

@@ -1,6 +1,6 @@
 #include <map>
 
-#include "settings/windows_text_rules.h"
+#include "package/windows_text_rules.h"
 #include "tools/tlvkit/package_sections.h"
 #include "tools/tlvkit/stored_value.h"
 

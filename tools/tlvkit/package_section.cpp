@@ -2,7 +2,7 @@
 #include <map>
 #include <set>
 
-#include "settings/windows_text_rules.h"
+#include "package/windows_text_rules.h"
 #include "tools/tlvkit/applier_identity.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/name_rules.h"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "actions/byte_shift.h"
+#include "apply/files/byte_shift.h"
 #include "platform/scope_exit.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"

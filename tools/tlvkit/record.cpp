@@ -2,9 +2,9 @@
 // as the product's installer writes it.
 #include <memory>
 
-#include "settings/profile_text.h"
-#include "settings/fixed_texts.h"
-#include "settings/number_text.h"
+#include "package/profile_text.h"
+#include "package/fixed_texts.h"
+#include "package/number_text.h"
 #include "tools/tlvkit/applier_words.h"
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/file_io.h"

@@ -10,9 +10,9 @@
 
 #include "tools/tlvkit/host/code_page.h"
 #include "tools/tlvkit/host/file_attributes.h"
-#include "seal/file_digest.h"
-#include "seal/executable_file_seal.h"
-#include "seal/seal_record.h"
+#include "package/seal/file_digest.h"
+#include "package/seal/executable_file_seal.h"
+#include "package/seal/seal_record.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/key_rules.h"
 #include "tools/tlvkit/seal_writer.h"

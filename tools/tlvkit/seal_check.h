@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/patch_context.h"
+#include "package/patch_context.h"
 #include "tools/tlvkit/dry_run.h"
 
 namespace tlvkit {

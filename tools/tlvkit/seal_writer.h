@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "seal/file_digest.h"
-#include "seal/seal_record.h"
+#include "package/seal/file_digest.h"
+#include "package/seal/seal_record.h"
 #include "tools/tlvkit/package_plan.h"
 
 namespace tlvkit {

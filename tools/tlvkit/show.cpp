@@ -8,10 +8,10 @@
 #include <memory>
 #include <string_view>
 
-#include "settings/field_split.h"
-#include "settings/list_line.h"
-#include "settings/number_text.h"
-#include "settings/patch_context.h"
+#include "package/field_split.h"
+#include "package/list_line.h"
+#include "package/number_text.h"
+#include "package/patch_context.h"
 #include "tools/tlvkit/command.h"
 #include "tools/tlvkit/file_io.h"
 #include "tools/tlvkit/ini_listing.h"

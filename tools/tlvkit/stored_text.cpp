@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "tools/tlvkit/host/code_page.h"
-#include "settings/windows_text_rules.h"
+#include "package/windows_text_rules.h"
 
 namespace tlvkit {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "settings/value_codec.h"
+#include "package/value_codec.h"
 
 namespace tlvkit {
 

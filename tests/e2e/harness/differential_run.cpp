@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "settings/fixed_texts.h"
+#include "package/fixed_texts.h"
 #include "tests/e2e/harness/dos_attributes.h"
 #include "tests/e2e/harness/e2e_setup.h"
 #include "tests/e2e/harness/encoded_ini.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "settings/value_codec.h"
+#include "package/value_codec.h"
 
 namespace e2e {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "resources/seal_marker.h"
-#include "seal/seal_record.h"
+#include "package/seal/seal_record.h"
 #include "tests/e2e/harness/file_bytes.h"
 
 namespace fs = std::filesystem;

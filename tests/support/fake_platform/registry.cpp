@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "actions/registry_plan.h"
+#include "apply/registry/registry_plan.h"
 
 using namespace fake::internal;
 

@@ -1,7 +1,7 @@
 // The string table, in Japanese under 1041 and in English otherwise.
 #include "tests/support/fake_platform/state.h"
 
-#include "settings/windows_text_rules.h"
+#include "package/windows_text_rules.h"
 #include "tests/support/cp932.h"
 
 using namespace fake::internal;

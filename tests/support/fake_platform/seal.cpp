@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "resources/seal_marker.h"
-#include "seal/seal_resource.h"
+#include "package/seal/seal_resource.h"
 #include "tests/support/pe_headers.h"
 
 using namespace fake::internal;

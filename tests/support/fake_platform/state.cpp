@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "settings/windows_text_rules.h"
+#include "package/windows_text_rules.h"
 
 namespace fs = std::filesystem;
 using namespace fake::internal;

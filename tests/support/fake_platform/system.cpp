@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "settings/windows_text_rules.h"
+#include "package/windows_text_rules.h"
 
 using namespace fake::internal;
 

@@ -5,7 +5,7 @@
 //
 // What it models: the executable's path, the Windows directory and the
 // interface language are configured; profile (INI) files are read and
-// written through settings/profile_text, as the Windows calls do; files are
+// written through package/profile_text, as the Windows calls do; files are
 // this host's files. The ANSI code page goes with the language, as it does
 // under Wine: 932 for Japanese (1041), with the Japanese message texts; 1252
 // for any other language, with the English ones. Paths are handed to the

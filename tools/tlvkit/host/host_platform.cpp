@@ -22,10 +22,10 @@
 #include "tools/tlvkit/host/file_attributes.h"
 #include "tools/tlvkit/host/host_machine.h"
 #include "platform/platform.h"
-#include "settings/profile_text.h"
-#include "seal/executable_file_seal.h"
-#include "seal/seal_resource.h"
-#include "settings/windows_text_rules.h"
+#include "package/profile_text.h"
+#include "package/seal/executable_file_seal.h"
+#include "package/seal/seal_resource.h"
+#include "package/windows_text_rules.h"
 
 namespace fs = std::filesystem;
 
