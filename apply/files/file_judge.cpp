@@ -14,7 +14,7 @@ bool nameInPackage(const PatchContext& context, const FileEntry& entry, char (&n
            appendText(name, entry.sourceName);
 }
 
-FileRefusal chooseNames(const PatchContext& context, const EntryTurn& turn, FileJudgement& judgement) {
+FileRefusal chooseNames(const EntryTurn& turn, FileJudgement& judgement) {
     FilePlan& plan = judgement.plan;
     if (numberedTemporaryPathBeside(plan.destinationPath, turn.processId, turn.number, plan.temporaryPath) &&
         numberedBackupPathBeside(plan.destinationPath, turn.processId, turn.number, judgement.backupPath)) {
@@ -50,7 +50,7 @@ FileRefusal judge(const PatchContext& context, const FileEntry& entry, const Ent
         return FileRefusal::Destination;
     }
     if (refusesDestination(*plan.mode, judgement.destinationAttributes)) return FileRefusal::Destination;
-    return chooseNames(context, turn, judgement);
+    return chooseNames(turn, judgement);
 }
 
 }  // namespace
