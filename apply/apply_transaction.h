@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "apply/run_folders.h"
+#include "apply/files/run_folders.h"
 #include "apply/run_journal.h"
 #include "package/patch_context.h"
 #include "outcome/failure.h"

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "apply/run_folders.h"
+#include "apply/files/run_folders.h"
 #include "package/patch_context.h"
 
 constexpr std::size_t INSTALL_FOLDER_WARNING_SIZE = 1200;

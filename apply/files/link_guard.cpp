@@ -5,10 +5,6 @@
 
 #include "platform/platform.h"
 
-bool isLinkAttributes(std::uint32_t attributes) {
-    return attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 FolderWay holdWay(const char* base, const char* path, RunFolders& folders) {
     const std::size_t length = std::strlen(path);
     if (length >= PATH_FIELD) return {true, false};

@@ -20,11 +20,8 @@
 #include <cstdint>
 
 #include "apply/files/file_plan.h"
-#include "apply/run_folders.h"
+#include "apply/files/run_folders.h"
 #include "package/patch_context.h"
-
-// True when `attributes` (of something that exists) are a reparse point's.
-bool isLinkAttributes(std::uint32_t attributes);
 
 // The way from `base` to the folder of `path`: `base` itself (held, never
 // judged: the installation or package folder is where it is), then each

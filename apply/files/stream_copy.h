@@ -8,7 +8,7 @@
 
 #include "apply/files/byte_shift.h"
 #include "apply/files/file_plan.h"
-#include "apply/run_folders.h"
+#include "apply/files/run_folders.h"
 
 // 0, or -1 with the destination untouched (in place: as far as the failing
 // write got, as with the mode's own call).

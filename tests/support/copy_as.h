@@ -6,7 +6,7 @@
 
 #include "apply/files/copy_modes.h"
 #include "apply/files/file_plan.h"
-#include "apply/run_folders.h"
+#include "apply/files/run_folders.h"
 #include "platform/platform.h"
 
 // The copy is a run of its own: what it learns of the folders ends with it.

@@ -15,6 +15,9 @@
 #include "platform/scoped_handles.h"
 #include "package/patch_context.h"
 
+// True when `attributes` (of something that exists) are a reparse point's.
+bool isLinkAttributes(std::uint32_t attributes);
+
 class RunFolders {
 public:
     explicit RunFolders(std::uint32_t processId) : processId_(processId) {}

@@ -1,8 +1,11 @@
-#include "apply/run_folders.h"
+#include "apply/files/run_folders.h"
 
-#include "apply/files/link_guard.h"
 #include "apply/files/temporary_beside.h"
 #include "platform/platform.h"
+
+bool isLinkAttributes(std::uint32_t attributes) {
+    return attributes != platform::INVALID_ATTRIBUTES && (attributes & platform::ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 const RunFolders::Folder& RunFolders::hold(const std::string& path) {
     const auto [found, added] = folders_.try_emplace(path);
