@@ -1,6 +1,7 @@
 #include "tools/tlvkit/commands/tlvkit.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "tools/tlvkit/commands/command.h"
@@ -63,16 +64,7 @@ std::string extrasMessage(const CLI::App& app, const std::vector<std::string>& e
     return what;
 }
 
-}  // namespace
-
-void reportError(const Io& io, const std::string& command, const std::string& message) {
-    io.err << "tlvkit " << command << ": " << message << "\n";
-}
-
-int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const Io io{out, err};
-    CLI::App app{"tlvkit: writes and reads the patch packages and installation records of the Tolva patch "
-                 "applier (tlvpatch.exe)."};
+void describeApp(CLI::App& app) {
     app.name("tlvkit");
     app.require_subcommand(1);
     // tlvkit runs the applier's own core: both carry the one release version.
@@ -84,8 +76,9 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     app.footer("Run 'tlvkit COMMAND --help' for the options of a command. Texts on the terminal are UTF-8; "
                "the files store them in code page 932. A usage error exits with 64, a code the applier never "
                "ends with.");
+}
 
-    int exitCode = EXIT_OK;
+void addCommands(CLI::App& app, const Io& io, int& exitCode) {
     addEncodeCommand(app, io, exitCode);
     addDecodeCommand(app, io, exitCode);
     addShowCommand(app, io, exitCode);
@@ -94,25 +87,32 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     addCheckCommand(app, io, exitCode);
     addInitCommand(app, io, exitCode);
     addVerifyCommand(app, io, exitCode);
+}
 
-    // The parser would only say that a command is required.
+// The parser would only say that a command is required: a first argument
+// that names no command is told with the commands' names; "" otherwise.
+std::string unknownCommandMessage(const CLI::App& app, const std::vector<std::string>& args) {
     bool knownCommand = false;
     std::vector<std::string> commandNames;
-    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
         knownCommand = knownCommand || (!args.empty() && command->check_name(args.front()));
         commandNames.push_back(command->get_name());
     }
-    if (!args.empty() && !args.front().empty() && args.front()[0] != '-' && !knownCommand) {
-        // Init first, as an author starts with it; then the others as added.
-        std::stable_partition(commandNames.begin(), commandNames.end(),
-                              [](const std::string& name) { return name == "init"; });
-        std::string names;
-        for (std::size_t i = 0; i < commandNames.size(); ++i) {
-            names += (i == 0 ? "" : i + 1 == commandNames.size() ? " and " : ", ") + commandNames[i];
-        }
-        return usageError(io, app, "unknown command '" + args.front() + "': the commands are " + names);
+    if (args.empty() || args.front().empty() || args.front()[0] == '-' || knownCommand) return "";
+    // Init first, as an author starts with it; then the others as added.
+    std::stable_partition(commandNames.begin(), commandNames.end(),
+                          [](const std::string& name) { return name == "init"; });
+    std::string names;
+    for (std::size_t i = 0; i < commandNames.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == commandNames.size() ? " and " : ", ") + commandNames[i];
     }
+    return "unknown command '" + args.front() + "': the commands are " + names;
+}
 
+// Parses the command line, which runs the chosen command's callback: the
+// exit code of help, the version or an error; nothing when the command ran
+// and left its own.
+std::optional<int> parseAndRun(CLI::App& app, const std::vector<std::string>& args, const Io& io) {
     std::vector<std::string> argvTexts{"tlvkit"};
     argvTexts.insert(argvTexts.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -120,13 +120,13 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::CallForHelp&) {
-        out << app.help();
+        io.out << app.help();
         return EXIT_OK;
     } catch (const CLI::CallForVersion& version) {
-        out << version.what() << "\n";
+        io.out << version.what() << "\n";
         return EXIT_OK;
     } catch (const CLI::CallForAllHelp&) {
-        out << app.help("", CLI::AppFormatMode::All);
+        io.out << app.help("", CLI::AppFormatMode::All);
         return EXIT_OK;
     } catch (const CLI::ExtrasError& error) {
         return usageError(io, app, extrasMessage(app, args, error.what()));
@@ -138,7 +138,25 @@ int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostr
         reportError(io, chosenCommand(app), error.what());
         return EXIT_FAILED;
     }
-    return exitCode;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void reportError(const Io& io, const std::string& command, const std::string& message) {
+    io.err << "tlvkit " << command << ": " << message << "\n";
+}
+
+int runTlvkit(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const Io io{out, err};
+    CLI::App app{"tlvkit: writes and reads the patch packages and installation records of the Tolva patch "
+                 "applier (tlvpatch.exe)."};
+    describeApp(app);
+    int exitCode = EXIT_OK;
+    addCommands(app, io, exitCode);
+    const std::string unknown = unknownCommandMessage(app, args);
+    if (!unknown.empty()) return usageError(io, app, unknown);
+    return parseAndRun(app, args, io).value_or(exitCode);
 }
 
 }  // namespace tlvkit
