@@ -3,6 +3,7 @@
 // of it or read it otherwise.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "outcome/exit_codes.h"
@@ -66,38 +67,50 @@ std::set<std::string> destinationFolders(const PackagePlan& plan) {
     return folders;
 }
 
-int runBuild(const BuildOptions& options, const Io& io) {
-    const fs::path manifestPath = pathOf(options.manifest);
+// The manifest's bytes, or nothing once why it cannot be read (or is no
+// UTF-8) is reported.
+std::optional<std::string> readManifest(const BuildOptions& options, const fs::path& manifestPath, const Io& io) {
     std::string readProblem;
     const std::optional<std::string> text = readFileBytes(manifestPath, &readProblem);
     if (!text) {
         reportError(io, "build", "cannot read the manifest " + options.manifest + ": " + readProblem);
-        return EXIT_FAILED;
+        return std::nullopt;
     }
     const std::string encodingProblem = manifestEncodingProblem(*text);
     if (!encodingProblem.empty()) {
         reportError(io, "build", "the manifest " + options.manifest + " " + encodingProblem);
-        return EXIT_FAILED;
+        return std::nullopt;
     }
+    return text;
+}
+
+// The files of the author that OUTDIR must not hold: the manifest, every
+// source (thousands of lines may share one: each is judged once) and the applier.
+std::vector<fs::path> authorFilesOf(const fs::path& manifestPath, const std::optional<PackagePlan>& plan) {
+    std::vector<fs::path> authorFiles{manifestPath};
+    if (!plan) return authorFiles;
+    std::set<fs::path> sources;
+    for (const PackageFile& file : plan->files) {
+        if (sources.insert(file.source).second) authorFiles.push_back(file.source);
+    }
+    authorFiles.push_back(plan->applier);
+    return authorFiles;
+}
+
+// The package the manifest makes, with every problem of it in `errors`: its
+// lines, the output folder, the applier, and last the description as the
+// applier reads it back.
+std::optional<PackagePlan> judgedPlan(const BuildOptions& options, const fs::path& manifestPath,
+                                      const std::string& text, const fs::path& outDir,
+                                      std::vector<std::string>& errors) {
     std::vector<ManifestError> syntaxErrors;
-    const Manifest manifest = parseManifest(options.manifest, *text, syntaxErrors);
-    std::vector<std::string> errors;
+    const Manifest manifest = parseManifest(options.manifest, text, syntaxErrors);
     for (const ManifestError& error : syntaxErrors) {
         errors.push_back(options.manifest + ":" + std::to_string(error.line) + ": " + error.message);
     }
     const fs::path manifestDir = fs::absolute(manifestPath).parent_path();
     std::optional<PackagePlan> plan = planPackage(manifest, manifestDir, options.applier, errors);
-    const fs::path outDir = normalOutputFolder(options.outDir);
-    std::vector<fs::path> authorFiles{manifestPath};
-    if (plan) {
-        // Thousands of lines may share a source: each is judged once.
-        std::set<fs::path> sources;
-        for (const PackageFile& file : plan->files) {
-            if (sources.insert(file.source).second) authorFiles.push_back(file.source);
-        }
-        authorFiles.push_back(plan->applier);
-    }
-    const std::string outProblem = outputFolderProblem(outDir, options.replace, authorFiles);
+    const std::string outProblem = outputFolderProblem(outDir, options.replace, authorFilesOf(manifestPath, plan));
     if (!outProblem.empty()) errors.push_back(outProblem);
     if (plan) {
         const std::string sealProblem = sealResourceProblem(plan->applier);
@@ -110,22 +123,16 @@ int runBuild(const BuildOptions& options, const Io& io) {
             errors.push_back(options.manifest + (atLine ? ":" : ": ") + problem);
         }
     }
-    if (!errors.empty() || !plan) {
-        for (const std::string& error : errors) reportError(io, "build", error);
-        reportError(io, "build", "nothing written (" + std::to_string(errors.size()) + " problem(s))");
-        return EXIT_FAILED;
-    }
+    return plan;
+}
 
-    std::error_code error;
-    const std::vector<std::string> dropped =
-        options.replace && fs::exists(outDir, error) ? formerFilesNotKept(outDir, *plan) : std::vector<std::string>{};
-    const std::string warning = writePackage(*plan, outDir);
-    if (!warning.empty()) io.err << "tlvkit build: warning: " << warning << "\n";
-    io.out << "Built " << textOf(outDir) << ": " << DESCRIPTION_FILE_NAME << " (" << plan->expected.files.size()
-           << " file(s), " << plan->expected.registries.size() << " registry value(s)), " << APPLIER_FILE_NAME;
-    for (const std::string& platform : plan->platforms) io.out << ", SET\\" << platform;
+void reportBuilt(const Io& io, const fs::path& outDir, const PackagePlan& plan,
+                 const std::vector<std::string>& dropped) {
+    io.out << "Built " << textOf(outDir) << ": " << DESCRIPTION_FILE_NAME << " (" << plan.expected.files.size()
+           << " file(s), " << plan.expected.registries.size() << " registry value(s)), " << APPLIER_FILE_NAME;
+    for (const std::string& platform : plan.platforms) io.out << ", SET\\" << platform;
     io.out << "\n";
-    const std::set<std::string> folders = destinationFolders(*plan);
+    const std::set<std::string> folders = destinationFolders(plan);
     if (!folders.empty()) {
         io.out << "The applier creates no folder: the installation folder must hold";
         for (const std::string& folder : folders) io.out << " " << displayText(folder) << "\\";
@@ -138,6 +145,26 @@ int runBuild(const BuildOptions& options, const Io& io) {
            << " and of every file under SET, and " << APPLIER_FILE_NAME
            << " the digest of that record. Sign the package's " << APPLIER_FILE_NAME
            << " now (osslsigncode or signtool): the signature then covers the whole package.\n";
+}
+
+int runBuild(const BuildOptions& options, const Io& io) {
+    const fs::path manifestPath = pathOf(options.manifest);
+    const std::optional<std::string> text = readManifest(options, manifestPath, io);
+    if (!text) return EXIT_FAILED;
+    std::vector<std::string> errors;
+    const fs::path outDir = normalOutputFolder(options.outDir);
+    const std::optional<PackagePlan> plan = judgedPlan(options, manifestPath, *text, outDir, errors);
+    if (!errors.empty() || !plan) {
+        for (const std::string& error : errors) reportError(io, "build", error);
+        reportError(io, "build", "nothing written (" + std::to_string(errors.size()) + " problem(s))");
+        return EXIT_FAILED;
+    }
+    std::error_code error;
+    const std::vector<std::string> dropped =
+        options.replace && fs::exists(outDir, error) ? formerFilesNotKept(outDir, *plan) : std::vector<std::string>{};
+    const std::string warning = writePackage(*plan, outDir);
+    if (!warning.empty()) io.err << "tlvkit build: warning: " << warning << "\n";
+    reportBuilt(io, outDir, *plan, dropped);
     return EXIT_OK;
 }
 
