@@ -2,6 +2,7 @@
 // that installation, and the exit code it would end with; changes nothing.
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "outcome/outcome_table.h"
 #include "package/level_rules.h"
@@ -200,9 +201,57 @@ std::string jsonOutcome(const LanguageOutcome& outcome, const LanguageOutcome& o
     return text + ",\"advice\":" + jsonString(adviceFor(outcome, other)) + "}";
 }
 
+void printJsonFiles(const Io& io, const DryRun& run) {
+    bool first = true;
+    for (const FileVerdict& file : run.files) {
+        io.out << (first ? "" : ",") << "{\"mode\":" << jsonDisplay(file.mode)
+               << ",\"source\":" << jsonDisplay(file.sourceName)
+               << ",\"sourcePresent\":" << (file.sourcePresent ? "true" : "false")
+               << ",\"destination\":" << jsonDisplay(file.destination)
+               << ",\"change\":" << jsonString(file.problem.empty() ? changeWord(file) : "")
+               << ",\"inPlace\":" << (file.inPlace ? "true" : "false") << ",\"problem\":" << jsonString(file.problem)
+               << "}";
+        first = false;
+    }
+}
+
+void printJsonRegistries(const Io& io, const DryRun& run) {
+    bool first = true;
+    for (const RegistryVerdict& value : run.registries) {
+        io.out << (first ? "" : ",") << "{\"quoted\":" << (value.quoted ? "true" : "false")
+               << ",\"root\":" << jsonDisplay(value.entry.rootName) << ",\"key\":" << jsonDisplay(value.entry.subKey)
+               << ",\"valueName\":" << jsonDisplay(value.entry.valueName)
+               << ",\"problem\":" << jsonString(value.problem) << "}";
+        first = false;
+    }
+}
+
+// What a run that loaded the package found: the patch, the installation,
+// the files, the registry values and what is not known here.
+void printJsonLoaded(const Io& io, const DryRun& run) {
+    const PatchContext& context = *run.context;
+    io.out << ",\"patch\":{\"moduleName\":" << jsonDisplay(context.moduleName)
+           << ",\"servicePack\":" << (recordsServicePack(context) ? "true" : "false")
+           << ",\"level\":" << (recordsServicePack(context) ? context.spNo : context.ptNo)
+           << ",\"version\":" << jsonDisplay(context.version) << ",\"target\":" << jsonDisplay(context.target)
+           << "},\"installation\":{\"version\":" << jsonDisplay(context.installedVersion)
+           << ",\"platform\":" << jsonDisplay(context.platform) << ",\"servicePack\":" << context.installedSpNo
+           << ",\"patch\":" << context.installedPtNo << ",\"folder\":" << jsonDisplay(context.installDir)
+           << "},\"files\":[";
+    printJsonFiles(io, run);
+    io.out << "],\"registry\":[";
+    printJsonRegistries(io, run);
+    io.out << "],\"notKnown\":[";
+    bool first = true;
+    for (const std::string& unknown : run.unknowns) {
+        io.out << (first ? "" : ",") << jsonString(unknown);
+        first = false;
+    }
+    io.out << "]";
+}
+
 void printJson(const Io& io, const fs::path& package, const fs::path& record, const DryRun& run,
                const LanguageOutcome& chosen, const LanguageOutcome& other) {
-    const PatchContext& context = *run.context;
     io.out << "{\"package\":" << jsonString(textOf(fs::absolute(package)))
            << ",\"record\":" << jsonString(textOf(fs::absolute(record)))
            << ",\"recordNote\":" << jsonString(run.recordNote) << ",\"loaded\":"
@@ -210,41 +259,7 @@ void printJson(const Io& io, const fs::path& package, const fs::path& record, co
     if (run.stage == Stage::Loading) {
         io.out << ",\"whyNotLoaded\":" << jsonString(run.why);
     } else {
-        io.out << ",\"patch\":{\"moduleName\":" << jsonDisplay(context.moduleName)
-               << ",\"servicePack\":" << (recordsServicePack(context) ? "true" : "false")
-               << ",\"level\":" << (recordsServicePack(context) ? context.spNo : context.ptNo)
-               << ",\"version\":" << jsonDisplay(context.version) << ",\"target\":" << jsonDisplay(context.target)
-               << "},\"installation\":{\"version\":" << jsonDisplay(context.installedVersion)
-               << ",\"platform\":" << jsonDisplay(context.platform) << ",\"servicePack\":" << context.installedSpNo
-               << ",\"patch\":" << context.installedPtNo << ",\"folder\":" << jsonDisplay(context.installDir)
-               << "},\"files\":[";
-        bool first = true;
-        for (const FileVerdict& file : run.files) {
-            io.out << (first ? "" : ",") << "{\"mode\":" << jsonDisplay(file.mode)
-                   << ",\"source\":" << jsonDisplay(file.sourceName)
-                   << ",\"sourcePresent\":" << (file.sourcePresent ? "true" : "false")
-                   << ",\"destination\":" << jsonDisplay(file.destination)
-                   << ",\"change\":" << jsonString(file.problem.empty() ? changeWord(file) : "")
-                   << ",\"inPlace\":" << (file.inPlace ? "true" : "false") << ",\"problem\":" << jsonString(file.problem)
-                   << "}";
-            first = false;
-        }
-        io.out << "],\"registry\":[";
-        first = true;
-        for (const RegistryVerdict& value : run.registries) {
-            io.out << (first ? "" : ",") << "{\"quoted\":" << (value.quoted ? "true" : "false")
-                   << ",\"root\":" << jsonDisplay(value.entry.rootName) << ",\"key\":" << jsonDisplay(value.entry.subKey)
-                   << ",\"valueName\":" << jsonDisplay(value.entry.valueName)
-                   << ",\"problem\":" << jsonString(value.problem) << "}";
-            first = false;
-        }
-        io.out << "],\"notKnown\":[";
-        first = true;
-        for (const std::string& unknown : run.unknowns) {
-            io.out << (first ? "" : ",") << jsonString(unknown);
-            first = false;
-        }
-        io.out << "]";
+        printJsonLoaded(io, run);
     }
     io.out << ",\"exitCode\":" << chosen.exitCode << ",\"outcomes\":[" << jsonOutcome(chosen, other) << ","
            << jsonOutcome(other, chosen) << "]}\n";
@@ -329,12 +344,10 @@ std::string languageOf(const CheckOptions& options) {
     return own == 0 || own == host::LANGUAGE_JAPANESE ? "ja" : "en";
 }
 
-int runCheck(CheckOptions options, const Io& io) {
-    options.language = languageOf(options);
-    const fs::path package = pathOf(options.package);
-    const fs::path record = pathOf(options.record);
+// Only the question asked is answered: a path that names nothing, or a
+// manifest given for a package, is a slip.
+void refuseSlips(const CheckOptions& options, const fs::path& package, const fs::path& record) {
     std::error_code error;
-    // Only the question asked is answered: a path that names nothing is a slip.
     if (!fs::exists(package, error)) {
         throw UsageError("PACKAGE " + options.package + " does not exist: give a package folder or its " +
                          APPLIER_FILE_NAME);
@@ -351,18 +364,16 @@ int runCheck(CheckOptions options, const Io& io) {
                              "] section): build it first with 'tlvkit build MANIFEST OUTDIR', then check the package");
         }
     }
-    const bool japanese = options.language == "ja";
-    // A sealed package is checked first, as the applier checks it.
-    const SealVerdict seal = verifySeal(packageFolderOf(package));
-    if (seal.signedUnsealed) return reportSealRefusal(io, package, signedUnsealed(), options.json);
-    std::string altered = brokenBeforeLoading(seal);
-    const std::uint16_t language = japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US;
-    const DryRun run = dryRun(package, record, language, drivesOf(options.drives), seal.sealed, seal.codePages);
+}
+
+// Why the applier refuses the sealed package before it changes anything, as
+// it finds out in the run; nothing when it does not. `altered` is what the
+// seal found broken before the description is read.
+std::optional<SealRefusal> sealRefusalIn(const SealVerdict& seal, const DryRun& run, std::uint16_t language,
+                                         std::string altered) {
     // The applier refuses a foreign code page once its record and description are read whole.
     if (run.code == RESULT_OTHER_CODE_PAGE && altered.empty() && inUseFirst(seal, nullptr, altered).empty()) {
-        return reportSealRefusal(io, package,
-                                 otherCodePage(seal.codePages, windows_text::codePageOfLanguage(language)),
-                                 options.json);
+        return otherCodePage(seal.codePages, windows_text::codePageOfLanguage(language));
     }
     const PatchContext& context = *run.context;
     // Every run past the preconditions replaces the files first, also one
@@ -370,15 +381,30 @@ int runCheck(CheckOptions options, const Io& io) {
     const bool reachesFiles = run.stage != Stage::Loading && run.stage != Stage::Preconditions;
     if (altered.empty() && reachesFiles) altered = brokenAtFiles(seal, context, run.files);
     const std::string busy = inUseFirst(seal, reachesFiles ? &context : nullptr, altered);
-    if (!busy.empty()) return reportSealRefusal(io, package, packageInUse(busy), options.json);
-    if (!altered.empty()) return reportSealRefusal(io, package, alteredPackage(altered), options.json);
-    const LanguageOutcome& chosen = japanese ? run.japanese : run.english;
-    const LanguageOutcome& other = japanese ? run.english : run.japanese;
-    if (options.json) {
-        printJson(io, package, record, run, chosen, other);
-        return run.exitCode;
-    }
+    if (!busy.empty()) return packageInUse(busy);
+    if (!altered.empty()) return alteredPackage(altered);
+    return std::nullopt;
+}
 
+void printLoadedRun(const Io& io, const DryRun& run) {
+    const PatchContext& context = *run.context;
+    printPatch(io, context);
+    printInstallation(io, context);
+    io.out << "Preconditions " << (run.stage == Stage::Preconditions ? "refused" : "passed") << "\n";
+    printFiles(io, run);
+    printRegistries(io, run);
+    for (const std::string& unknown : run.unknowns) io.out << "Not known     " << unknown << "\n";
+    if (run.stage == Stage::Passed || run.stage == Stage::Record) {
+        io.out << "Level         "
+               << (recordsServicePack(context) ? "SPNO651 := " + std::to_string(context.spNo)
+                                           : "PTNO := " + std::to_string(context.ptNo))
+               << " in " << run.recordFile << "\n";
+    }
+}
+
+void printText(const Io& io, const CheckOptions& options, const fs::path& package, const fs::path& record,
+               const SealVerdict& seal, const DryRun& run, const LanguageOutcome& chosen,
+               const LanguageOutcome& other) {
     io.out << "Package       " << textOf(fs::absolute(package)) << "\n";
     io.out << "Seal          "
            << (!seal.sealed                ? "none (the applier checks nothing)"
@@ -390,23 +416,35 @@ int runCheck(CheckOptions options, const Io& io) {
     if (run.stage == Stage::Loading) {
         io.out << "Loading       refused: " << run.why << "\n";
     } else {
-        printPatch(io, context);
-        printInstallation(io, context);
-        io.out << "Preconditions " << (run.stage == Stage::Preconditions ? "refused" : "passed") << "\n";
-        printFiles(io, run);
-        printRegistries(io, run);
-        for (const std::string& unknown : run.unknowns) io.out << "Not known     " << unknown << "\n";
-        if (run.stage == Stage::Passed || run.stage == Stage::Record) {
-            io.out << "Level         "
-                   << (recordsServicePack(context) ? "SPNO651 := " + std::to_string(context.spNo)
-                                               : "PTNO := " + std::to_string(context.ptNo))
-                   << " in " << run.recordFile << "\n";
-        }
+        printLoadedRun(io, run);
     }
     printOutcome(io, chosen, other);
     printOutcome(io, other, chosen);
     io.out << "\nExit code " << run.exitCode << ": the outcome under " << interfaceWords(chosen)
            << " (--language " << options.language << ")\n";
+}
+
+int runCheck(CheckOptions options, const Io& io) {
+    options.language = languageOf(options);
+    const fs::path package = pathOf(options.package);
+    const fs::path record = pathOf(options.record);
+    refuseSlips(options, package, record);
+    const bool japanese = options.language == "ja";
+    // A sealed package is checked first, as the applier checks it.
+    const SealVerdict seal = verifySeal(packageFolderOf(package));
+    if (seal.signedUnsealed) return reportSealRefusal(io, package, signedUnsealed(), options.json);
+    const std::string altered = brokenBeforeLoading(seal);
+    const std::uint16_t language = japanese ? host::LANGUAGE_JAPANESE : host::LANGUAGE_ENGLISH_US;
+    const DryRun run = dryRun(package, record, language, drivesOf(options.drives), seal.sealed, seal.codePages);
+    const std::optional<SealRefusal> refusal = sealRefusalIn(seal, run, language, altered);
+    if (refusal) return reportSealRefusal(io, package, *refusal, options.json);
+    const LanguageOutcome& chosen = japanese ? run.japanese : run.english;
+    const LanguageOutcome& other = japanese ? run.english : run.japanese;
+    if (options.json) {
+        printJson(io, package, record, run, chosen, other);
+    } else {
+        printText(io, options, package, record, seal, run, chosen, other);
+    }
     return run.exitCode;
 }
 
