@@ -49,14 +49,34 @@ struct Change {
     std::string shown; // UTF-8, for the report
 };
 
-// The changes asked for, in the order the record keeps its keys; the
-// problems with them as one-line errors.
-std::vector<Change> changesOf(const RecordOptions& options, std::vector<std::string>& errors) {
-    struct Asked {
-        std::string key;
-        std::string text;
-        bool stored;  // already code page 932
-    };
+// A value asked for, before it is judged.
+struct Asked {
+    std::string key;
+    std::string text;
+    bool stored;  // already code page 932
+};
+
+// --set KEY=VALUE, each added to `asked` unless it is malformed.
+void askSettings(const std::vector<std::string>& settings, std::vector<Asked>& asked,
+                 std::vector<std::string>& errors) {
+    for (const std::string& setting : settings) {
+        const std::size_t equals = setting.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            errors.push_back("--set \"" + setting + "\": write KEY=VALUE");
+            continue;
+        }
+        const std::string key = setting.substr(0, equals);
+        const std::string problem = keyProblem(key);
+        if (!problem.empty()) {
+            errors.push_back("--set \"" + setting + "\": the key " + problem);
+            continue;
+        }
+        asked.push_back({key, setting.substr(equals + 1), false});
+    }
+}
+
+// The values asked for, in the order the record keeps its keys.
+std::vector<Asked> askedOf(const RecordOptions& options, std::vector<std::string>& errors) {
     std::vector<Asked> asked;
     auto ask = [&asked](const char* key, const std::string& utf8) {
         if (!utf8.empty()) asked.push_back({key, utf8, false});
@@ -73,48 +93,66 @@ std::vector<Change> changesOf(const RecordOptions& options, std::vector<std::str
         errors.push_back("--edition \"" + options.edition + "\": use standard or enhanced");
     }
     ask("DIR", options.dir);
-    for (const std::string& setting : options.settings) {
-        const std::size_t equals = setting.find('=');
-        if (equals == std::string::npos || equals == 0) {
-            errors.push_back("--set \"" + setting + "\": write KEY=VALUE");
-            continue;
-        }
-        const std::string key = setting.substr(0, equals);
-        const std::string problem = keyProblem(key);
-        if (!problem.empty()) {
-            errors.push_back("--set \"" + setting + "\": the key " + problem);
-            continue;
-        }
-        asked.push_back({key, setting.substr(equals + 1), false});
-    }
+    askSettings(options.settings, asked, errors);
+    return asked;
+}
 
+// The value as the record stores it, added to `changes` unless it cannot be
+// stored at all; why the applier would not read it back in `errors`.
+void addChange(const Asked& item, std::vector<Change>& changes, std::vector<std::string>& errors) {
+    if (!item.stored && item.text.find_first_of("\r\n") != std::string::npos) {
+        errors.push_back(item.key + ": the value holds a line break, which would end the line");
+        return;
+    }
+    const std::optional<std::string> stored = item.stored ? item.text : storedFromUtf8(item.text);
+    if (!stored) {
+        errors.push_back(item.key + ": the value holds a character that code page 932 cannot store");
+        return;
+    }
+    const SettingKey* rule = findKeyRule(RECORD_SECTION, item.key);
+    if (rule != nullptr && rule->kind == ValueKind::Number && std::to_string(readNumber(stored->c_str())) != *stored) {
+        errors.push_back(item.key + ": \"" + item.text + "\" is not a whole number such as 3");
+    }
+    if (rule != nullptr && stored->size() + 1 > rule->width) {
+        errors.push_back(item.key + ": " + std::to_string(stored->size()) + " bytes, more than the " +
+                         std::to_string(rule->width - 1) + " the applier reads");
+    }
+    if (encodeText(*stored).size() > STORED_VALUE_LIMIT) errors.push_back(item.key + ": too long to store");
+    changes.push_back({item.key, *stored, displayText(*stored)});
+}
+
+// The changes asked for, in the order the record keeps its keys; the
+// problems with them as one-line errors.
+std::vector<Change> changesOf(const RecordOptions& options, std::vector<std::string>& errors) {
+    const std::vector<Asked> asked = askedOf(options, errors);
     for (const std::string& option : options.givenEmpty) {
         errors.push_back(option + " is empty: leave it out to keep the record's value, or give one");
     }
     std::vector<Change> changes;
-    for (const Asked& item : asked) {
-        if (!item.stored && item.text.find_first_of("\r\n") != std::string::npos) {
-            errors.push_back(item.key + ": the value holds a line break, which would end the line");
-            continue;
-        }
-        const std::optional<std::string> stored = item.stored ? item.text : storedFromUtf8(item.text);
-        if (!stored) {
-            errors.push_back(item.key + ": the value holds a character that code page 932 cannot store");
-            continue;
-        }
-        const SettingKey* rule = findKeyRule(RECORD_SECTION, item.key);
-        if (rule != nullptr && rule->kind == ValueKind::Number &&
-            std::to_string(readNumber(stored->c_str())) != *stored) {
-            errors.push_back(item.key + ": \"" + item.text + "\" is not a whole number such as 3");
-        }
-        if (rule != nullptr && stored->size() + 1 > rule->width) {
-            errors.push_back(item.key + ": " + std::to_string(stored->size()) + " bytes, more than the " +
-                             std::to_string(rule->width - 1) + " the applier reads");
-        }
-        if (encodeText(*stored).size() > STORED_VALUE_LIMIT) errors.push_back(item.key + ": too long to store");
-        changes.push_back({item.key, *stored, displayText(*stored)});
-    }
+    for (const Asked& item : asked) addChange(item, changes, errors);
     return changes;
+}
+
+// Why no record may be created at `file`: its folder, and the values
+// without which the applier refuses a record.
+void judgeNewRecord(const RecordOptions& options, const fs::path& file, std::vector<std::string>& errors) {
+    std::error_code error;
+    const fs::path folder = fs::absolute(file).parent_path();
+    if (!fs::is_directory(folder, error)) errors.push_back("the folder " + textOf(folder) + " does not exist");
+    if (options.version.empty() || options.dir.empty()) {
+        errors.push_back(options.file + " does not exist: a new record needs --version and --dir, without "
+                         "which the applier refuses it");
+    }
+}
+
+void reportWritten(const Io& io, const fs::path& file, bool existed, const std::vector<Change>& changes) {
+    io.out << (existed ? "Changed " : "Created ") << textOf(file) << ":";
+    for (const Change& change : changes) io.out << " " << change.key << "=\"" << change.shown << "\"";
+    io.out << "\n";
+    if (!isRecordFileName(textOf(file.filename()))) {
+        io.err << "tlvkit record: note: the applier reads only " << listInWords(recordFileNames())
+               << " in the Windows directory\n";
+    }
 }
 
 int runRecord(const RecordOptions& options, const Io& io) {
@@ -135,31 +173,18 @@ int runRecord(const RecordOptions& options, const Io& io) {
         }
         content = *bytes;
     } else {
-        const fs::path folder = fs::absolute(file).parent_path();
-        if (!fs::is_directory(folder, error)) errors.push_back("the folder " + textOf(folder) + " does not exist");
-        if (options.version.empty() || options.dir.empty()) {
-            errors.push_back(options.file + " does not exist: a new record needs --version and --dir, without "
-                             "which the applier refuses it");
-        }
+        judgeNewRecord(options, file, errors);
     }
     if (!errors.empty()) {
         for (const std::string& problem : errors) reportError(io, "record", options.file + ": " + problem);
         reportError(io, "record", "nothing written");
         return EXIT_FAILED;
     }
-
     for (const Change& change : changes) {
         content = withProfileValue(content, RECORD_SECTION, change.key.c_str(), encodeText(change.text).c_str());
     }
     replaceFileBytes(file, content);
-
-    io.out << (exists ? "Changed " : "Created ") << textOf(file) << ":";
-    for (const Change& change : changes) io.out << " " << change.key << "=\"" << change.shown << "\"";
-    io.out << "\n";
-    if (!isRecordFileName(textOf(file.filename()))) {
-        io.err << "tlvkit record: note: the applier reads only " << listInWords(recordFileNames())
-               << " in the Windows directory\n";
-    }
+    reportWritten(io, file, exists, changes);
     return EXIT_OK;
 }
 

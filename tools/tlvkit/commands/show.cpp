@@ -89,15 +89,10 @@ void judgeListLine(ShownEntry& shown, ValueKind kind) {
     }
 }
 
-ShownEntry judge(const IniEntry& entry, std::int32_t fileCount, std::int32_t registryCount) {
-    ShownEntry shown;
-    shown.entry = entry;
-    const SettingKey* rule = findKeyRule(entry.section, entry.key);
-    const std::size_t capacity = rule != nullptr ? rule->width : std::numeric_limits<std::size_t>::max();
-    const DecodedValue decoded = decodeStored(entry.value, capacity);
-    shown.decoded = decoded.ok;
-    shown.text = decoded.text;
-
+// Marks an entry that the applier never reads: a later one of its name, a
+// key it does not know, a list line past the list's count.
+void markNotRead(ShownEntry& shown, const SettingKey* rule, std::int32_t fileCount, std::int32_t registryCount) {
+    const IniEntry& entry = shown.entry;
     if (!entry.read) {
         shown.mark = MARK_NOT_READ;
         shown.notes.push_back("not read: an earlier entry of this name wins");
@@ -112,6 +107,17 @@ ShownEntry judge(const IniEntry& entry, std::int32_t fileCount, std::int32_t reg
                                   std::to_string(count));
         }
     }
+}
+
+ShownEntry judge(const IniEntry& entry, std::int32_t fileCount, std::int32_t registryCount) {
+    ShownEntry shown;
+    shown.entry = entry;
+    const SettingKey* rule = findKeyRule(entry.section, entry.key);
+    const std::size_t capacity = rule != nullptr ? rule->width : std::numeric_limits<std::size_t>::max();
+    const DecodedValue decoded = decodeStored(entry.value, capacity);
+    shown.decoded = decoded.ok;
+    shown.text = decoded.text;
+    markNotRead(shown, rule, fileCount, registryCount);
     const bool counts = shown.mark == ' ';
     if (!decoded.ok) {
         if (!counts) {
