@@ -17,6 +17,47 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The next line from `begin` on, without its line break and outer blanks;
+// `begin` moves past it.
+std::string nextLine(const std::string& text, std::size_t& begin) {
+    const std::size_t newline = text.find('\n', begin);
+    const std::size_t end = newline == std::string::npos ? text.size() : newline;
+    std::string line = text.substr(begin, end - begin);
+    begin = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return trimmed(line);
+}
+
+// The section that "[name]" opens; nullptr for a name that is none of them.
+std::vector<ManifestLine>* sectionNamed(Manifest& manifest, const std::string& name) {
+    if (sameName(name, "INSTALL")) return &manifest.install;
+    if (sameName(name, "FILES")) return &manifest.files;
+    if (sameName(name, "REGISTRY")) return &manifest.registries;
+    if (sameName(name, "PACKAGE")) return &manifest.package;
+    return nullptr;
+}
+
+// A "key = value" line, added to `section`. A line under an unknown section
+// (`inUnknownSection`) is not told of again: its header was.
+void addEntry(const std::string& line, int number, std::vector<ManifestLine>* section, bool inUnknownSection,
+              std::vector<ManifestError>& errors) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        errors.push_back({number, "expected \"[SECTION]\" or \"key = value\""});
+        return;
+    }
+    const std::string key = trimmed(line.substr(0, equals));
+    if (key.empty()) {
+        errors.push_back({number, "a key is missing before '='"});
+        return;
+    }
+    if (section == nullptr) {
+        if (!inUnknownSection) errors.push_back({number, key + ": outside any section"});
+        return;
+    }
+    section->push_back({number, key, trimmed(line.substr(equals + 1))});
+}
+
 }  // namespace
 
 Manifest parseManifest(const std::string& path, const std::string& text, std::vector<ManifestError>& errors) {
@@ -27,49 +68,20 @@ Manifest parseManifest(const std::string& path, const std::string& text, std::ve
     std::size_t begin = text.compare(0, 3, UTF8_BYTE_ORDER_MARK) == 0 ? 3 : 0;
     int number = 0;
     while (begin < text.size()) {
-        const std::size_t newline = text.find('\n', begin);
-        const std::size_t end = newline == std::string::npos ? text.size() : newline;
-        std::string line = text.substr(begin, end - begin);
-        begin = end + 1;
+        const std::string line = nextLine(text, begin);
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = trimmed(line);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
-
         if (line.front() == '[' && line.back() == ']') {
             const std::string name = trimmed(line.substr(1, line.size() - 2));
-            inUnknownSection = false;
-            if (sameName(name, "INSTALL")) {
-                section = &manifest.install;
-            } else if (sameName(name, "FILES")) {
-                section = &manifest.files;
-            } else if (sameName(name, "REGISTRY")) {
-                section = &manifest.registries;
-            } else if (sameName(name, "PACKAGE")) {
-                section = &manifest.package;
-            } else {
-                section = nullptr;
-                inUnknownSection = true;
+            section = sectionNamed(manifest, name);
+            inUnknownSection = section == nullptr;
+            if (inUnknownSection) {
                 errors.push_back({number, "unknown section [" + name + "]: the sections are [INSTALL], [FILES], "
                                           "[REGISTRY] and [PACKAGE]"});
             }
             continue;
         }
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            errors.push_back({number, "expected \"[SECTION]\" or \"key = value\""});
-            continue;
-        }
-        const std::string key = trimmed(line.substr(0, equals));
-        if (key.empty()) {
-            errors.push_back({number, "a key is missing before '='"});
-            continue;
-        }
-        if (section == nullptr) {
-            if (!inUnknownSection) errors.push_back({number, key + ": outside any section"});
-            continue;
-        }
-        section->push_back({number, key, trimmed(line.substr(equals + 1))});
+        addEntry(line, number, section, inUnknownSection, errors);
     }
     return manifest;
 }

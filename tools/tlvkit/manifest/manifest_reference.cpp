@@ -46,7 +46,10 @@ std::string manifestReference() {
     "Run 'tlvkit init MANIFEST' for a commented template.\n";
 }
 
-std::string manifestTemplate() {
+namespace {
+
+// The template's opening and its [INSTALL] section.
+std::string installTemplate() {
     std::string targetTemplate;
     for (const std::string& line : targetLines("#   ")) targetTemplate += line + "\n";
     return
@@ -67,7 +70,13 @@ std::string manifestTemplate() {
     "# The installed version the patch is for, and how the boxes show it\n"
     "VERSION      = 65\n"
     "VERSION_DISP = V6.5\n"
-    "PTNO         = 1\n"
+    "PTNO         = 1\n";
+}
+
+}  // namespace
+
+std::string manifestTemplate() {
+    return installTemplate() +
     "\n"
     "[FILES]\n"
     "# file = MODE, SOURCE, NAME, DESTINATION\n"
