@@ -175,44 +175,55 @@ void judgeStages(const PatchContext& context, const PackagePlan& plan, std::vect
     }
 }
 
+// The package in memory, as the applier under `language` finds it beside
+// itself with an installation record for `platform`.
+host::HostMachine machineInMemory(const PackagePlan& plan, std::uint16_t language, const std::string& platform) {
+    const std::string folder = PACKAGE_IN_MEMORY;
+    host::HostMachine machine;
+    machine.modulePath = folder + "/" + APPLIER_FILE_NAME;
+    machine.windowsDirectory = folder;
+    machine.uiLanguage = language;
+    machine.memoryFiles[folder + "/" + DESCRIPTION_FILE_NAME] = plan.description;
+    for (const std::string& name : recordFileNames()) {
+        machine.memoryFiles[folder + "/" + name] = recordText(plan, platform);
+    }
+    return machine;
+}
+
+// The description read back by the applier's loader on the machine set up,
+// compared with the manifest and judged by the stages that read it.
+void judgeReadBack(const PackagePlan& plan, bool japanese, std::vector<std::string>& problems) {
+    auto context = std::make_unique<PatchContext>();
+    try {
+        loadPatchDescription(*context);
+    } catch (const LoadFault& fault) {
+        problems.push_back("the applier's loader refuses the description (code " + std::to_string(resultOf(fault)) +
+                           "): " + describeLoadFault(fault, *context));
+        return;
+    }
+    compare(*context, plan.expected, japanese, problems);
+    try {
+        loadInstallationRecord(*context);  // completes the destinations
+    } catch (const LoadFault& fault) {
+        problems.push_back("the applier's loader refuses an installation record for this package (code " +
+                           std::to_string(resultOf(fault)) + "): " + describeLoadFault(fault, *context));
+        return;
+    }
+    // Judged where the package is meant to run, not in memory.
+    copyText(context->moduleDir, plan.runFrom.c_str());
+    judgeStages(*context, plan, problems);
+}
+
 }  // namespace
 
 std::vector<std::string> roundTripProblems(const PackagePlan& plan) {
     std::vector<std::string> problems;
-    const std::string folder = PACKAGE_IN_MEMORY;
     // Only the languages the package is meant for: a Japanese name is another
     // name under English, which the name checks already say.
     for (const std::uint16_t language : plan.languages) {
         for (const std::string& platform : plan.platforms) {
-            host::HostMachine machine;
-            machine.modulePath = folder + "/" + APPLIER_FILE_NAME;
-            machine.windowsDirectory = folder;
-            machine.uiLanguage = language;
-            machine.memoryFiles[folder + "/" + DESCRIPTION_FILE_NAME] = plan.description;
-            for (const std::string& name : recordFileNames()) {
-                machine.memoryFiles[folder + "/" + name] = recordText(plan, platform);
-            }
-            host::setMachine(std::move(machine));
-
-            auto context = std::make_unique<PatchContext>();
-            try {
-                loadPatchDescription(*context);
-            } catch (const LoadFault& fault) {
-                problems.push_back("the applier's loader refuses the description (code " +
-                                   std::to_string(resultOf(fault)) + "): " + describeLoadFault(fault, *context));
-                continue;
-            }
-            compare(*context, plan.expected, language == host::LANGUAGE_JAPANESE, problems);
-            try {
-                loadInstallationRecord(*context);  // completes the destinations
-            } catch (const LoadFault& fault) {
-                problems.push_back("the applier's loader refuses an installation record for this package (code " +
-                                   std::to_string(resultOf(fault)) + "): " + describeLoadFault(fault, *context));
-                continue;
-            }
-            // Judged where the package is meant to run, not in memory.
-            copyText(context->moduleDir, plan.runFrom.c_str());
-            judgeStages(*context, plan, problems);
+            host::setMachine(machineInMemory(plan, language, platform));
+            judgeReadBack(plan, language == host::LANGUAGE_JAPANESE, problems);
         }
     }
     host::setMachine({});

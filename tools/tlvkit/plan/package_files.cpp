@@ -101,6 +101,17 @@ bool judgeDestination(const FileLine& file, const PackageSettings& settings, Tak
     return good;
 }
 
+// Whether the source a line names for one platform is a file this host can
+// read; why not is told as an error of the line.
+bool sourceReadable(const FileLine& file, const std::string& sourceText, const fs::path& source, Judge& judge) {
+    std::error_code error;
+    if (fs::is_regular_file(source, error)) return true;
+    std::string why;
+    readFileBytes(source, &why);
+    judge.error(file.line, file.where, "source \"" + sourceText + "\" (" + textOf(source) + ") cannot be read: " + why);
+    return false;
+}
+
 // The line's source for each platform, read from this host and placed at
 // SET\platform\name unless an earlier line placed the same file there.
 bool placeSources(const FileLine& file, const fs::path& manifestDir, const PackageSettings& settings, bool good,
@@ -112,12 +123,7 @@ bool placeSources(const FileLine& file, const fs::path& manifestDir, const Packa
     for (const std::string& platform : settings.platforms) {
         const std::string sourceText = withPlatform(file.utf8[1], platform);
         const fs::path source = manifestDir / manifestPathOf(sourceText);
-        std::error_code error;
-        if (!fs::is_regular_file(source, error)) {
-            std::string why;
-            readFileBytes(source, &why);
-            judge.error(file.line, file.where,
-                        "source \"" + sourceText + "\" (" + textOf(source) + ") cannot be read: " + why);
+        if (!sourceReadable(file, sourceText, source, judge)) {
             good = false;
             continue;
         }

@@ -87,6 +87,30 @@ void judgeApplier(const std::string& applierOverride, std::string applierText, i
     if (!problem.empty()) judge.error(applierLine, applierLine > 0 ? "[PACKAGE] applier" : "--applier", problem);
 }
 
+// Whether a line of [PACKAGE] gives a value to be judged: a known key, given
+// once, not empty; why not is told as an error. `seen` holds the keys so far
+// with their lines.
+bool keyAccepted(const ManifestLine& line, const std::string& where, std::map<std::u32string, int>& seen,
+                 Judge& judge) {
+    bool known = false;
+    for (const char* key : PACKAGE_KEYS) known = known || sameName(line.key, key);
+    if (!known) {
+        judge.error(line.line, where,
+                    "unknown key: the keys are platforms, languages, applier, run_from and install_dir");
+        return false;
+    }
+    const auto first = seen.emplace(windows_text::foldedAnsiName(line.key, true), line.line);
+    if (!first.second) {
+        judge.error(line.line, where, "given twice (first on line " + std::to_string(first.first->second) + ")");
+        return false;
+    }
+    if (line.value.empty()) {
+        judge.error(line.line, where, "empty: leave the key out to use its default");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& manifestDir,
@@ -97,22 +121,7 @@ PackageSettings judgePackageSection(const Manifest& manifest, const fs::path& ma
     int applierLine = 0;
     for (const ManifestLine& line : manifest.package) {
         const std::string where = "[PACKAGE] " + line.key;
-        bool known = false;
-        for (const char* key : PACKAGE_KEYS) known = known || sameName(line.key, key);
-        if (!known) {
-            judge.error(line.line, where,
-                        "unknown key: the keys are platforms, languages, applier, run_from and install_dir");
-            continue;
-        }
-        const auto first = seen.emplace(windows_text::foldedAnsiName(line.key, true), line.line);
-        if (!first.second) {
-            judge.error(line.line, where, "given twice (first on line " + std::to_string(first.first->second) + ")");
-            continue;
-        }
-        if (line.value.empty()) {
-            judge.error(line.line, where, "empty: leave the key out to use its default");
-            continue;
-        }
+        if (!keyAccepted(line, where, seen, judge)) continue;
         if (sameName(line.key, "platforms")) {
             settings.platforms = judgePlatforms(line, where, judge);
         } else if (sameName(line.key, "languages")) {
