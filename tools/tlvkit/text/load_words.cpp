@@ -41,8 +41,24 @@ std::string faultKeyName(const LoadFault& fault) {
     return std::string(fault.key->name) + (fault.index > 0 ? std::to_string(fault.index) : "");
 }
 
+namespace {
+
+// The fields of the list line the fault names; 0 when it names none.
+std::size_t listFields(const LoadFault& fault) {
+    return fault.key != nullptr && isList(*fault.key) ? listOf(fault.key->kind).fields : 0;
+}
+
+// The bytes the field that the fault names may hold; 0 when it names none.
+std::size_t fieldLimit(const LoadFault& fault) {
+    const std::size_t fields = listFields(fault);
+    return fields > 0 && fault.field >= 1 && fault.field <= fields
+               ? listOf(fault.key->kind).fieldWidths[fault.field - 1] - 1
+               : 0;
+}
+
+}  // namespace
+
 std::string loadReasonWords(const LoadFault& fault) {
-    const std::size_t fields = fault.key != nullptr && isList(*fault.key) ? listOf(fault.key->kind).fields : 0;
     switch (fault.reason) {
         case LoadReason::None: return "";
         case LoadReason::NoModuleDirectory: return "the applier's own path cannot be obtained";
@@ -55,12 +71,10 @@ std::string loadReasonWords(const LoadFault& fault) {
         case LoadReason::Empty: return "is missing or empty";
         case LoadReason::Undecodable: return "does not decode: " + decodeWords(fault);
         case LoadReason::TooFewFields:
-            return "has fewer than the " + std::to_string(fields) + " fields its list needs once empty ones are dropped";
+            return "has fewer than the " + std::to_string(listFields(fault)) +
+                   " fields its list needs once empty ones are dropped";
         case LoadReason::FieldTooLong:
-            return "has a " + ordinal(fault.field) + " field longer than the " +
-                   std::to_string(fields > 0 && fault.field >= 1 && fault.field <= fields
-                                      ? listOf(fault.key->kind).fieldWidths[fault.field - 1] - 1
-                                      : 0) +
+            return "has a " + ordinal(fault.field) + " field longer than the " + std::to_string(fieldLimit(fault)) +
                    " bytes it may hold";
         case LoadReason::UnsafePath:
             return "has a " + ordinal(fault.field) + " field that is no path below its folder: it " +

@@ -254,6 +254,37 @@ LanguageRun runIn(std::uint16_t language, const fs::path& package, const fs::pat
     return run;
 }
 
+// Says so when the package reads a record of another name than the one
+// given, which is then checked in its place.
+std::string recordNoteOf(const fs::path& record, const PatchContext& context, const std::string& recordFile) {
+    std::error_code error;
+    if (fs::is_directory(record, error) || context.productIniPath[0] == '\0') return "";
+    const std::string read = fs::u8path(recordFile).filename().u8string();
+    const std::string given = record.filename().u8string();
+    if (!isRecordFileName(read) || read == given) return "";
+    return "the package reads " + read + "; " + given + " is checked in its place";
+}
+
+// What this machine cannot tell: the registry values, and the destinations
+// on drives that no folder stands for.
+std::vector<std::string> unknownsOf(const DryRun& result) {
+    std::vector<std::string> unknowns;
+    if (!host::readsRegistry() && !result.registries.empty()) {
+        unknowns.push_back("whether the registry values exist and hold text (exit code 6) is not known on "
+                           "this machine: run tlvkit.exe check on the Windows machine itself");
+    }
+    std::set<std::string> unseen;  // drives, as the destinations write them
+    for (const FileVerdict& file : result.files) {
+        if (!file.seen) unseen.insert(file.destination.substr(0, 1));
+    }
+    for (const std::string& drive : unseen) {
+        unknowns.push_back("drive " + drive + ": is not mapped to a folder of this machine, so whether the "
+                           "destinations' folders exist and what attributes the destinations have is not "
+                           "known: give --drive " + drive + "=FOLDER");
+    }
+    return unknowns;
+}
+
 }  // namespace
 
 DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t language,
@@ -270,30 +301,11 @@ DryRun dryRun(const fs::path& package, const fs::path& record, std::uint16_t lan
     result.exitCode = chosen.outcome.exitCode;
     if (result.stage == Stage::Loading) result.why = describeLoadFault(chosen.loadFault, *chosen.context);
     result.recordFile = textOf(fs::u8path(host::hostPath(chosen.context->productIniPath)));
-    std::error_code error;
-    if (!fs::is_directory(record, error) && chosen.context->productIniPath[0] != '\0') {
-        const std::string read = fs::u8path(result.recordFile).filename().u8string();
-        const std::string given = record.filename().u8string();
-        if (isRecordFileName(read) && read != given) {
-            result.recordNote = "the package reads " + read + "; " + given + " is checked in its place";
-        }
-    }
+    result.recordNote = recordNoteOf(record, *chosen.context, result.recordFile);
     result.context = std::move(chosen.context);
     result.files = std::move(chosen.files);
     result.registries = std::move(chosen.registries);
-    if (!host::readsRegistry() && !result.registries.empty()) {
-        result.unknowns.push_back("whether the registry values exist and hold text (exit code 6) is not known on "
-                                  "this machine: run tlvkit.exe check on the Windows machine itself");
-    }
-    std::set<std::string> unseen;  // drives, as the destinations write them
-    for (const FileVerdict& file : result.files) {
-        if (!file.seen) unseen.insert(file.destination.substr(0, 1));
-    }
-    for (const std::string& drive : unseen) {
-        result.unknowns.push_back("drive " + drive + ": is not mapped to a folder of this machine, so whether the "
-                                  "destinations' folders exist and what attributes the destinations have is not "
-                                  "known: give --drive " + drive + "=FOLDER");
-    }
+    result.unknowns = unknownsOf(result);
     result.japanese = language == host::LANGUAGE_JAPANESE ? chosen.outcome : japanese.outcome;
     result.english = language == host::LANGUAGE_JAPANESE ? english.outcome : chosen.outcome;
     host::setMachine({});
