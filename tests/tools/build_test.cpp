@@ -10,8 +10,8 @@
 #include "tests/support/copy_as.h"
 #include "tests/support/cp932.h"
 #include "tests/tools/tool_fixture.h"
-#include "tools/tlvkit/output_folder.h"
-#include "tools/tlvkit/package_writer.h"
+#include "tools/tlvkit/writer/output_folder.h"
+#include "tools/tlvkit/writer/package_writer.h"
 
 namespace fs = std::filesystem;
 

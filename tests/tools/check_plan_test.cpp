@@ -5,7 +5,7 @@
 
 #include "package/profile_text.h"
 #include "tests/tools/tool_fixture.h"
-#include "tools/tlvkit/stored_value.h"
+#include "tools/tlvkit/text/stored_value.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "tests/tools/tool_fixture.h"
-#include "tools/tlvkit/stored_value.h"
+#include "tools/tlvkit/text/stored_value.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include "tests/support/cp932.h"
 #include "tests/support/pe_headers.h"
 #include "tests/tools/tool_fixture.h"
-#include "tools/tlvkit/seal_writer.h"
+#include "tools/tlvkit/writer/seal_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include "platform/scope_exit.h"
 #include "resources/seal_marker.h"
 #include "tests/support/sample_package.h"
-#include "tools/tlvkit/tlvkit.h"
+#include "tools/tlvkit/commands/tlvkit.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 #include <iostream>
 
+#include "tools/tlvkit/commands/tlvkit.h"
 #include "tools/tlvkit/terminal.h"
-#include "tools/tlvkit/tlvkit.h"
 
 int main(int argc, char** argv) {
     tlvkit::prepareTerminal();
