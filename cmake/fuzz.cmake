@@ -13,7 +13,7 @@ target_compile_options(tolva_core PRIVATE -fsanitize=fuzzer-no-link ${FUZZ_SANIT
 # Whatever else links the instrumented core needs the sanitizer runtimes too.
 target_link_options(tolva_core INTERFACE ${FUZZ_SANITIZERS})
 
-file(GLOB FUZZ_DOUBLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/fake_platform/*.cpp)
+file(GLOB_RECURSE FUZZ_DOUBLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/fake_platform/*.cpp)
 # Objects, not an archive: the double and the core call each other.
 add_library(fuzz_platform_double OBJECT
   ${FUZZ_DOUBLE_SOURCES}

@@ -50,7 +50,7 @@ TEST(FailedRunTest, EachFailureLeavesTheInstallationAsItWas) {
         {"the new file cannot take its name", [] { fake::failMovesOnto("C:\\Tolva\\doc\\c.txt"); }, 2,
          "C:\\Tolva\\doc\\c.txt", true},
         {"the registry value cannot be written",
-         [] { fake::registryKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva").denyWrite = true; }, 6, "", true},
+         [] { fake::denyRegistryWrite("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva"); }, 6, "", true},
         {"the record cannot be written", [] { fake::setAttributes(RECORD, platform::ATTRIBUTE_READONLY); }, 7, "",
          true},
     };

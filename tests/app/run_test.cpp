@@ -142,7 +142,7 @@ TEST_F(RunTest, TheMachineGuardDecidesAndASquattedSessionNameIsOnlyNoted) {
         fake::setAdministratorsMutex(c.namespaceMutex);
         fake::setAdministratorsLockFile(c.lockFile);
         fake::holdMutexElsewhere(c.session == MutexResult::HeldElsewhere);
-        fake::failMutexCreation(c.session == MutexResult::Failed);
+        if (c.session == MutexResult::Failed) fake::failMutexCreation();
         EXPECT_EQ(runApplier("/Silent"), c.exitCode);
         EXPECT_EQ(recordedPatchLevel(), c.exitCode == 0 ? "3" : "2");
         EXPECT_EQ(fake::administratorsLockFileName(), c.lockFileAsked ? "TolvaPatch.lock" : "");

@@ -188,7 +188,7 @@ TEST_F(FolderHoldTest, TheFoldersAreHeldDuringTheSwapsAndLetGoOnEveryWayOut) {
          RESULT_FILE_NOT_REPLACED},
         {"an altered source", true, [] { fake::writeFile("C:\\package\\SET\\x86\\b.dll", "altered"); },
          RESULT_PACKAGE_ALTERED},
-        {"the hash provider fails", true, [] { fake::failHashing(true); }, RESULT_UNEXPECTED},
+        {"the hash provider fails", true, [] { fake::failHashing(); }, RESULT_UNEXPECTED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -1,6 +1,6 @@
 // The Windows rules that the test double enforces and that the other tests
 // lean on: refusals of read-only and busy files, unshared opens, what a copy
-// and a move carry over, injected faults, windows that go away after sleeps,
+// and a move carry over, fault layers and their stacking, windows that go away after sleeps,
 // double-byte text, string tables, the registry and the mutex.
 #include "tests/support/copy_fixture.h"
 #include "tests/support/fake_platform.h"
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"
 #include "tests/support/cp932.h"
+#include "tests/support/fake_platform/faults/fault_layers.h"
 
 namespace {
 
@@ -427,6 +429,64 @@ TEST_F(FakeFilesTest, MovesOntoAFailingDestinationFailAndChangeNothing) {
     EXPECT_TRUE(platform::moveFileReplacing(SOURCE, "C:\\data\\other.bin"));
 }
 
+// ---- Stacked fault layers ----------------------------------------------------
+
+// Goes on, counting the replacements it is asked about.
+class ReplaceWitness : public fake::FaultLayer {
+public:
+    explicit ReplaceWitness(int& asked) : asked_(asked) {}
+    fake::Verdict beforeReplace(const std::string&) override {
+        ++asked_;
+        return fake::GO_ON;
+    }
+
+private:
+    int& asked_;
+};
+
+// Two layers on one file: the one stacked last is asked first, its failure
+// is the call's, and the layers below it are not asked until it goes on.
+TEST_F(FakeFilesTest, TheLayerStackedLastSpeaksFirstAndTheFirstFailureEndsTheAsking) {
+    int witnessAsked = 0;
+    fake::stackFault(std::make_unique<ReplaceWitness>(witnessAsked));
+    fake::stackFault(std::make_unique<fake::faults::ReplaceFails>(DESTINATION, fake::ReplaceFault::RemoveReplaced));
+    fake::stackFault(std::make_unique<fake::faults::ReplaceFails>(DESTINATION, fake::ReplaceFault::MoveReplacement));
+    const char* backup = "C:\\data\\destination.old";
+    const platform::ReplaceResult expected[] = {platform::ReplaceResult::ReplacementNotMoved,
+                                                platform::ReplaceResult::NothingMoved,
+                                                platform::ReplaceResult::Replaced};
+    const int witnessed[] = {0, 0, 1};
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(platform::replaceFileWithBackup(DESTINATION, SOURCE, backup), expected[call]);
+        EXPECT_EQ(witnessAsked, witnessed[call]);
+    }
+    EXPECT_EQ(fake::readFile(DESTINATION), "source");
+    EXPECT_EQ(fake::readFile(backup), "destination");
+}
+
+TEST_F(FakeFilesTest, ResetAndRestartTakeEveryLayerAway) {
+    const std::shared_ptr<const fake::MachineImage> image = fake::imageOfMachine();
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restartFrom" : "reset");
+        fake::failMovesOnto(DESTINATION);
+        fake::failHashing();
+        ASSERT_EQ(fake::faultLayerCount(), 2);
+        EXPECT_EQ(platform::beginSha256(), nullptr);
+        if (restart) {
+            fake::restartFrom(*image);
+        } else {
+            SetUp();
+        }
+        EXPECT_EQ(fake::faultLayerCount(), 0);
+        const platform::HashHandle hash = platform::beginSha256();
+        EXPECT_NE(hash, nullptr);
+        platform::endHash(hash);
+        EXPECT_TRUE(platform::moveFileReplacing(SOURCE, DESTINATION));
+        fake::writeFile(SOURCE, "source");
+    }
+}
+
 // ---- Folders held ----------------------------------------------------------
 
 // Windows' rule for a folder open without delete sharing: neither it nor a
@@ -674,7 +734,7 @@ TEST(FakePlatformTest, WindowSearchesMatchWholeNamesWithoutCaseAndFindTheFirst) 
 TEST(FakePlatformTest, RegistryKeysOpenUnlessMissingOrDenied) {
     fake::reset();
     fake::registryKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolva\\Settings");
-    fake::registryKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked").denyAccess = true;
+    fake::denyRegistryAccess("HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked");
     const struct {
         platform::RegistryRoot root;
         const char* subKey;
@@ -702,7 +762,7 @@ TEST(FakePlatformTest, RegistryValuesReadAndWriteLikeTheRegistry) {
     fake::reset();
     const std::string unterminated("C:\\a", 4);
     fake::registryKey("HKEY_USERS\\S\\Tolva").values["Path"] = {platform::VALUE_EXPAND_SZ, unterminated};
-    fake::registryKey("HKEY_USERS\\S\\ReadOnly").denyWrite = true;
+    fake::denyRegistryWrite("HKEY_USERS\\S\\ReadOnly");
     ScopedRegistryKey key(platform::openRegistryKey(platform::RegistryRoot::Users, "S\\Tolva"));
     ASSERT_TRUE(key);
 
@@ -752,7 +812,7 @@ TEST(FakePlatformTest, TheMutexIsAcquiredOnceUnlessScriptedOtherwise) {
     EXPECT_FALSE(fake::mutexAcquired());
 
     fake::reset();
-    fake::failMutexCreation(true);
+    fake::failMutexCreation();
     EXPECT_EQ(platform::acquireNamedMutex("TOLVA_PATCH"), platform::MutexResult::Failed);
     EXPECT_FALSE(fake::mutexAcquired());
 }

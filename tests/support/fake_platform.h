@@ -16,15 +16,14 @@
 //     tests show it under Wine); probeExclusiveWrite reports such a file InUse,
 //     and openFileSharingReads fails with OpenFailure::InUse (Refused when
 //     nothing is there);
-//   - replaceFileWithBackup keeps the old content at the backup name, and
-//     failReplace() scripts one of ReplaceFileA's half-way failures on top;
+//   - replaceFileWithBackup keeps the old content at the backup name;
 //   - createFileForWriting refuses a read-only, hidden or system file (and
 //     gives a new file ATTRIBUTE_ARCHIVE); copyFile refuses a read-only or
 //     hidden destination; moveFileReplacing and deleteFile a read-only one;
 //   - copyFile carries the source's attributes and its three times over,
 //     moveFileReplacing moves them with the content; replaceFile (ReplaceFileA)
 //     needs an existing, not read-only destination, which keeps its
-//     attributes and creation time; a failMovesOnto() destination fails both;
+//     attributes and creation time;
 //   - createNewFile fails when anything stands at the name, a link pointing
 //     nowhere included; removeFileItself removes a file, read-only or not, or
 //     a link itself, and leaves a folder;
@@ -36,6 +35,11 @@
 //
 // Profile writes change the mapped files through package/profile_text.h;
 // a file name without a folder lives in the Windows directory.
+//
+// Faults are not the machine's: each is a layer that a test stacks on it
+// (faults/fault_layer.h, the layers in faults/fault_layers.h), asked before
+// a call acts; the fail... and deny... functions below each stack one. All
+// go at reset() and restartFrom().
 //
 // Everything else is scripted: the module path, the Windows directory, the
 // interface language (1041 gives code page 932 for nextChar, for paths and
@@ -82,8 +86,6 @@ struct RegistryValue {
 };
 
 struct RegistryKeyState {
-    bool denyAccess = false;  // opening it to read and set values fails, and so does making it
-    bool denyWrite = false;   // opens, but setting a value fails
     std::map<std::string, RegistryValue> values;
 };
 
@@ -148,7 +150,7 @@ void setProcessId(std::uint32_t id);  // 4242 after reset()
 // What a kill leaves: the files (every write made so far, as the system
 // keeps them), their attributes and times, and the registry, taken at a
 // moment of the run; restartFrom puts the machine back as it stood then,
-// with the run gone: no handle open, no folder held, no fault scripted, no
+// with the run gone: no handle open, no folder held, no fault stacked, no
 // call recorded. A test so starts the next run where a killed one stopped.
 struct MachineImage;
 std::shared_ptr<const MachineImage> imageOfMachine();
@@ -183,7 +185,7 @@ bool swapFolderForLink(const std::string& folder, const std::string& target);
 int heldFolderCount();
 bool isHeld(const std::string& windowsFolder);
 int folderHolds(const std::string& windowsFolder);  // holds asked for, failed ones included
-void failFolderHold(const std::string& windowsFolder);  // holding it fails (denied, or held elsewhere)
+void failFolderHold(const std::string& windowsFolder);  // stacks a layer: holding it fails (denied, or held elsewhere)
 // What folderWriters reports of this folder; CannotTell (as under Wine) when
 // not scripted.
 void setFolderWriters(const std::string& windowsFolder, platform::FolderWriters writers,
@@ -193,7 +195,7 @@ void setFolderWriters(const std::string& windowsFolder, platform::FolderWriters 
 // run: after a sealed run's copies, before its first swap.
 void beforeFirst(CallKind kind, std::function<void()> hook);
 
-// Fault injection for every read and write of a file: the read (or write)
+// Fault layers for every read and write of a file: the read (or write)
 // on the given file fails once `afterBytes` bytes have passed through that
 // path (a call that starts below the limit still passes whole; every later
 // one fails; 0: the first call fails). Handles, copyFile (which reads and
@@ -206,7 +208,8 @@ void failWritesAfter(const std::string& windowsPath, std::uint64_t afterBytes);
 // The same write fault, struck once: the first write it stops fails, and
 // later ones pass again (a volume that fills, then has room again).
 void failOneWriteAfter(const std::string& windowsPath, std::uint64_t afterBytes);
-// Moves onto this destination fail (a volume or rename fault).
+// Moves onto this destination fail (a volume or rename fault), and so do
+// both ReplaceFileA calls onto it.
 void failMovesOnto(const std::string& windowsPath);
 // What volumeFreeBytes says is free on the drive of `volumeRoot` ("D:\\");
 // no limit after reset().
@@ -255,11 +258,16 @@ int windowCount();
 // written in the patch description, e.g. "HKEY_LOCAL_MACHINE\SOFTWARE\Tolva".
 RegistryKeyState& registryKey(const std::string& rootAndSubKey);  // creates it
 bool hasRegistryKey(const std::string& rootAndSubKey);
+// Each makes the key (when missing) and stacks a layer on it: Access, opening
+// it to read and set values fails, and so does making it; Write, it opens,
+// but setting a value fails.
+void denyRegistryAccess(const std::string& rootAndSubKey);
+void denyRegistryWrite(const std::string& rootAndSubKey);
 
 // The named mutex. A second acquireNamedMutex in the same run finds the
 // name taken (HeldElsewhere), as a second CreateMutexA does on Windows.
 void holdMutexElsewhere(bool held);
-void failMutexCreation(bool fail);
+void failMutexCreation();  // stacks a layer: the mutex cannot be made (Failed)
 bool mutexAcquired();  // this process owns it
 const std::string& mutexName();  // of the last acquireNamedMutex ("" before one)
 // The machine-wide, administrators-only mutex (acquireAdministratorsMutex):
@@ -287,14 +295,15 @@ const std::vector<Event>& events();
 void setExecutableSeal(const unsigned char (&digest)[platform::SHA256_SIZE]);
 // Whether an Authenticode signature is attached to the executable (not after reset()).
 void setExecutableSigned(bool executableSigned);
-void failHashing(bool fail);  // beginSha256 gives nullptr
+void failHashing();  // stacks a layer: beginSha256 gives nullptr
 int openHashCount();
 
 // The run log's surroundings. The clock (tickMilliseconds) starts at 0 and
 // moves only by sleeps and advanceClock; the local time is 2026-12-13
 // 11:45:02.000, the account "TESTBOX\Administrator" in session 1 after
 // reset(). createAdministratorsFolder makes a plain folder and remembers it;
-// failFolderCreation makes it fail (as for a user who is no administrator).
+// failFolderCreation stacks a layer that makes it fail (as for a user who is
+// no administrator).
 // Log files are host files, written through at every append; flushes are
 // counted. A log still open fails the running test like a file handle.
 void advanceClock(std::uint32_t milliseconds);

@@ -206,8 +206,10 @@ TEST_F(DetectionValuesTest, AValueNotWrittenWarnsAndKeepsTheSuccess) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         SetUp();
-        fake::registryKey(DETECTION_KEY).denyAccess = c.detectionDenied;
-        fake::registryKey(UNINSTALL_KEY).denyWrite = c.uninstallReadOnly;
+        fake::registryKey(DETECTION_KEY);
+        fake::registryKey(UNINSTALL_KEY);
+        if (c.detectionDenied) fake::denyRegistryAccess(DETECTION_KEY);
+        if (c.uninstallReadOnly) fake::denyRegistryWrite(UNINSTALL_KEY);
         EXPECT_EQ(runApplier(""), 0);
         EXPECT_EQ(readDecoded("C:\\Windows\\Tolva.ini", "LICENSE", "PTNO"), "3");
         ASSERT_EQ(fake::shownBoxes().size(), 2u);
@@ -228,7 +230,7 @@ TEST_F(DetectionValuesTest, AValueNotWrittenWarnsAndKeepsTheSuccess) {
 
 // The warning belongs to the run that gave it.
 TEST_F(DetectionValuesTest, ALaterRunForgetsAnEarlierWarning) {
-    fake::registryKey(DETECTION_KEY).denyAccess = true;
+    fake::denyRegistryAccess(DETECTION_KEY);
     ASSERT_EQ(runApplier("/Silent"), 0);
     ASSERT_STRNE(detectionWarning(), "");
     SetUp();

@@ -144,10 +144,10 @@ TEST_F(RegistryQuotingTest, EveryFailureEndsWith30NamesTheValueAndWritesNothing)
         {"trailing blank", "HKEY_LOCAL_MACHINE ", SUB_KEY, "Path", sz("a"), [] {}},
         {"empty root", "", SUB_KEY, "Path", sz("a"), [] {}},
         {"missing key", ROOT, "SOFTWARE\\Missing", "Path", sz("a"), [] {}},
-        {"key without full access", ROOT, SUB_KEY, "Path", sz("a"), [] { fake::registryKey(KEY).denyAccess = true; }},
+        {"key without full access", ROOT, SUB_KEY, "Path", sz("a"), [] { fake::denyRegistryAccess(KEY); }},
         {"missing value", ROOT, SUB_KEY, "Other", sz("a"), [] {}},
         {"value of 1025 bytes with its NUL", ROOT, SUB_KEY, "Path", sz(std::string(1024, 'p')), [] {}},
-        {"value that cannot be written", ROOT, SUB_KEY, "Path", sz("a"), [] { fake::registryKey(KEY).denyWrite = true; }},
+        {"value that cannot be written", ROOT, SUB_KEY, "Path", sz("a"), [] { fake::denyRegistryWrite(KEY); }},
         {"1022 characters needing two quotes", ROOT, SUB_KEY, "Path", sz(std::string(1022, 'p')), [] {}},
         {"1023 characters needing one quote", ROOT, SUB_KEY, "Path", sz(std::string(1022, 'p') + "\""), [] {}},
         {"1024 bytes without a NUL needing quotes", ROOT, SUB_KEY, "Path", std::string(1024, 'p'), [] {}},
@@ -241,7 +241,7 @@ TEST_F(RegistryQuotingTest, TheFirstFailureEndsTheStageWithNothingWritten) {
 TEST_F(RegistryQuotingTest, AValueThatCannotBeWrittenSetsTheEarlierOnesBack) {
     store(KEY, "First", sz("a"));
     store("HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked", "Second", sz("b"));
-    fake::registryKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked").denyWrite = true;
+    fake::denyRegistryWrite("HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked");
     add("0", ROOT, SUB_KEY, "First");
     add("0", ROOT, "SOFTWARE\\Locked", "Second");
 

@@ -32,7 +32,7 @@ TEST(Sha256Test, AnOpenFileIsHashedToItsEndWithItsSize) {
 
 TEST(Sha256Test, NoProviderMeansNoDigest) {
     fake::reset();
-    fake::failHashing(true);
+    fake::failHashing();
     unsigned char digest[platform::SHA256_SIZE];
     EXPECT_FALSE(digestOfBytes("abc", 3, digest));
 }

@@ -1,5 +1,5 @@
-// Files through handles: opening, streamed reads and writes (with injected
-// faults), flushes, file times and closing.
+// Files through handles: opening, streamed reads and writes (each asked of
+// the fault layers first), flushes, file times and closing.
 #include "tests/support/fake_platform/state.h"
 
 #include <gtest/gtest.h>
@@ -45,25 +45,46 @@ platform::FileHandle openedForReading(const std::string& key, bool sharesReads) 
     return handle;
 }
 
-bool limitReached(const std::map<std::string, std::uint64_t>& limits,
-                  const std::map<std::string, std::uint64_t>& passed, const std::string& key) {
-    const auto limit = limits.find(key);
-    if (limit == limits.end()) return false;
+std::uint64_t passedThrough(const std::map<std::string, std::uint64_t>& passed, const std::string& key) {
     const auto count = passed.find(key);
-    return (count != passed.end() ? count->second : 0) >= limit->second;
+    return count != passed.end() ? count->second : 0;
+}
+
+bool opensRefused(const std::string& key, fake::OpenAccess access) {
+    return ask(&fake::FaultLayer::beforeOpen, key, access).fails;
+}
+
+// Why a layer keeps a sharing open out: a sharing violation is InUse.
+platform::OpenFailure sharedOpenRefusal(const std::string& key) {
+    const fake::Verdict verdict = ask(&fake::FaultLayer::beforeOpen, key, fake::OpenAccess::Read);
+    if (!verdict.fails) return platform::OpenFailure::None;
+    return verdict.error == fake::WindowsError::SharingViolation ? platform::OpenFailure::InUse
+                                                                 : platform::OpenFailure::Refused;
+}
+
+// The sharing open itself, once no layer refused it.
+platform::FileHandle openedSharingReads(const std::string& key, platform::OpenFailure* why) {
+    *why = platform::OpenFailure::Refused;
+    if (!isFile(key)) return nullptr;
+    if (!readableAlongside(key)) {
+        *why = platform::OpenFailure::InUse;
+        return nullptr;
+    }
+    platform::FileHandle handle = openedForReading(key, true);
+    if (handle != nullptr) *why = platform::OpenFailure::None;
+    return handle;
 }
 
 }  // namespace
 
 namespace fake::internal {
 
-bool readStopped(const std::string& key) { return limitReached(live().readLimits, live().bytesRead, key); }
+bool readRefused(const std::string& key) {
+    return ask(&fake::FaultLayer::beforeRead, key, passedThrough(live().bytesRead, key)).fails;
+}
 
-bool writeStopped(const std::string& key) {
-    State& state = live();
-    if (!limitReached(state.writeLimits, state.bytesWritten, key)) return false;
-    if (state.writeFaultsOnce.erase(key) != 0) state.writeLimits.erase(key);
-    return true;
+bool writeRefused(const std::string& key) {
+    return ask(&fake::FaultLayer::beforeWrite, key, passedThrough(live().bytesWritten, key)).fails;
 }
 
 }  // namespace fake::internal
@@ -73,7 +94,8 @@ namespace platform {
 FileHandle openFileForReading(const char* path) {
     const std::optional<std::string> key = keyOf(path);
     if (key) ++live().readOpens[*key];
-    if (!key || !isFile(*key) || inUse(*key)) return nullptr;
+    if (!key || opensRefused(*key, fake::OpenAccess::Read)) return nullptr;
+    if (!isFile(*key) || inUse(*key)) return nullptr;
     return openedForReading(*key, false);
 }
 
@@ -83,23 +105,16 @@ FileHandle openFileForReading(const char* path) {
 FileHandle openFileSharingReads(const char* path, OpenFailure* failure) {
     const std::optional<std::string> key = keyOf(path);
     if (key) ++live().readOpens[*key];
-    OpenFailure why = OpenFailure::None;
-    FileHandle handle = nullptr;
-    if (!key || !isFile(*key)) {
-        why = OpenFailure::Refused;
-    } else if (!readableAlongside(*key)) {
-        why = OpenFailure::InUse;
-    } else {
-        handle = openedForReading(*key, true);
-        if (handle == nullptr) why = OpenFailure::Refused;
-    }
+    OpenFailure why = key ? sharedOpenRefusal(*key) : OpenFailure::Refused;
+    FileHandle handle = why == OpenFailure::None ? openedSharingReads(*key, &why) : nullptr;
     if (failure != nullptr) *failure = why;
     return handle;
 }
 
 FileHandle createFileForWriting(const char* path) {
     const std::optional<std::string> key = keyOf(path);
-    if (!key || !folderExists(*key) || isDirectory(*key) || inUse(*key)) return nullptr;
+    if (!key || opensRefused(*key, fake::OpenAccess::Write)) return nullptr;
+    if (!folderExists(*key) || isDirectory(*key) || inUse(*key)) return nullptr;
     const bool existed = isFile(*key);
     if (existed && hasAttribute(*key, ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN | ATTRIBUTE_SYSTEM)) return nullptr;
     FileHandle handle = addOpenFile(*key, true, std::ios::out | std::ios::trunc);
@@ -115,7 +130,7 @@ FileHandle createFileForWriting(const char* path) {
 
 FileHandle createNewFile(const char* path) {
     const std::optional<std::string> key = keyOf(path);
-    if (!key || !folderExists(*key)) return nullptr;
+    if (!key || opensRefused(*key, fake::OpenAccess::Write) || !folderExists(*key)) return nullptr;
     std::error_code error;
     // symlink_status: a link, even one pointing nowhere, already stands there.
     if (fs::exists(fs::symlink_status(*key, error)) || fs::is_symlink(fs::symlink_status(*key, error))) return nullptr;
@@ -130,7 +145,7 @@ bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* 
     if (open == nullptr) return false;
     State& state = live();
     state.readSizes[open->key].push_back(size);
-    if (open->writing || readStopped(open->key)) return false;
+    if (open->writing || readRefused(open->key)) return false;
     open->stream.read(static_cast<char*>(buffer), size);
     const std::uint32_t count = static_cast<std::uint32_t>(open->stream.gcount());
     open->stream.clear();  // the end of the file is no error
@@ -144,7 +159,7 @@ bool writeFile(FileHandle file, const void* data, std::uint32_t size) {
     if (open == nullptr) return false;
     State& state = live();
     state.writeSizes[open->key].push_back(size);
-    if (!open->writing || writeStopped(open->key)) return false;
+    if (!open->writing || writeRefused(open->key)) return false;
     open->stream.write(static_cast<const char*>(data), size);
     if (!open->stream.flush()) return false;
     state.bytesWritten[open->key] += size;
@@ -183,21 +198,6 @@ void closeFile(FileHandle file) {
 }  // namespace platform
 
 namespace fake {
-
-void failReadsAfter(const std::string& windowsPath, std::uint64_t afterBytes) {
-    live().readLimits[requireKey(windowsPath)] = afterBytes;
-}
-
-void failWritesAfter(const std::string& windowsPath, std::uint64_t afterBytes) {
-    const std::string key = requireKey(windowsPath);
-    live().writeLimits[key] = afterBytes;
-    live().writeFaultsOnce.erase(key);
-}
-
-void failOneWriteAfter(const std::string& windowsPath, std::uint64_t afterBytes) {
-    failWritesAfter(windowsPath, afterBytes);
-    live().writeFaultsOnce.insert(requireKey(windowsPath));
-}
 
 std::vector<std::uint32_t> readSizes(const std::string& windowsPath) {
     const auto found = live().readSizes.find(requireKey(windowsPath));

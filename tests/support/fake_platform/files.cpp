@@ -1,5 +1,6 @@
 // Files by name: attributes, copies, moves, replacements, removals and the
-// folder listing, with Windows' sharing and attribute rules.
+// folder listing, with Windows' sharing and attribute rules. Copies, renames,
+// replacements and removals ask the fault layers before they act.
 #include "tests/support/fake_platform/state.h"
 
 #include <algorithm>
@@ -33,24 +34,29 @@ bool wildcardMatch(const char* pattern, const char* name) {
     return wildcardMatch(pattern + 1, name + 1);
 }
 
-// CopyFileA's reads and writes, block by block, through the faults scripted
-// for the two files. A fault that stops them leaves the destination emptied
-// and written as far as the blocks got: the worst a failed CopyFileA may
+// What a CopyFileA stopped after `written` bytes leaves: the destination
+// emptied and written as far as the blocks got, the worst a failed copy may
 // leave of a file it was overwriting.
+void leaveTornCopy(const std::string& to, const std::string& written, bool existed) {
+    writeWhole(to, written);
+    live().attributes[to] = platform::ATTRIBUTE_ARCHIVE;
+    if (existed) {
+        stampWritten(to);
+    } else {
+        stampCreated(to);
+    }
+}
+
+// CopyFileA's reads and writes, block by block, each asked of the fault
+// layers; a block they refuse stops the copy there.
 bool copyBlocksPass(const std::string& from, const std::string& to, bool existed) {
     const std::string bytes = readWhole(from);
     State& state = live();
     std::size_t copied = 0;
     while (copied < bytes.size()) {
         const std::size_t size = std::min<std::size_t>(fake::COPY_FILE_BLOCK, bytes.size() - copied);
-        if (readStopped(from) || writeStopped(to)) {
-            writeWhole(to, bytes.substr(0, copied));
-            state.attributes[to] = platform::ATTRIBUTE_ARCHIVE;
-            if (existed) {
-                stampWritten(to);
-            } else {
-                stampCreated(to);
-            }
+        if (readRefused(from) || writeRefused(to)) {
+            leaveTornCopy(to, bytes.substr(0, copied), existed);
             return false;
         }
         state.bytesRead[from] += size;
@@ -59,6 +65,10 @@ bool copyBlocksPass(const std::string& from, const std::string& to, bool existed
     }
     return true;
 }
+
+bool moveRefused(const std::string& destination) { return ask(&fake::FaultLayer::beforeMove, destination).fails; }
+
+bool deleteRefused(const std::string& key) { return ask(&fake::FaultLayer::beforeDelete, key).fails; }
 
 }  // namespace
 
@@ -97,8 +107,7 @@ bool moveFileReplacing(const char* source, const char* destination) {
     runHookBefore(fake::CallKind::FileMove);
     const std::optional<std::string> from = keyOf(source);
     const std::optional<std::string> to = keyOf(destination);
-    if (!from || !to || !isFile(*from) || inUse(*from)) return false;
-    if (live().failingMoves.count(*to) != 0) return false;
+    if (!from || !to || moveRefused(*to) || !isFile(*from) || inUse(*from)) return false;
     if (*from == *to) return true;
     if (!folderExists(*to) || isDirectory(*to) || inUse(*to)) return false;
     if (isFile(*to) && hasAttribute(*to, ATTRIBUTE_READONLY)) return false;
@@ -117,9 +126,8 @@ namespace {
 bool replaceKeepingIdentity(const char* replaced, const char* replacement) {
     const std::optional<std::string> to = keyOf(replaced);
     const std::optional<std::string> from = keyOf(replacement);
-    if (!from || !to || *from == *to || !isFile(*from) || inUse(*from)) return false;
+    if (!from || !to || moveRefused(*to) || *from == *to || !isFile(*from) || inUse(*from)) return false;
     if (!isFile(*to) || inUse(*to) || hasAttribute(*to, ATTRIBUTE_READONLY)) return false;
-    if (live().failingMoves.count(*to) != 0) return false;
     const std::uint32_t keptAttributes = storedAttributes(*to);
     platform::FileTimes times = storedTimes(*to);
     times.lastWrite = storedTimes(*from).lastWrite;
@@ -153,14 +161,15 @@ ReplaceResult replaceFolderAsWineDoes(const std::string& folder, const std::stri
 }  // namespace
 
 // ReplaceFileA with a backup name: the old content and its table entries wait
-// at `backup`, then replaceKeepingIdentity's rules apply. Faults come from the layer in
-// replace_faults.cpp, which acts first.
+// at `backup`, then replaceKeepingIdentity's rules apply. A layer that fails
+// the replacement acts first, and the call stops as its error says.
 ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* backup) {
     runHookBefore(fake::CallKind::FileReplace);
     const std::optional<std::string> to = keyOf(replaced);
     const std::optional<std::string> saved = keyOf(backup);
     if (!to || !saved || *to == *saved) return ReplaceResult::NothingMoved;
-    if (const std::optional<ReplaceResult> fault = injectedReplaceFault(*to, *saved)) return *fault;
+    const fake::Verdict verdict = ask(&fake::FaultLayer::beforeReplace, *to);
+    if (verdict.fails) return replaceStoppedBy(verdict.error, *to, *saved);
     if (isDirectory(*to) && !isDirectory(*saved) && !inUse(*saved)) {
         return replaceFolderAsWineDoes(*to, *saved, replacement);
     }
@@ -207,7 +216,7 @@ void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
 
 bool removeFileItself(const char* path) {
     const std::optional<std::string> key = keyOf(path);
-    if (!key) return false;
+    if (!key || deleteRefused(*key)) return false;
     std::error_code error;
     const fs::file_status status = fs::symlink_status(*key, error);
     if (error || !fs::exists(status) || fs::is_directory(status) || inUse(*key)) return false;
@@ -231,7 +240,8 @@ bool volumeFreeBytes(const char* folder, char* volume, std::uint32_t size, std::
 
 bool deleteFile(const char* path) {
     const std::optional<std::string> key = keyOf(path);
-    if (!key || !isFile(*key) || inUse(*key) || hasAttribute(*key, ATTRIBUTE_READONLY)) return false;
+    if (!key || deleteRefused(*key)) return false;
+    if (!isFile(*key) || inUse(*key) || hasAttribute(*key, ATTRIBUTE_READONLY)) return false;
     std::error_code error;
     if (!fs::remove(*key, error)) return false;
     forgetFile(*key);
@@ -241,8 +251,6 @@ bool deleteFile(const char* path) {
 }  // namespace platform
 
 namespace fake {
-
-void failMovesOnto(const std::string& windowsPath) { live().failingMoves.insert(requireKey(windowsPath)); }
 
 void setFreeBytes(const std::string& volumeRoot, std::uint64_t bytes) { live().freeBytes[volumeRoot] = bytes; }
 

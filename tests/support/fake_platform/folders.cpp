@@ -56,7 +56,8 @@ FolderHandle holdFolder(const char* path, std::uint32_t* attributes) {
     if (!key) return nullptr;
     ++live().folderHolds[*key];
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(*key, error)) || live().failingHolds.count(*key) != 0) return nullptr;
+    if (ask(&fake::FaultLayer::folderHold, *key).fails) return nullptr;
+    if (!fs::exists(fs::symlink_status(*key, error))) return nullptr;
     *attributes = heldAttributes(*key);
     auto held = std::make_unique<std::string>(*key);
     const void* handle = held.get();
@@ -116,8 +117,6 @@ int folderHolds(const std::string& windowsFolder) {
     const auto found = live().folderHolds.find(requireKey(windowsFolder));
     return found != live().folderHolds.end() ? found->second : 0;
 }
-
-void failFolderHold(const std::string& windowsFolder) { live().failingHolds.insert(requireKey(windowsFolder)); }
 
 void setFolderWriters(const std::string& windowsFolder, platform::FolderWriters writers, const std::string& accounts) {
     live().folderWriters[requireKey(windowsFolder)] = {writers, accounts};

@@ -8,7 +8,7 @@ namespace platform {
 MutexResult acquireNamedMutex(const char* name) {
     State& state = live();
     state.mutexName = orEmpty(name);
-    if (state.mutexCreationFails) return MutexResult::Failed;
+    if (ask(&fake::FaultLayer::mutexCreation).fails) return MutexResult::Failed;
     // A second creation in the same process finds the name taken, as it
     // does on Windows.
     if (state.mutexHeldElsewhere || state.mutexOwned) return MutexResult::HeldElsewhere;
@@ -33,8 +33,6 @@ MutexResult lockAdministratorsFile(const char* fileName) {
 namespace fake {
 
 void holdMutexElsewhere(bool held) { live().mutexHeldElsewhere = held; }
-
-void failMutexCreation(bool fail) { live().mutexCreationFails = fail; }
 
 bool mutexAcquired() { return live().mutexOwned; }
 

@@ -11,12 +11,16 @@
 
 using namespace fake::internal;
 
-namespace {
+namespace fake::internal {
 
 std::string registryKeyName(std::string rootAndSubKey) {
     while (!rootAndSubKey.empty() && rootAndSubKey.back() == '\\') rootAndSubKey.pop_back();
     return folded(rootAndSubKey);
 }
+
+}  // namespace fake::internal
+
+namespace {
 
 // A key exists when it was made, or when a key below it was: Windows has no
 // key without its parents.
@@ -34,9 +38,8 @@ std::string fullKeyName(platform::RegistryRoot root, const char* subKey) {
     return name;
 }
 
-bool accessDenied(const std::string& foldedName) {
-    const auto state = live().registry.find(foldedName);
-    return state != live().registry.end() && state->second.denyAccess;
+bool refused(const std::string& foldedName, fake::RegistryAccess access) {
+    return ask(&fake::FaultLayer::registry, foldedName, access).fails;
 }
 
 platform::RegistryKey openHandle(const std::string& name, const std::string& foldedName) {
@@ -71,17 +74,17 @@ RegistryKey openRegistryKey(RegistryRoot root, const char* subKey) {
     const std::string name = fullKeyName(root, subKey);
     record(fake::CallKind::RegistryOpen, name);
     const std::string foldedName = registryKeyName(name);
-    if (!registryKeyExists(foldedName) || accessDenied(foldedName)) return nullptr;
+    if (refused(foldedName, fake::RegistryAccess::Open) || !registryKeyExists(foldedName)) return nullptr;
     return openHandle(name, foldedName);
 }
 
-// A key that is missing is made; one whose access is denied is neither made
-// nor opened, as RegCreateKeyExA fails on it.
+// A key that is missing is made; one that a layer denies is neither made nor
+// opened, as RegCreateKeyExA fails on it.
 RegistryKey createRegistryKey(RegistryRoot root, const char* subKey) {
     const std::string name = fullKeyName(root, subKey);
     record(fake::CallKind::RegistryCreate, name);
     const std::string foldedName = registryKeyName(name);
-    if (accessDenied(foldedName)) return nullptr;
+    if (refused(foldedName, fake::RegistryAccess::Create)) return nullptr;
     live().registry[foldedName];
     return openHandle(name, foldedName);
 }
@@ -111,8 +114,8 @@ bool setRegistryValue(RegistryKey key, const char* valueName, std::uint32_t type
     record(fake::CallKind::RegistrySet, orEmpty(valueName), type);
     OpenKey* open = openKey(key, "setRegistryValue");
     if (open == nullptr || (data == nullptr && size != 0)) return false;
+    if (refused(open->folded, fake::RegistryAccess::SetValue)) return false;
     fake::RegistryKeyState& state = live().registry[open->folded];
-    if (state.denyWrite) return false;
     const std::string bytes = size != 0 ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
     const auto value = findValue(state, orEmpty(valueName));
     if (value != state.values.end()) {

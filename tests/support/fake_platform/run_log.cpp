@@ -39,7 +39,7 @@ std::uint32_t sessionId() { return live().sessionId; }
 
 FolderCreation createAdministratorsFolder(const char* path) {
     const std::optional<std::string> key = keyOf(path);
-    if (!key || live().failingFolderCreations.count(*key) != 0) return FolderCreation::Failed;
+    if (!key || ask(&fake::FaultLayer::folderCreation, *key).fails) return FolderCreation::Failed;
     std::error_code error;
     if (fs::exists(fs::symlink_status(*key, error))) return FolderCreation::Exists;
     if (!isDirectory(fs::path(*key).parent_path().string()) || !fs::create_directory(*key, error)) {
@@ -61,7 +61,7 @@ bool fileSize(const char* path, std::uint64_t* size) {
 
 LogHandle createLogFile(const char* path) {
     const std::optional<std::string> key = keyOf(path);
-    if (!key) return nullptr;
+    if (!key || ask(&fake::FaultLayer::beforeOpen, *key, fake::OpenAccess::Write).fails) return nullptr;
     std::error_code error;
     // Nothing that stands at the name, a link pointing nowhere included, is opened.
     if (fs::exists(fs::symlink_status(*key, error)) || fs::is_symlink(fs::symlink_status(*key, error)) ||
@@ -76,7 +76,7 @@ LogHandle createLogFile(const char* path) {
 
 bool appendLog(LogHandle log, const char* text, std::uint32_t size) {
     const std::string& key = openLog(log);
-    if (writeStopped(key)) return false;
+    if (writeRefused(key)) return false;
     std::ofstream file(key, std::ios::binary | std::ios::app);
     file.write(text, size);
     if (!file) return false;
@@ -108,10 +108,6 @@ void setAccount(const std::string& name, std::uint32_t session) {
 
 bool madeForAdministrators(const std::string& windowsFolder) {
     return live().administratorsFolders.count(requireKey(windowsFolder)) != 0;
-}
-
-void failFolderCreation(const std::string& windowsFolder) {
-    live().failingFolderCreations.insert(requireKey(windowsFolder));
 }
 
 int logFlushes(const std::string& windowsPath) {

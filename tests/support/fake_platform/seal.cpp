@@ -18,7 +18,7 @@ using namespace fake::internal;
 namespace platform {
 
 HashHandle beginSha256() {
-    if (live().hashFails) return nullptr;
+    if (ask(&fake::FaultLayer::hashing).fails) return nullptr;
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
         EVP_MD_CTX_free(context);
@@ -67,8 +67,6 @@ void setExecutableSeal(const unsigned char (&digest)[platform::SHA256_SIZE]) {
 }
 
 void setExecutableSigned(bool executableSigned) { live().executableSigned = executableSigned; }
-
-void failHashing(bool fail) { live().hashFails = fail; }
 
 int openHashCount() { return live().hashesOpen; }
 

@@ -107,6 +107,7 @@ namespace fake {
 
 void reset() {
     if (!current.root.empty()) closeLeftOpen("At fake::reset()");
+    removeFaultLayers();
     const fs::path previous = current.root;
     current = State{};
     std::error_code ignored;
@@ -160,12 +161,7 @@ void restartFrom(const MachineImage& image) {
     state.registry = image.registry;
     state.mutexOwned = false;  // a killed process's mutex is let go
     state.heldOpen.clear();
-    state.readLimits.clear();
-    state.writeLimits.clear();
-    state.writeFaultsOnce.clear();
-    state.failingMoves.clear();
-    state.replaceFaults.clear();
-    state.failingHolds.clear();
+    removeFaultLayers();
     state.hooksBefore.clear();
     state.afterOpens.clear();
     state.stopPoints = nullptr;

@@ -19,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/fake_platform/faults/fault_stack.h"
 
 namespace fake::internal {
 
@@ -65,12 +66,9 @@ struct State {
     std::map<std::string, std::uint32_t> attributes;  // missing: ATTRIBUTE_ARCHIVE
     std::map<std::string, platform::FileTimes> times;  // missing: DEFAULT_TIMES
     std::set<std::string> heldOpen;
-    std::map<std::string, std::uint64_t> readLimits;
-    std::map<std::string, std::uint64_t> writeLimits;
-    std::set<std::string> writeFaultsOnce;  // their limit goes after the first write it stops
+    // Bytes that passed through each file's handles, copies and appends.
     std::map<std::string, std::uint64_t> bytesRead;
     std::map<std::string, std::uint64_t> bytesWritten;
-    std::set<std::string> failingMoves;
     std::map<std::string, std::uint64_t> freeBytes;  // by volume root ("C:\\"); missing: no end
     std::map<std::string, std::vector<std::uint32_t>> readSizes;
     std::map<std::string, std::vector<std::uint32_t>> writeSizes;
@@ -86,8 +84,6 @@ struct State {
     std::map<std::string, fake::RegistryKeyState> registry;  // keyed by folded name
     std::map<const void*, std::unique_ptr<OpenKey>> openKeys;
 
-    std::map<std::string, fake::ReplaceFault> replaceFaults;  // keyed by host path of the replaced file
-
     bool windowStationVisible = true;
     std::vector<fake::Event> events;
 
@@ -97,7 +93,6 @@ struct State {
     std::string administratorsLockFileName;
 
     bool mutexHeldElsewhere = false;
-    bool mutexCreationFails = false;
     bool mutexOwned = false;
     std::string mutexName;
 
@@ -107,13 +102,11 @@ struct State {
     std::string sealResource;  // marker and digest; empty: the executable carries no seal
     std::string imageHeaders;  // as last handed out
     bool executableSigned = false;  // an Authenticode signature is attached to it
-    bool hashFails = false;
     int hashesOpen = 0;
 
     // Folders held by holdFolder: handle -> host path; what each hold found.
     std::map<const void*, std::unique_ptr<std::string>> heldFolders;
     std::map<std::string, int> folderHolds;  // holds taken, by host path
-    std::set<std::string> failingHolds;
     std::map<std::string, std::pair<platform::FolderWriters, std::string>> folderWriters;
     // Run once, before the first call of their kind (FileMove, FileReplace).
     std::map<fake::CallKind, std::function<void()>> hooksBefore;
@@ -126,7 +119,6 @@ struct State {
     std::string accountName = DEFAULT_ACCOUNT;
     std::uint32_t sessionId = 1;
     std::set<std::string> administratorsFolders;
-    std::set<std::string> failingFolderCreations;
     std::map<const void*, std::unique_ptr<std::string>> openLogs;
     std::map<std::string, int> logFlushes;  // by host path
 
@@ -182,26 +174,29 @@ void forgetFile(const std::string& key);
 void stampCreated(const std::string& key);
 void stampWritten(const std::string& key);
 
-// ---- Injected read and write faults (file_handles.cpp)
+// ---- Reads and writes asked of the fault layers (file_handles.cpp)
 
-// Whether the fault scripted for the file at `key` stops a read (a write)
-// that starts now: once its limit of bytes has passed through the file's
-// handles, copies and appends (a call that starts below it passes whole).
-// A write fault scripted to strike once is gone after the write it stops.
-// Every read and write path asks, then adds the bytes that passed.
-bool readStopped(const std::string& key);
-bool writeStopped(const std::string& key);
+// Whether a layer refuses a read (a write) of the file at `key` that starts
+// now, told the bytes that passed through the file so far. Every read and
+// write path asks, then adds the bytes that passed.
+bool readRefused(const std::string& key);
+bool writeRefused(const std::string& key);
 
 // ---- Folders held (folders.cpp)
 
 // Runs the hook set for `kind` (once; it is used up).
 void runHookBefore(fake::CallKind kind);
 
-// ---- The fault layer over replaceFileWithBackup (replace_faults.cpp)
+// ---- ReplaceFileA stopped half-way (replace_failures.cpp)
 
-// The result of a fault scripted for `replacedKey`, with its effect on the
-// files already made; nothing when none is scripted.
-std::optional<platform::ReplaceResult> injectedReplaceFault(const std::string& replacedKey,
-                                                            const std::string& backupKey);
+// What ReplaceFileA with a backup name leaves when it fails with `error`
+// before renaming anything of its own, as Windows documents each error.
+platform::ReplaceResult replaceStoppedBy(fake::WindowsError error, const std::string& replacedKey,
+                                         const std::string& backupKey);
+
+// ---- Registry (registry.cpp)
+
+// A key's name as the double compares it: without trailing separators, folded.
+std::string registryKeyName(std::string rootAndSubKey);
 
 }  // namespace fake::internal
