@@ -247,8 +247,11 @@ for build in "${builds[@]}"; do
     shard_pids+=($!)
   done
   wait "${shard_pids[@]}"
-  run_status=$(cat "$work_dir/status-$build"-* 2>/dev/null | head -n 1)
-  run_status=${run_status:-0}
+  # The first failed shard's status; none written, all passed.
+  run_status=0
+  for file in "$work_dir/status-$build"-*; do
+    [ -f "$file" ] && run_status=$(cat "$file") && break
+  done
   seconds=$(($(date +%s) - started))
   # gtest's own tally, summed over the shards: tests run, passed, skipped, failed.
   tally=$(awk '
