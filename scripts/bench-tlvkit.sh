@@ -23,6 +23,9 @@ applier=${2:-$source_dir/build/bench-windows-x86/tlvpatch.exe}
 
 if [ ! -x "$build_dir/tlvkit" ]; then
   echo "== building tlvkit" >&2
+  # shellcheck source=scripts/lib/compiler-cache.sh
+  source "$source_dir/scripts/lib/compiler-cache.sh"
+  use_compiler_cache "$source_dir"
   cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build_dir" -j "$(nproc)" --target tlvkit >/dev/null
 fi

@@ -77,6 +77,9 @@ file_rounds() {  # file count
 }
 
 "$source_dir/scripts/install-deps.sh"
+# shellcheck source=scripts/lib/compiler-cache.sh
+source "$source_dir/scripts/lib/compiler-cache.sh"
+use_compiler_cache "$source_dir"
 
 native_dir=$source_dir/build/bench-native
 jobs=$(nproc)

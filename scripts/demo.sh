@@ -203,6 +203,9 @@ build() {  # preset, targets...
   shift
   cmake --preset "$preset" >/dev/null && cmake --build "build/$preset" -j "$(nproc)" --target "$@"
 }
+# shellcheck source=scripts/lib/compiler-cache.sh
+source "$repo/scripts/lib/compiler-cache.sh"
+use_compiler_cache "$repo"
 echo "== installing what is missing and building (log: $build_log)"
 if ! { scripts/install-deps.sh && build native tlvkit && build windows-x86 tlvpatch tlvkit; } >"$build_log" 2>&1; then
   cat "$build_log"

@@ -5,7 +5,8 @@
 # that caused it is kept in build/fuzz/findings/<target>/ and replays with
 #   build/fuzz/<target> build/fuzz/findings/<target>/<file>
 #
-#   scripts/fuzz.sh                       every target, 60 s each
+#   scripts/fuzz.sh                       every target, 60 s each (one
+#                                         per core at a time)
 #   FUZZ_SECONDS=600 scripts/fuzz.sh      every target, 10 minutes each
 #   scripts/fuzz.sh codec_decode          the named targets only
 #
@@ -21,6 +22,9 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
 fi
 
 scripts/install-deps.sh
+# shellcheck source=scripts/lib/compiler-cache.sh
+source scripts/lib/compiler-cache.sh
+use_compiler_cache "$(pwd)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
@@ -43,25 +47,30 @@ trap 'rm -rf "$TMPDIR"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:quarantine_size_mb=32}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
-summary=()
 for target in "${targets[@]}"; do
-  binary="build/fuzz/$target"
-  if [ ! -x "$binary" ]; then
+  if [ ! -x "build/fuzz/$target" ]; then
     echo "fuzz.sh: no fuzz target '$target' (fuzz/$target.cpp)" >&2
     exit 2
   fi
+done
+
+# Fuzzes one target for the given time; its summary line goes to
+# $run/<target>.summary. Fails on a finding or on a run that executed nothing.
+fuzz_target() {  # target
+  local target=$1 corpus findings log flags done_line coverage features inputs runs rate
   corpus="$run/corpus/$target"
   findings="build/fuzz/findings/$target"
   log="$run/$target.log"
+  rm -f "$run/$target.summary"
   mkdir -p "$corpus" "$findings" "fuzz/corpus/$target"
   flags=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/")
   [ -f "fuzz/$target.dict" ] && flags+=(-dict="fuzz/$target.dict")
 
   echo "== fuzzing $target for $seconds s"
-  if ! "$binary" "${flags[@]}" "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
+  if ! "build/fuzz/$target" "${flags[@]}" "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
     tail -n 80 "$log"
     echo "fuzz.sh: $target failed (whole log: $log); the input is in $findings/" >&2
-    exit 1
+    return 1
   fi
   # "#<runs> DONE cov: <edges> ft: <features> corp: <inputs>/<size> ..." and the final stats.
   done_line=$(grep -a '[[:space:]]DONE[[:space:]]' "$log" | tail -n 1 || true)
@@ -75,11 +84,31 @@ for target in "${targets[@]}"; do
   if ! [[ "$runs" =~ ^[0-9]+$ ]] || [ "$runs" -eq 0 ]; then
     tail -n 20 "$log"
     echo "fuzz.sh: $target executed no input (executions: '${runs}'; whole log: $log)" >&2
-    exit 1
+    return 1
   fi
-  summary+=("$(printf '%-18s %12s %10s %9s %9s %12s' "$target" "$runs" "$rate" "$coverage" "$features" "$inputs")")
+  printf '%-18s %12s %10s %9s %9s %12s\n' "$target" "$runs" "$rate" "$coverage" "$features" "$inputs" \
+    >"$run/$target.summary"
+}
+
+# Each fuzzer is one process on one core: as many run side by side as there
+# are cores, so each target still gets its whole time on a core of its own.
+side_by_side=$(nproc)
+running=0
+failed=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$side_by_side" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  fuzz_target "$target" &
+  running=$((running + 1))
 done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+[ "$failed" -eq 0 ] || exit 1
 
 echo "== fuzzing summary ($seconds s per target)"
 printf '%-18s %12s %10s %9s %9s %12s\n' target executions execs/s edges features corpus
-printf '%s\n' "${summary[@]}"
+for target in "${targets[@]}"; do cat "$run/$target.summary"; done

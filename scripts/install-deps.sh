@@ -5,9 +5,15 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  # The compiler cache: the suite builds the same sources more than once
+  # (scripts/lib/compiler-cache.sh)
+  ccache
   googletest libgtest-dev libgmock-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils icoutils
+  # the locales that select Wine's interface languages (scripts/run-e2e.sh
+  # generates them; here they come with the one package list update)
+  locales
   # the benchmarks (scripts/bench.sh): Google Benchmark, and /usr/bin/time for peak memory
   libbenchmark-dev time
   # tlvkit's command line (header-only)

@@ -63,24 +63,31 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src"
 git archive "$commit" | tar -x -C "$work/src"
 
+# The build folders lie in the copy's build/, as the presets' lie in the
+# tree's: with the compiler cache, the shipped configuration compiles only
+# what the preset build of the same sources has not.
+# shellcheck source=scripts/lib/compiler-cache.sh
+source "$repo/scripts/lib/compiler-cache.sh"
+use_compiler_cache "$work/src"
+built=$work/src/build
 build() {  # folder, build type, targets, extra configure options...
   local folder=$1 type=$2 targets=$3
   shift 3
   echo "== building $targets in $folder"
-  cmake -S "$work/src" -B "$work/$folder" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+  cmake -S "$work/src" -B "$built/$folder" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
   # shellcheck disable=SC2086  # the targets are words
-  cmake --build "$work/$folder" -j "$(nproc)" --target $targets >/dev/null
+  cmake --build "$built/$folder" -j "$(nproc)" --target $targets >/dev/null
 }
 build windows-x86 MinSizeRel "tlvpatch tlvkit" -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/mingw-i686.cmake"
 build native Release tlvkit
 
-version=$(cat "$work/windows-x86/VERSION")
+version=$(cat "$built/windows-x86/VERSION")
 name=tolva-patch-$version
 dist=$repo/dist/$name
 rm -rf "$dist" "$dist.zip"
 mkdir -p "$dist"
-cp "$work/windows-x86/tlvpatch.exe" "$work/windows-x86/tlvkit.exe" "$dist/"
-cp "$work/native/tlvkit" "$dist/tlvkit"
+cp "$built/windows-x86/tlvpatch.exe" "$built/windows-x86/tlvkit.exe" "$dist/"
+cp "$built/native/tlvkit" "$dist/tlvkit"
 strip --strip-all "$dist/tlvkit"
 
 crlf() { sed 's/\r*$/\r/'; }
@@ -105,11 +112,11 @@ sed "s/@VERSION@/$version/" "$work/src/resources/release/README.txt" | crlf >"$d
 crlf <"$work/src/resources/release/CHANGES.txt" >"$dist/CHANGES.txt"
 crlf <"$work/src/LICENSE" >"$dist/LICENSE"
 # The reference and the template that the shipped tlvkit itself prints.
-"$work/native/tlvkit" init "$work/template.ini" >/dev/null
+"$built/native/tlvkit" init "$work/template.ini" >/dev/null
 {
   echo "Tolva patch applier $version: the package manifest of tlvkit build"
   echo
-  "$work/native/tlvkit" build --help
+  "$built/native/tlvkit" build --help
   echo
   echo "A commented manifest to start from, as 'tlvkit init MANIFEST' writes it:"
   echo

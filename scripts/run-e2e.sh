@@ -29,7 +29,9 @@
 # that user from a copy of the programs under /tmp, since the build folders
 # may lie where that user cannot read. Any other user runs the suite as
 # itself. The exit status is non-zero when a run failed. The tally and time
-# of each run are printed at the end.
+# of each run are printed at the end. TOLVA_E2E_SHARDS=N runs each build's
+# suite as N processes side by side, each on its share of the tests in Wine
+# prefixes of its own.
 set -euo pipefail
 
 usage() {
@@ -207,26 +209,57 @@ while IFS= read -r setting; do
   differential_settings+=("$setting")
 done < <(env | grep -E '^TOLVA_DIFFERENTIAL_[A-Z]+=[0-9]+$' || true)
 
+# The suite runs as TOLVA_E2E_SHARDS processes side by side (default 1),
+# each on its share of the tests (GoogleTest's sharding) and in Wine prefixes
+# of its own: much of a run is Wine waiting (for a product to close, for a
+# box), which one process leaves the cores idle through.
+shards=${TOLVA_E2E_SHARDS:-1}
+if ! [[ "$shards" =~ ^[1-9][0-9]*$ ]]; then
+  echo "TOLVA_E2E_SHARDS must be a whole number of processes, not '$shards'" >&2
+  exit 2
+fi
+
+# One shard of one build's run; its output goes to FOLDER/log-BUILD-SHARD,
+# shown as it comes (marked with the shard when there are several), and a
+# failed run's status to FOLDER/status-BUILD-SHARD.
+run_shard() {  # build, shard index, gtest options...
+  local build=$1 shard=$2 mark=''
+  shift 2
+  [ "$shards" -eq 1 ] || mark="[$build $((shard + 1))/$shards] "
+  {
+    as_wine_user DISPLAY="$display" TOLVA_E2E_BIN_DIR="$work_dir/bin-$build" TOLVA_E2E_REQUIRE=1 \
+      TOLVA_E2E_DEPLOY_DIR="$work_dir/deploy" "${differential_settings[@]}" \
+      GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
+      timeout --kill-after=30 3600 "$work_dir/bin-$build/$(basename "$e2e_binary")" "$@" ||
+      echo $? >"$work_dir/status-$build-$shard"
+  } | tee "$work_dir/log-$build-$shard" | sed -u "s|^|$mark|"
+}
+
 status=0
 timings=()
 for build in "${builds[@]}"; do
   echo "== the $build build: tlvpatch.exe and tlvkit.exe of $([ "$build" = i686 ] && echo "$x86_dir" || echo "$x64_dir")"
   started=$(date +%s)
-  {
-    as_wine_user DISPLAY="$display" TOLVA_E2E_BIN_DIR="$work_dir/bin-$build" TOLVA_E2E_REQUIRE=1 \
-      TOLVA_E2E_DEPLOY_DIR="$work_dir/deploy" "${differential_settings[@]}" \
-      timeout --kill-after=30 3600 "$work_dir/bin-$build/$(basename "$e2e_binary")" "$@" ||
-      echo $? >"$work_dir/status-$build"
-  } | tee "$work_dir/log-$build"
-  run_status=$(cat "$work_dir/status-$build" 2>/dev/null || echo 0)
+  # Waited for by their ids: Xvfb is a child of this shell too.
+  shard_pids=()
+  for ((shard = 0; shard < shards; shard++)); do
+    run_shard "$build" "$shard" "$@" &
+    shard_pids+=($!)
+  done
+  wait "${shard_pids[@]}"
+  # The first failed shard's status; none written, all passed.
+  run_status=0
+  for file in "$work_dir/status-$build"-*; do
+    [ -f "$file" ] && run_status=$(cat "$file") && break
+  done
   seconds=$(($(date +%s) - started))
-  # gtest's own tally: tests run, passed, skipped, failed.
+  # gtest's own tally, summed over the shards: tests run, passed, skipped, failed.
   tally=$(awk '
-    /^\[==========\] [0-9]+ tests? from .* ran/ { ran = $2 }
-    /^\[  PASSED  \] [0-9]+ test/ { passed = $4 }
-    /^\[  SKIPPED \] [0-9]+ tests?, listed below/ { skipped = $4 }
-    /^\[  FAILED  \] [0-9]+ tests?, listed below/ { failed = $4 }
-    END { printf "%d run, %d passed, %d skipped, %d failed", ran, passed, skipped, failed }' "$work_dir/log-$build")
+    /^\[==========\] [0-9]+ tests? from .* ran/ { ran += $2 }
+    /^\[  PASSED  \] [0-9]+ test/ { passed += $4 }
+    /^\[  SKIPPED \] [0-9]+ tests?, listed below/ { skipped += $4 }
+    /^\[  FAILED  \] [0-9]+ tests?, listed below/ { failed += $4 }
+    END { printf "%d run, %d passed, %d skipped, %d failed", ran, passed, skipped, failed }' "$work_dir/log-$build"-*)
   timings+=("$(printf '%-7s %5d s  %-9s %s' "$build" "$seconds" \
     "$([ "$run_status" -eq 0 ] && echo passed || echo "FAILED ($run_status)")" "$tally")")
   [ "$run_status" -eq 0 ] || status=$run_status

@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# shellcheck source=scripts/lib/compiler-cache.sh
+source scripts/lib/compiler-cache.sh
+use_compiler_cache "$(pwd)"
 cmake --preset native-asan >/dev/null
 cmake --build --preset native-asan -j "$(nproc)"
 ctest --preset native-asan -j "$(nproc)"

@@ -3,7 +3,8 @@
 # self-signed certificate made here with openssl (the recipe of the README's
 # "Releasing"), and an unsigned one again.
 #   - the two unsigned releases are the same, folder and archive, byte for
-#     byte (reproducible);
+#     byte (reproducible); the second compiles every object itself, whatever
+#     the compiler cache holds;
 #   - the release holds exactly the files it should, the archive exactly the
 #     folder; README.txt, CHANGES.txt, LICENSE and MANIFEST-REFERENCE.txt have
 #     CR LF line ends and lines under 100 characters; README.txt holds no
@@ -65,8 +66,11 @@ echo "== signed release"
 scripts/release.sh --sign "$work/signing.pfx" --password-file "$work/password"
 signed=$work/signed
 cp -a "$version" "$signed"
-echo "== unsigned release again"
-scripts/release.sh >/dev/null
+echo "== unsigned release again, every object compiled afresh"
+# The first two releases may take their objects from the compiler cache (the
+# first from the preset build of the same sources); this one compiles all it
+# ships, so the comparison below is of two independent builds.
+CCACHE_DISABLE=1 scripts/release.sh >/dev/null
 
 # Removing a signature leaves the PE checksum that signing computed and the
 # zeros that aligned the signature: apart from those, the file must be the

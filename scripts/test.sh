@@ -29,7 +29,8 @@ echo "== the i686 probe: where Wine's 32-bit loader runs, the suite runs the shi
 scripts/test-wine-probe.sh build/windows-x86
 
 echo "== end-to-end tests under Wine"
-scripts/run-e2e.sh build/native build/windows-x86 build/windows-x64
+# Two processes, each on half of the tests: much of a run is Wine waiting.
+TOLVA_E2E_SHARDS=${TOLVA_E2E_SHARDS:-2} scripts/run-e2e.sh build/native build/windows-x86 build/windows-x64
 
 echo "== the Ansible role, against localhost with the applier under Wine"
 scripts/test-ansible.sh build/native build/windows-x64
