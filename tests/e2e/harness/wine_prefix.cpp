@@ -136,10 +136,15 @@ void WinePrefix::installTools() const {
 }
 
 void WinePrefix::shutDown() const {
+    // -k only asks the server to end; -w waits until it has, so the folder is
+    // never removed under a server still writing to it.
     LaunchOptions kill = wineLaunch({}, ENGLISH_US);
     kill.argv = {e2eSetup().wineserver, "-k"};
+    LaunchOptions wait = kill;
+    wait.argv = {e2eSetup().wineserver, "-w"};
     try {
         runToEnd(kill, 30000);
+        runToEnd(wait, 30000);
     } catch (const std::exception&) {
         // Nothing left to do about a wineserver that does not go; the folder
         // is removed all the same.
