@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "package/load_settings.h"
@@ -90,8 +89,7 @@ void place(const std::string& windowsPath, bool present, const std::string& cont
     if (present) {
         fake::writeFile(windowsPath, content);
     } else {
-        std::error_code ignored;
-        std::filesystem::remove(fake::hostPath(windowsPath), ignored);
+        fake::removeFile(windowsPath);
     }
 }
 

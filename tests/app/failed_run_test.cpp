@@ -37,7 +37,7 @@ TEST(FailedRunTest, EachFailureLeavesTheInstallationAsItWas) {
         bool productClosed;
     } cases[] = {
         {"too little space for the staged copies", [] { fake::setFreeBytes("C:\\", 14); }, 2, "", false},
-        {"a source missing", [] { fs::remove(fake::hostPath("C:\\package\\SET\\x86\\c.txt")); }, 2,
+        {"a source missing", [] { fake::removeFile("C:\\package\\SET\\x86\\c.txt"); }, 2,
          "C:\\Tolva\\doc\\c.txt", false},
         {"a source that cannot be read to its end", [] { fake::failReadsAfter("C:\\package\\SET\\x86\\b.exe", 2); },
          2, "C:\\Tolva\\b.exe", false},

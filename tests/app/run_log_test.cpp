@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,12 +29,8 @@ std::string logPath(const std::string& name) { return std::string(LOG_FOLDER) + 
 
 // The names in the log folder, sorted.
 std::set<std::string> logNames() {
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(fake::hostPath(LOG_FOLDER), error)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
+    const std::vector<std::string> names = fake::listFolder(LOG_FOLDER);
+    return std::set<std::string>(names.begin(), names.end());
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -212,7 +207,7 @@ TEST_F(RunLogTest, ARunThatEndsBeforeItReadsItsDescriptionIsLoggedAsUnread) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         SetUp();
-        if (c.removeDescription) std::filesystem::remove(fake::hostPath("C:\\package\\tlvIni.ini"));
+        if (c.removeDescription) fake::removeFile("C:\\package\\tlvIni.ini");
         EXPECT_EQ(runApplier(c.commandLine), c.exitCode);
         EXPECT_EQ(logNames(), (std::set<std::string>{UNREAD_LOG}));
         const std::string log = fake::readFile(logPath(UNREAD_LOG));
@@ -227,7 +222,7 @@ TEST_F(RunLogTest, ARunThatEndsBeforeItReadsItsDescriptionIsLoggedAsUnread) {
 // A record that is missing still leaves the description read: the log is
 // named by the product.
 TEST_F(RunLogTest, ARunWithoutItsInstallationIsNamedByTheProduct) {
-    std::filesystem::remove(fake::hostPath("C:\\Windows\\Tolva.ini"));
+    fake::removeFile("C:\\Windows\\Tolva.ini");
     EXPECT_EQ(runApplier("/Silent"), 4);
     EXPECT_EQ(logNames(), (std::set<std::string>{SAMPLE_LOG}));
 }
@@ -254,8 +249,7 @@ TEST_F(RunLogTest, AFolderThatIsNotForAdministratorsOnlyIsNotUsedAndTheEventWarn
          [] {
              fake::makeDirectory("C:\\Users\\Public\\planted");
              fake::makeDirectory("C:\\Windows\\Logs");
-             std::filesystem::create_directory_symlink(fake::hostPath("C:\\Users\\Public\\planted"),
-                                                       fake::hostPath(LOG_FOLDER));
+             fake::makeLink(LOG_FOLDER, "C:\\Users\\Public\\planted");
          },
          "Warning: no run log was written: the folder C:\\Windows\\Logs\\TolvaPatch is no plain folder"},
         {"a file stands there", [] { fake::writeFile(LOG_FOLDER, "x"); },
@@ -266,9 +260,8 @@ TEST_F(RunLogTest, AFolderThatIsNotForAdministratorsOnlyIsNotUsedAndTheEventWarn
         SetUp();
         c.prepare();
         EXPECT_EQ(runApplier("/Silent"), 0);
-        std::error_code error;
-        EXPECT_FALSE(std::filesystem::exists(fake::hostPath(logPath(SAMPLE_LOG)), error));
-        EXPECT_TRUE(std::filesystem::is_empty(fake::hostPath("C:\\Users\\Public\\planted"), error) || error);
+        EXPECT_FALSE(fake::exists(logPath(SAMPLE_LOG)));
+        EXPECT_TRUE(fake::listFolder("C:\\Users\\Public\\planted").empty());
         ASSERT_EQ(fake::events().size(), 1u);
         EXPECT_EQ(fake::events()[0].kind, platform::EventKind::Information);
         EXPECT_TRUE(contains(fake::events()[0].text, std::string("\r\n") + c.warning)) << fake::events()[0].text;
@@ -304,7 +297,7 @@ TEST_F(RunLogTest, TheTwentyFirstRunRemovesTheOldest) {
     // The oldest of all is a link to a file of someone else's.
     fake::writeFile("C:\\Users\\Public\\keep.txt", "not a log");
     const std::string oldest = "Tolva-PT1-20251231-235959-7.log";
-    std::filesystem::create_symlink(fake::hostPath("C:\\Users\\Public\\keep.txt"), fake::hostPath(logPath(oldest)));
+    fake::makeLink(logPath(oldest), "C:\\Users\\Public\\keep.txt");
     const std::set<std::string> foreign = {"notes.log", "Tolva-PT1-2025123-235959-7.log", "Tolva-20251231-235959-7.log",
                                            "Tolva-PT1-20251231-235959-7.log.txt"};
     for (const std::string& name : foreign) fake::writeFile(logPath(name), "not ours");

@@ -58,7 +58,7 @@ TEST_F(RunTest, OnlyAnEmptyLineOrExactlySilentIsAccepted) {
 
 TEST_F(RunTest, AnInvalidLineIsRefusedBeforeAnythingIsRead) {
     fake::setUiLanguage(1041);
-    std::filesystem::remove(fake::hostPath("C:\\package\\tlvIni.ini"));
+    fake::removeFile("C:\\package\\tlvIni.ini");
     EXPECT_EQ(runApplier("/silent"), 13);
     ASSERT_EQ(fake::shownBoxes().size(), 1u);
     EXPECT_EQ(fake::shownBoxes()[0].text, toCp932("引数が不正です。"));
@@ -68,7 +68,7 @@ TEST_F(RunTest, AnInvalidLineIsRefusedBeforeAnythingIsRead) {
 }
 
 TEST_F(RunTest, AMissingDescriptionNamesTheDefaultModuleNameWithoutCaption) {
-    std::filesystem::remove(fake::hostPath("C:\\package\\tlvIni.ini"));
+    fake::removeFile("C:\\package\\tlvIni.ini");
     EXPECT_EQ(runApplier(""), 5);
     ASSERT_EQ(fake::shownBoxes().size(), 1u);
     EXPECT_EQ(fake::shownBoxes()[0].text,
@@ -78,7 +78,7 @@ TEST_F(RunTest, AMissingDescriptionNamesTheDefaultModuleNameWithoutCaption) {
 }
 
 TEST_F(RunTest, AMissingRecordNamesTheProductAndTheVersion) {
-    std::filesystem::remove(fake::hostPath(RECORD));
+    fake::removeFile(RECORD);
     EXPECT_EQ(runApplier(""), 4);
     ASSERT_EQ(fake::shownBoxes().size(), 1u);
     EXPECT_EQ(fake::shownBoxes()[0].text,

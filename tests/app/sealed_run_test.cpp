@@ -7,7 +7,6 @@
 // link turned between two opens, so links are proven here, through the double.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
 #include "app/process_values.h"
@@ -17,7 +16,6 @@
 #include "tests/support/package_fixture.h"
 #include "tests/support/seal_fixture.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -61,8 +59,8 @@ protected:
         EXPECT_EQ(fake::registryKey(REGISTRY_KEY).values["Path"].bytes, std::string("C:\\x\0", 5));
         EXPECT_EQ(fake::countCalls(fake::CallKind::RegistrySet), 0);
         EXPECT_EQ(recordedPatchLevel(), "2");
-        for (const auto& item : fs::recursive_directory_iterator(fake::hostPath("C:\\Tolva"))) {
-            EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+        for (const std::string& name : fake::namesBelow("C:\\Tolva")) {
+            EXPECT_EQ(name.rfind("~tlvpatch", 0), std::string::npos) << name;
         }
     }
 };
@@ -94,16 +92,16 @@ TEST_F(SealedRunTest, AnyChangeAfterTheBuildEndsWith14AndChangesNothing) {
          "tlvIni.ini"},
         {"the platform folder replaced by one of same-named files",
          [] {
-             fs::remove_all(fake::hostPath("C:\\package\\SET\\x86"));
+             fake::removeTree("C:\\package\\SET\\x86");
              fake::writeFile("C:\\package\\SET\\x86\\a.dll", "evil a");
              fake::writeFile("C:\\package\\SET\\x86\\b.exe", "oew!c");
          },
          "SET\\x86\\a.dll"},
         {"a file added to the record", [] { fake::writeFile("C:\\package\\tlvSeal.txt", fake::readFile("C:\\package\\tlvSeal.txt") + "x"); },
          "tlvSeal.txt"},
-        {"the record removed", [] { fs::remove(fake::hostPath("C:\\package\\tlvSeal.txt")); }, "tlvSeal.txt"},
-        {"the description removed", [] { fs::remove(fake::hostPath("C:\\package\\tlvIni.ini")); }, "tlvIni.ini"},
-        {"a source removed", [] { fs::remove(fake::hostPath("C:\\package\\SET\\x86\\b.exe")); }, nullptr},
+        {"the record removed", [] { fake::removeFile("C:\\package\\tlvSeal.txt"); }, "tlvSeal.txt"},
+        {"the description removed", [] { fake::removeFile("C:\\package\\tlvIni.ini"); }, "tlvIni.ini"},
+        {"a source removed", [] { fake::removeFile("C:\\package\\SET\\x86\\b.exe"); }, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -147,20 +145,20 @@ TEST_F(SealedRunTest, TheDescriptionIsReadOnceThroughOneHandle) {
     for (bool sealed : {true, false}) {
         SCOPED_TRACE(sealed ? "sealed" : "unsealed");
         layOut(sealed);
-        const fs::path link = fake::hostPath("C:\\package");
-        fs::rename(link, fake::hostPath("C:\\Real"));
-        fs::copy(fake::hostPath("C:\\Real"), fake::hostPath("C:\\Other"), fs::copy_options::recursive);
-        fs::create_directory_symlink(fake::hostPath("C:\\Other"), link);
+        const std::string link = "C:\\package";
+        ASSERT_TRUE(fake::renameFolder(link, "C:\\Real"));
+        fake::copyTree("C:\\Real", "C:\\Other");
+        fake::makeLink(link, "C:\\Other");
         IniEntries patch = with(samplePatch(), "FILES", "2");
         patch = with(patch, "FILE1", "0,a.dll,bin\\a.dll");
         patch = with(patch, "FILE2", "1,b.exe,b.exe");
         patch = with(patch, "PTNO", "99");
         writePatchDescription(patch);  // into C:\Other, through the link
-        fs::remove(link);
-        fs::create_directory_symlink(fake::hostPath("C:\\Real"), link);
+        fake::removeFile(link);
+        fake::makeLink(link, "C:\\Real");
         fake::afterOpen("C:\\package\\tlvIni.ini", [link] {
-            fs::remove(link);
-            fs::create_directory_symlink(fake::hostPath("C:\\Other"), link);
+            fake::removeFile(link);
+            fake::makeLink(link, "C:\\Other");
         });
 
         EXPECT_EQ(runApplier("/Silent"), 0);
@@ -329,7 +327,7 @@ TEST_F(SealedRunTest, ASignedUnsealedExecutableReadsNothingOfItsPackage) {
     layOut(false);
     fake::setExecutableSigned(true);
     // A description that cannot be read would end the run with 5 if it were read.
-    fs::remove(fake::hostPath("C:\\package\\tlvIni.ini"));
+    fake::removeFile("C:\\package\\tlvIni.ini");
     EXPECT_EQ(runApplier("/Silent"), 14);
     EXPECT_TRUE(fake::shownBoxes().empty());
     expectNothingChanged();
@@ -345,14 +343,14 @@ TEST_F(SealedRunTest, AFolderWhereAFileGoesIsRefusedAndLeftAsItWas) {
     for (bool sealed : {true, false}) {
         SCOPED_TRACE(sealed ? "sealed" : "unsealed");
         layOut(sealed);
-        fs::remove(fake::hostPath("C:\\Tolva\\bin\\a.dll"));
+        fake::removeFile("C:\\Tolva\\bin\\a.dll");
         fake::writeFile("C:\\Tolva\\bin\\a.dll\\kept.txt", "kept");
         EXPECT_EQ(runApplier("/Silent"), 2);
         EXPECT_EQ(fake::readFile("C:\\Tolva\\bin\\a.dll\\kept.txt"), "kept");
         EXPECT_EQ(fake::readFile("C:\\Tolva\\b.exe"), "old b");
         EXPECT_EQ(recordedPatchLevel(), "2");
-        for (const auto& item : fs::recursive_directory_iterator(fake::hostPath("C:\\Tolva"))) {
-            EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+        for (const std::string& name : fake::namesBelow("C:\\Tolva")) {
+            EXPECT_EQ(name.rfind("~tlvpatch", 0), std::string::npos) << name;
         }
         TearDown();
     }
@@ -368,35 +366,35 @@ TEST_F(SealedRunTest, LinksOutOfThePackageOrTheInstallationAreNotFollowed) {
          [] {
              fake::writeFile("C:\\Secrets\\a.dll", "new a");
              fake::writeFile("C:\\Secrets\\b.exe", "oew!c");
-             fs::remove_all(fake::hostPath("C:\\package\\SET\\x86"));
-             fs::create_directory_symlink(fake::hostPath("C:\\Secrets"), fake::hostPath("C:\\package\\SET") / "x86");
+             fake::removeTree("C:\\package\\SET\\x86");
+             fake::makeLink("C:\\package\\SET\\x86", "C:\\Secrets");
          },
          "SET\\x86\\a.dll"},
         {"SET is a link",
          [] {
-             fs::rename(fake::hostPath("C:\\package\\SET"), fake::hostPath("C:\\Elsewhere"));
-             fs::create_directory_symlink(fake::hostPath("C:\\Elsewhere"), fake::hostPath("C:\\package") / "SET");
+             fake::renameFolder("C:\\package\\SET", "C:\\Elsewhere");
+             fake::makeLink("C:\\package\\SET", "C:\\Elsewhere");
          },
          "SET\\x86\\a.dll"},
         {"a destination folder is a link",
          [] {
              fake::writeFile("C:\\Windows\\System32\\a.dll", "system a");
-             fs::remove_all(fake::hostPath("C:\\Tolva\\bin"));
-             fs::create_directory_symlink(fake::hostPath("C:\\Windows\\System32"), fake::hostPath("C:\\Tolva") / "bin");
+             fake::removeTree("C:\\Tolva\\bin");
+             fake::makeLink("C:\\Tolva\\bin", "C:\\Windows\\System32");
          },
          nullptr},
         {"a destination is itself a link",
          [] {
              fake::writeFile("C:\\Windows\\win.ini", "system file");
-             fs::remove(fake::hostPath("C:\\Tolva\\b.exe"));
-             fs::create_symlink(fake::hostPath("C:\\Windows\\win.ini"), fake::hostPath("C:\\Tolva") / "b.exe");
+             fake::removeFile("C:\\Tolva\\b.exe");
+             fake::makeLink("C:\\Tolva\\b.exe", "C:\\Windows\\win.ini");
          },
          nullptr},
         {"a source is itself a link",
          [] {
              fake::writeFile("C:\\Windows\\secret.txt", "oew!c");
-             fs::remove(fake::hostPath("C:\\package\\SET\\x86\\b.exe"));
-             fs::create_symlink(fake::hostPath("C:\\Windows\\secret.txt"), fake::hostPath("C:\\package\\SET\\x86") / "b.exe");
+             fake::removeFile("C:\\package\\SET\\x86\\b.exe");
+             fake::makeLink("C:\\package\\SET\\x86\\b.exe", "C:\\Windows\\secret.txt");
          },
          "SET\\x86\\b.exe"},
     };
@@ -422,10 +420,10 @@ TEST_F(SealedRunTest, LinksOutOfThePackageOrTheInstallationAreNotFollowed) {
             }
             EXPECT_EQ(fake::countCalls(fake::CallKind::RegistrySet), 0);
             EXPECT_EQ(recordedPatchLevel(), "2");
-            if (fs::exists(fake::hostPath("C:\\Windows\\win.ini"))) {
+            if (fake::exists("C:\\Windows\\win.ini")) {
                 EXPECT_EQ(fake::readFile("C:\\Windows\\win.ini"), "system file");
             }
-            if (fs::exists(fake::hostPath("C:\\Windows\\System32\\a.dll"))) {
+            if (fake::exists("C:\\Windows\\System32\\a.dll")) {
                 EXPECT_EQ(fake::readFile("C:\\Windows\\System32\\a.dll"), "system a");
             }
             EXPECT_EQ(fake::openFileCount(), 0);

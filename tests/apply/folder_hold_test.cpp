@@ -6,7 +6,6 @@
 // plain folders, so only the double can show this.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,7 +19,6 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/seal_fixture.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -59,8 +57,8 @@ protected:
     void expectSystemUntouched() {
         EXPECT_EQ(fake::readFile("C:\\Windows\\System32\\a.dll"), "system a");
         EXPECT_EQ(fake::readFile("C:\\Windows\\System32\\b.dll"), "system b");
-        for (const auto& item : fs::directory_iterator(fake::hostPath("C:\\Windows\\System32"))) {
-            EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+        for (const std::string& name : fake::listFolder("C:\\Windows\\System32")) {
+            EXPECT_EQ(name.rfind("~tlvpatch", 0), std::string::npos) << name;
         }
     }
 
@@ -91,9 +89,8 @@ TEST_F(FolderHoldTest, AFolderSwappedForALinkMidRunIsRefusedAndTheSwapsLandWhere
             layOut(sealed);
             // A tree where the swapped path would lead: its bin is System32.
             fake::makeDirectory("C:\\Decoy\\SET");
-            fs::create_directory_symlink(fake::hostPath("C:\\Windows\\System32"), fake::hostPath("C:\\Decoy") / "bin");
-            fs::create_directory_symlink(fake::hostPath("C:\\Windows\\System32"),
-                                         fake::hostPath("C:\\Decoy\\SET") / "x86");
+            fake::makeLink("C:\\Decoy\\bin", "C:\\Windows\\System32");
+            fake::makeLink("C:\\Decoy\\SET\\x86", "C:\\Windows\\System32");
             bool swapped = true;
             const auto swap = [&] { swapped = fake::swapFolderForLink(c.folder, c.target); };
             fake::beforeFirst(fake::CallKind::FileReplace, swap);
@@ -118,8 +115,8 @@ TEST_F(FolderHoldTest, AFolderThatIsALinkWhenTakenIsRefused) {
     for (bool sealed : {true, false}) {
         SCOPED_TRACE(sealed ? "sealed" : "unsealed");
         layOut(sealed);
-        fs::rename(fake::hostPath("C:\\Tolva\\bin"), fake::hostPath("C:\\Tolva\\old"));
-        fs::create_directory_symlink(fake::hostPath("C:\\Windows\\System32"), fake::hostPath("C:\\Tolva") / "bin");
+        EXPECT_TRUE(fake::renameFolder("C:\\Tolva\\bin", "C:\\Tolva\\old"));
+        fake::makeLink("C:\\Tolva\\bin", "C:\\Windows\\System32");
         const Failure failure = replaceFiles(context, seal);
         EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
         EXPECT_STREQ(failedFileOf(failure), B_DLL);
@@ -152,7 +149,7 @@ TEST_F(FolderHoldTest, AnEntryWhoseFolderCannotBeHeldIsNotReplaced) {
             EXPECT_STREQ(failedFileOf(failure), c.failed);
             const std::string failed = c.failed;
             EXPECT_EQ(fake::readFile(failed), "former " + failed.substr(failed.rfind('\\') + 1));
-            const std::string below = fake::hostPath(c.folder).string() + "/";
+            const std::string below = std::string(c.folder) + "\\";
             for (const fake::Call& call : fake::calls()) {
                 EXPECT_NE(call.argument.rfind(below, 0), 0u) << "written below the folder not held: " << call.argument;
             }
@@ -177,9 +174,8 @@ TEST_F(FolderHoldTest, TheFoldersAreHeldDuringTheSwapsAndLetGoOnEveryWayOut) {
         {"applied, unsealed", false, [] {}, RESULT_OK},
         {"a destination that is a link", false,
          [] {
-             fs::remove(fake::hostPath(B_DLL));
-             fs::create_symlink(fake::hostPath("C:\\Windows\\System32\\b.dll"),
-                                fake::hostPath("C:\\Tolva\\bin") / "b.dll");
+             fake::removeFile(B_DLL);
+             fake::makeLink(B_DLL, "C:\\Windows\\System32\\b.dll");
          },
          RESULT_FILE_NOT_REPLACED},
         {"a write that fails, sealed", true, [] { fake::failWritesAfter("C:\\Tolva\\bin\\~tlvpatch.4242-2.tmp", 0); },

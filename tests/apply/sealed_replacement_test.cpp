@@ -2,7 +2,6 @@
 // checked before any destination changes, and one that differs changes nothing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "apply/apply_transaction.h"
 #include "apply/stages.h"
@@ -12,7 +11,6 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/seal_fixture.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -64,8 +62,8 @@ protected:
     }
 
     void expectNoTemporaryFiles() {
-        for (const auto& item : fs::recursive_directory_iterator(fake::hostPath("C:\\Tolva"))) {
-            EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+        for (const std::string& name : fake::namesBelow("C:\\Tolva")) {
+            EXPECT_EQ(name.rfind("~tlvpatch", 0), std::string::npos) << name;
         }
     }
 
@@ -81,7 +79,7 @@ TEST_F(SealedReplacementTest, ASealedPackageIsCopiedAsideCheckedThenSwappedIn) {
     expectNoTemporaryFiles();
     // Every copy is written and flushed before the first destination changes.
     const auto& calls = fake::calls();
-    const std::string installation = fake::hostPath("C:\\Tolva").string() + "/";
+    const std::string installation = "C:\\Tolva\\";
     std::size_t lastWrite = 0, firstSwap = calls.size();
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (calls[i].argument.compare(0, installation.size(), installation) != 0) continue;

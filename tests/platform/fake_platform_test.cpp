@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -24,7 +23,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::ScopedFile;
 using platform::ScopedRegistryKey;
 
@@ -50,20 +48,28 @@ protected:
 
 // ---- Paths ----------------------------------------------------------------
 
-TEST_F(FakeFilesTest, MapsWindowsPathsUnderTheRootAndFindsNamesWhateverTheirCase) {
-    EXPECT_EQ(fake::hostPath("c:\\data\\source.bin"), fake::root() / "C" / "data" / "source.bin");
-    EXPECT_EQ(fake::hostPath("C:/data/new.bin"), fake::root() / "C" / "data" / "new.bin");
-    EXPECT_EQ(fake::hostPath("C:\\DATA\\SOURCE.BIN"), fake::hostPath(SOURCE));
-    EXPECT_EQ(fake::hostPath("C:\\data\\x\\..\\.\\source.bin"), fake::hostPath(SOURCE));
-    EXPECT_EQ(fake::hostPath("\\data\\source.bin"), fake::hostPath(SOURCE));
+TEST_F(FakeFilesTest, FindsNamesWhateverTheirCaseAndKeepsTheCaseOfNewOnes) {
+    for (const char* path : {"c:\\data\\source.bin", "C:\\DATA\\SOURCE.BIN", "C:/data/source.bin",
+                             "C:\\data\\x\\..\\.\\source.bin", "\\data\\source.bin"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(fake::readFile(path), "source");
+    }
+    fake::writeFile("c:/DATA/New.bin", "new");
+    EXPECT_EQ(fake::listFolder("C:\\data"), (std::vector<std::string>{"New.bin", "destination.bin", "source.bin"}));
+    // The record names a file as the machine does: the drive upper-cased,
+    // every name in the case it was made with.
+    EXPECT_TRUE(platform::moveFileReplacing("c:\\DATA\\new.BIN", "c:\\data\\Moved.bin"));
+    EXPECT_EQ(fake::calls().back().argument, "C:\\data\\Moved.bin");
 
     ScopedFile file(platform::openFileForReading("C:\\Data\\Source.BIN"));
     ASSERT_TRUE(file);
     EXPECT_EQ(readAll(file.get()), "source");
     // Only whole characters are split: 0x83 0x5C is one character under 932.
     fake::setUiLanguage(1041);
-    EXPECT_EQ(fake::hostPath("C:\\\x83\x5C\\a").filename(), "a");
-    EXPECT_EQ(fake::hostPath("C:\\\x83\x5C\\a").parent_path().filename(), "\x83\x5C");
+    fake::writeFile("C:\\\x83\x5C\\a", "a");
+    EXPECT_EQ(fake::listFolder("C:\\").back(), "\x83\x5C");
+    EXPECT_EQ(fake::listFolder("C:\\\x83\x5C"), std::vector<std::string>{"a"});
+    EXPECT_EQ(fake::readFile("C:\\\x83\x5C\\a"), "a");
 }
 
 TEST_F(FakeFilesTest, PathsWithoutADriveOrFolderNameNothing) {
@@ -71,17 +77,14 @@ TEST_F(FakeFilesTest, PathsWithoutADriveOrFolderNameNothing) {
         SCOPED_TRACE(path);
         EXPECT_EQ(platform::fileAttributes(path), platform::INVALID_ATTRIBUTES);
         EXPECT_EQ(platform::openFileForReading(path), nullptr);
-        EXPECT_THROW(fake::hostPath(path), std::invalid_argument);
+        EXPECT_THROW(fake::exists(path), std::invalid_argument);
     }
 }
 
-TEST(FakePlatformTest, ResetStartsFromAnEmptyFolder) {
+TEST(FakePlatformTest, ResetStartsFromAnEmptyMachine) {
     fake::reset();
     fake::writeFile("C:\\left\\over.txt", "x");
-    const std::filesystem::path previous = fake::root();
     fake::reset();
-    EXPECT_NE(fake::root(), previous);
-    EXPECT_FALSE(std::filesystem::exists(previous));
     EXPECT_FALSE(fake::exists("C:\\left\\over.txt"));
     EXPECT_TRUE(fake::exists("C:\\package"));
     EXPECT_TRUE(fake::exists("C:\\Windows"));
@@ -255,7 +258,7 @@ TEST_F(FakeFilesTest, AttributesAsWindowsReportsThem) {
     EXPECT_EQ(platform::fileAttributes(SOURCE), platform::ATTRIBUTE_NORMAL);
     // A file removed behind the double's back is gone, whatever its table said.
     fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
-    std::filesystem::remove(fake::hostPath(SOURCE));
+    fake::removeFile(SOURCE);
     EXPECT_EQ(platform::fileAttributes(SOURCE), platform::INVALID_ATTRIBUTES);
     EXPECT_FALSE(platform::deleteFile(SOURCE));
 }
@@ -399,7 +402,7 @@ TEST_F(FakeFilesTest, EveryWritePathMeetsTheWriteFaultOfItsFile) {
              const platform::LogHandle handle = platform::createLogFile(log.c_str());
              const bool appended = platform::appendLog(handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
              platform::closeLog(handle);
-             fs::remove(fake::hostPath(log));
+             fake::removeFile(log);
              return appended;
          },
          log},
@@ -503,8 +506,9 @@ TEST_F(FakeFilesTest, AHeldFolderAndTheFoldersAboveItCannotBeRenamed) {
     EXPECT_FALSE(fake::renameFolder("C:\\Tolva\\bin", "C:\\Tolva\\bin2"));
     EXPECT_FALSE(fake::renameFolder("C:\\Tolva", "C:\\Tolva2"));
     EXPECT_FALSE(fake::swapFolderForLink("C:\\Tolva\\bin", "C:\\Windows"));
-    EXPECT_TRUE(fs::is_directory(fs::symlink_status(fake::hostPath("C:\\Tolva\\bin"))));
-    EXPECT_FALSE(fs::exists(fake::hostPath("C:\\Tolva\\bin.swapped")));
+    EXPECT_TRUE(fake::isFolder("C:\\Tolva\\bin"));
+    EXPECT_FALSE(fake::isLink("C:\\Tolva\\bin"));
+    EXPECT_FALSE(fake::exists("C:\\Tolva\\bin.swapped"));
     EXPECT_TRUE(fake::renameFolder("C:\\Tolva\\lib", "C:\\Tolva\\lib2"));
     EXPECT_TRUE(fake::renameFolder("C:\\Tolva\\bin\\sub", "C:\\Tolva\\bin\\sub2"));
     fake::writeFile("C:\\Tolva\\bin\\a.dll", "a");
@@ -516,7 +520,7 @@ TEST_F(FakeFilesTest, AHeldFolderAndTheFoldersAboveItCannotBeRenamed) {
     held.reset();
     EXPECT_EQ(fake::heldFolderCount(), 0);
     EXPECT_TRUE(fake::swapFolderForLink("C:\\Tolva\\bin", "C:\\Windows"));
-    EXPECT_TRUE(fs::is_symlink(fake::hostPath("C:\\Tolva\\bin")));
+    EXPECT_TRUE(fake::isLink("C:\\Tolva\\bin"));
     EXPECT_EQ(fake::readFile("C:\\Tolva\\bin.swapped\\b.dll"), "a");
 }
 
@@ -524,8 +528,8 @@ TEST_F(FakeFilesTest, AHeldFolderAndTheFoldersAboveItCannotBeRenamed) {
 // at (nowhere included); nothing there, or a scripted failure, gives no hold.
 TEST_F(FakeFilesTest, AHoldReportsALinkAsAJunctionAndFailsWhereNothingOpens) {
     fake::makeDirectory("C:\\Tolva");
-    fs::create_directory_symlink(fake::hostPath("C:\\Windows"), fake::hostPath("C:\\Tolva") / "bin");
-    fs::create_directory_symlink(fake::hostPath("C:\\Nowhere"), fake::hostPath("C:\\Tolva") / "dangling");
+    fake::makeLink("C:\\Tolva\\bin", "C:\\Windows");
+    fake::makeLink("C:\\Tolva\\dangling", "C:\\Nowhere");
     fake::makeDirectory("C:\\Tolva\\denied");
     fake::failFolderHold("C:\\Tolva\\denied");
     const std::uint32_t junction = platform::ATTRIBUTE_DIRECTORY | platform::ATTRIBUTE_REPARSE_POINT;

@@ -1,14 +1,15 @@
 // The scripted test double behind platform/platform.h, for native unit tests.
 //
-// Files are real files under a temporary folder: a Windows path "C:\dir\f"
-// lives at <root>/C/dir/f (drive letter upper-cased, backslashes turned into
-// slashes; "/" is accepted as a separator too). As on Windows, an existing
-// file or folder is found whatever the case of its name, and "." and ".."
-// are resolved; a path without a drive ("\dir\f") is on drive C:. Relative
-// paths name nothing: the double has no current folder. What Linux does not
-// model the way Windows does (attributes, file times, files held open by
-// another process) the double keeps in its own tables and enforces with
-// Windows' rules, also when the tests run as root:
+// Its machine keeps its files in memory: every file's bytes, attributes and
+// times, every folder and every link, each a node keyed by its Windows path
+// as the machine names it ("C:\dir\f": the drive upper-cased, every name in
+// the case it was made with; "/" is accepted as a separator too). As on
+// Windows, an existing file or folder is found whatever the case of its
+// name, and "." and ".." are resolved; a path without a drive ("\dir\f") is
+// on drive C:. Relative paths name nothing: the double has no current
+// folder. A link (a junction or a symbolic link) is followed on the way to
+// a name and for a file's content; it keeps its own attributes and times,
+// and is renamed or removed itself. Windows' rules hold throughout:
 //   - every open is unshared: while a handle of the double, or a holdOpen()
 //     by "another process", has a file open, opening, copying, moving or
 //     deleting it fails (its attributes can still be read and set); the
@@ -33,8 +34,8 @@
 //     writing; files that the platform creates or writes get times from the
 //     double's clock, later than any default; reads and writes change no time.
 //
-// Profile writes change the mapped files through package/profile_text.h;
-// a file name without a folder lives in the Windows directory.
+// Nothing of the machine is on the host's disk: a test reads and changes it
+// through the functions below (writeFile, listFolder, makeLink...).
 //
 // Faults are not the machine's: each is a layer that a test stacks on it
 // (faults/fault_layer.h, the layers in faults/fault_layers.h), asked before
@@ -50,12 +51,12 @@
 // as Windows compares them.
 //
 // The double's own files, in tests/support/fake_platform/, mirror
-// platform/win32/ one subject each; state.h holds what they share.
+// platform/win32/ one subject each; machine.cpp holds the files in memory,
+// test_files.cpp gives them to tests, state.h holds what they share.
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -106,11 +107,13 @@ enum class CallKind {
 //   RegistryClose  argument: "<root>\<subKey>" of the key closed
 //   RegistryCreate argument: "<root>\<subKey>", as made or opened to set values
 //   RestrictDllSearch  (nothing)
-//   FileWrite      argument: host path of the file written; number: the size
-//   FileFlush      argument: host path of the file flushed
-//   FileMove       argument: host path of the destination moved onto
-//   FileReplace    argument: host path of the file replaced (its identity kept)
-//   FileRemove     argument: host path removed by removeFileItself
+//   FileWrite      argument: the file written; number: the size
+//   FileFlush      argument: the file flushed
+//   FileMove       argument: the destination moved onto
+//   FileReplace    argument: the file replaced (its identity kept)
+//   FileRemove     argument: what removeFileItself removed
+// Files are named as the machine names them: "C:\Tolva\b.exe", each name
+// in the case it was made with.
 //   ReportEvent    argument: the source; number: the event id
 struct Call {
     CallKind kind;
@@ -118,7 +121,7 @@ struct Call {
     std::uint32_t number = 0;  // sleep milliseconds, box flags...
 };
 
-// Starts every test afresh: a new empty temporary root, English (1033)
+// Starts every test afresh: an empty machine, English (1033)
 // interface, module path "C:\package\applier.exe", Windows directory
 // "C:\Windows" (both folders created), no windows, no registry keys, no
 // mutex held elsewhere, no scripted box answers (a box without an answer
@@ -127,17 +130,24 @@ struct Call {
 // test checks the same), and is closed.
 void reset();
 
-// The temporary root of this test; removed at the next reset().
-const std::filesystem::path& root();
-
-// Host path of a Windows path, as the double maps it.
-std::filesystem::path hostPath(const std::string& windowsPath);
-
-// Test helpers on the mapped file system (Windows paths).
+// The machine's files as a test, or "another user", handles them (Windows
+// paths): past every fault layer, hold and open handle, recording nothing.
 void writeFile(const std::string& windowsPath, const std::string& bytes);  // creates folders
 std::string readFile(const std::string& windowsPath);
-bool exists(const std::string& windowsPath);
-void makeDirectory(const std::string& windowsPath);
+bool exists(const std::string& windowsPath);  // a file or folder, through links
+void makeDirectory(const std::string& windowsPath);  // with the folders above it
+bool isFolder(const std::string& windowsPath);  // through links
+bool isLink(const std::string& windowsPath);  // a link stands at the name itself
+// A link at `windowsPath` to `target`, which need not exist.
+void makeLink(const std::string& windowsPath, const std::string& target);
+// Removes a file, a link itself or an empty folder; nothing there, nothing happens.
+void removeFile(const std::string& windowsPath);
+void removeTree(const std::string& windowsPath);  // a folder with all it holds
+// The files and folders below `from` copied to `to` (made when missing).
+void copyTree(const std::string& from, const std::string& to);
+// The names in a folder, sorted; and every name anywhere below it, links not entered.
+std::vector<std::string> listFolder(const std::string& windowsFolder);
+std::vector<std::string> namesBelow(const std::string& windowsFolder);
 
 void setModulePath(const std::string& path);  // "" makes moduleFileName fail
 void setWindowsDirectory(const std::string& path);
@@ -175,7 +185,7 @@ void letGo(const std::string& windowsPath);
 
 // Folders held by holdFolder. As on Windows, a held folder, and every folder
 // above it, cannot be renamed or removed until it is released; a hold opens a
-// host symbolic link itself and reports it as a junction (a folder and a
+// link itself and reports it as a junction (a folder and a
 // reparse point). What "another user" does meanwhile: renameFolder and
 // swapFolderForLink (the folder renamed to "<folder>.swapped" and a link to
 // `target` made in its place) return false, changing nothing, while a hold
@@ -223,7 +233,7 @@ void setFreeBytes(const std::string& volumeRoot, std::uint64_t bytes);
 enum class ReplaceFault { RemoveReplaced, MoveReplacement, MoveReplacementKept };
 void failReplace(const std::string& windowsPath, ReplaceFault fault);
 
-// Sizes asked of every readFile/writeFile call, per host path, in call order
+// Sizes asked of every readFile/writeFile call, per file, in call order
 // (failed calls included).
 std::vector<std::uint32_t> readSizes(const std::string& windowsPath);
 std::vector<std::uint32_t> writeSizes(const std::string& windowsPath);
@@ -304,8 +314,8 @@ int openHashCount();
 // reset(). createAdministratorsFolder makes a plain folder and remembers it;
 // failFolderCreation stacks a layer that makes it fail (as for a user who is
 // no administrator).
-// Log files are host files, written through at every append; flushes are
-// counted. A log still open fails the running test like a file handle.
+// Log files are written through at every append; flushes are counted. A log
+// still open fails the running test like a file handle.
 void advanceClock(std::uint32_t milliseconds);
 void setLocalTime(const platform::LocalTime& time);
 void setAccount(const std::string& name, std::uint32_t session);

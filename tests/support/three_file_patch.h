@@ -3,7 +3,6 @@
 // record: what the tests of whole-or-nothing runs apply, kill and fail.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 
 namespace three_file_patch {
 
-namespace fs = std::filesystem;
 
 inline constexpr char RECORD[] = "C:\\Windows\\Tolva.ini";
 inline constexpr char JOURNAL[] = "C:\\Windows\\Tolva.ini.tlvjournal";
@@ -60,8 +58,7 @@ inline std::string registryPath() { return fake::registryKey("HKEY_LOCAL_MACHINE
 inline std::vector<std::string> runFilesLeft() {
     std::vector<std::string> left;
     for (const char* folder : {"C:\\Tolva", "C:\\Windows"}) {
-        for (const auto& item : fs::recursive_directory_iterator(fake::hostPath(folder))) {
-            const std::string name = item.path().filename().string();
+        for (const std::string& name : fake::namesBelow(folder)) {
             if (name.rfind("~tlvpatch", 0) == 0 || name.find("tlvjournal") != std::string::npos) left.push_back(name);
         }
     }

@@ -4,7 +4,6 @@
 // the former file as it was.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "apply/apply_transaction.h"
@@ -84,7 +83,7 @@ TEST_P(CopyModeTest, AFailedCopyLeavesTheFormerDestinationAsItWas) {
              fake::setAttributes(SOURCE, platform::ATTRIBUTE_READONLY);
              fake::failMovesOnto(DESTINATION);
          }},
-        {"source missing",  [] { std::filesystem::remove(fake::hostPath(SOURCE)); }},
+        {"source missing",  [] { fake::removeFile(SOURCE); }},
         {"source held open by another process",  [] { fake::holdOpen(SOURCE); }},
     };
     for (const auto& c : cases) {

@@ -4,7 +4,6 @@
 // and the identity an existing destination keeps.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,9 +102,9 @@ TEST_F(CopySafetyTest, EachModeRefusesWhatItsOwnCallRefuses) {
 
 // The recorded file calls on the temporary file and the destination, in order.
 std::vector<std::string> writeFlushSwap() {
-    const std::string temporary = fake::hostPath(NUMBERED_TEMPORARY).string();
-    const std::string destination = fake::hostPath(DESTINATION).string();
-    const std::string installation = fake::hostPath("C:\\Tolva").string() + "/";
+    const std::string temporary = NUMBERED_TEMPORARY;
+    const std::string destination = DESTINATION;
+    const std::string installation = "C:\\Tolva\\";
     std::vector<std::string> order;
     for (const fake::Call& call : fake::calls()) {
         // The run's journal, beside the record, is its own bookkeeping.
@@ -198,17 +197,17 @@ TEST_F(CopySafetyTest, WhatStandsAtTheOldTemporaryNameNeitherStopsNorMisleadsARu
         fake::writeFile(DESTINATION, "former");
         EXPECT_EQ(replaceOne(mode, "new"), 0);
         EXPECT_EQ(fake::readFile(DESTINATION), "new");
-        EXPECT_TRUE(std::filesystem::is_directory(fake::hostPath(OLD_TEMPORARY)));
+        EXPECT_TRUE(fake::isFolder(OLD_TEMPORARY));
 
         // A link there is removed itself; what it points at is neither reset nor deleted.
         SetUp();
         fake::writeFile("C:\\Windows\\precious.dll", "precious");
         fake::setAttributes("C:\\Windows\\precious.dll", platform::ATTRIBUTE_READONLY);
-        std::filesystem::create_symlink(fake::hostPath("C:\\Windows\\precious.dll"), fake::hostPath(OLD_TEMPORARY));
+        fake::makeLink(OLD_TEMPORARY, "C:\\Windows\\precious.dll");
         EXPECT_EQ(replaceOne(mode, "new"), 0);
         EXPECT_EQ(fake::readFile("C:\\Windows\\precious.dll"), "precious");
         EXPECT_EQ(fake::attributes("C:\\Windows\\precious.dll"), platform::ATTRIBUTE_READONLY);
-        EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(fake::hostPath(OLD_TEMPORARY))));
+        EXPECT_FALSE(fake::isLink(OLD_TEMPORARY));
     }
 }
 
@@ -217,12 +216,12 @@ TEST_F(CopySafetyTest, ALinkPlantedAtThisRunsNameIsRemovedNotFollowed) {
         SCOPED_TRACE(mode);
         SetUp();
         fake::writeFile("C:\\Windows\\precious.dll", "precious");
-        std::filesystem::create_symlink(fake::hostPath("C:\\Windows\\precious.dll"), fake::hostPath(TEMPORARY));
+        fake::makeLink(TEMPORARY, "C:\\Windows\\precious.dll");
         fake::writeFile(DESTINATION, "former");
         EXPECT_EQ(replaceOne(mode, "new"), 0);
         EXPECT_EQ(fake::readFile(DESTINATION), "new");
         EXPECT_EQ(fake::readFile("C:\\Windows\\precious.dll"), "precious");
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(fake::hostPath(TEMPORARY))));
+        EXPECT_FALSE(fake::exists(TEMPORARY) || fake::isLink(TEMPORARY));
     }
 }
 
@@ -267,7 +266,7 @@ TEST_F(CopySafetyTest, AFolderAtThisRunsNameFailsTheEntryAndStays) {
         fake::writeFile(DESTINATION, "former");
         EXPECT_EQ(replaceOne(mode, "new"), 20);
         EXPECT_EQ(fake::readFile(DESTINATION), "former");
-        EXPECT_TRUE(std::filesystem::is_directory(fake::hostPath(NUMBERED_TEMPORARY)));
+        EXPECT_TRUE(fake::isFolder(NUMBERED_TEMPORARY));
     }
 }
 
@@ -318,7 +317,7 @@ TEST_F(CopySafetyTest, AnInPlaceCopyThatFailsIsReportedAndItsDestinationPutBack)
         EXPECT_EQ(fake::readFile(destination), "former");
         EXPECT_EQ(fake::attributes(destination), platform::ATTRIBUTE_NORMAL);
         EXPECT_TRUE(sameTimes(fake::times(destination), formerTimes));
-        EXPECT_TRUE(std::filesystem::is_empty(fake::hostPath("C:\\Windows"))) << "backup and journal gone";
+        EXPECT_TRUE(fake::listFolder("C:\\Windows").empty()) << "backup and journal gone";
     }
 }
 

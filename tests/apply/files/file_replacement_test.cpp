@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,8 +115,8 @@ TEST_F(FileReplacementTest, FiveEntriesWhoseThirdFailsAreAllLeftAsTheyWere) {
             EXPECT_EQ(fake::readFile("C:\\Tolva\\" + name), "old " + name);
         }
         EXPECT_EQ(fake::countCallsUnder(fake::CallKind::FileReplace, "C:\\Tolva") > 0, c.thirdSwapFails);
-        for (const auto& item : std::filesystem::directory_iterator(fake::hostPath("C:\\Tolva"))) {
-            EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+        for (const std::string& name : fake::listFolder("C:\\Tolva")) {
+            EXPECT_EQ(name.rfind("~tlvpatch", 0), std::string::npos) << name;
         }
         EXPECT_FALSE(fake::exists("C:\\Windows\\Tolva.ini.tlvjournal"));
     }

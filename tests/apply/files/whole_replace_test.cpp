@@ -3,7 +3,6 @@
 // the destination, or both whole copies where none can take its name.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "apply/apply_transaction.h"
@@ -107,8 +106,8 @@ TEST_F(WholeReplaceTest, EachReplacedFileHasItsOwnBackupThatGoesWithTheRun) {
     for (const char* name : {"a.dll", "b.dll", "c.dll"}) {
         EXPECT_EQ(fake::readFile(std::string("C:\\Tolva\\") + name), std::string("new ") + name);
     }
-    for (const auto& item : std::filesystem::directory_iterator(fake::hostPath("C:\\Tolva"))) {
-        EXPECT_EQ(item.path().filename().string().rfind("~tlvpatch", 0), std::string::npos) << item.path();
+    for (const std::string& name : fake::listFolder("C:\\Tolva")) {
+        EXPECT_EQ(name.rfind("~tlvpatch", 0), std::string::npos) << name;
     }
     EXPECT_FALSE(fake::exists("C:\\Windows\\Tolva.ini.tlvjournal"));
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <vector>
 #include <string>
 
@@ -47,14 +46,6 @@ protected:
 
     PatchContext context{};
 };
-
-std::vector<std::string> namesIn(const std::string& windowsFolder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(fake::hostPath(windowsFolder))) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
 
 TEST_F(RecordLevelTest, WritesTheLevelOfTheKindOfPackageAndNothingElse) {
     const struct {
@@ -110,7 +101,7 @@ TEST_F(RecordLevelTest, AWriteThatFailsHalfWayLeavesTheRecordWhole) {
     context.ptNo = 3;
     EXPECT_EQ(recordAppliedLevel(context), RESULT_RECORD_NOT_WRITTEN);
     EXPECT_EQ(fake::readFile(RECORD), before);
-    EXPECT_EQ(namesIn("C:\\Windows"), std::vector<std::string>{"Tolva.ini"});
+    EXPECT_EQ(fake::listFolder("C:\\Windows"), std::vector<std::string>{"Tolva.ini"});
 }
 
 TEST_F(RecordLevelTest, TheRecordKeepsItsAttributesAndEveryOtherByte) {
@@ -127,7 +118,7 @@ TEST_F(RecordLevelTest, TheRecordKeepsItsAttributesAndEveryOtherByte) {
     EXPECT_EQ(fake::readFile(RECORD), "; kept as it is\r\n[LICENSE]\r\nVERSION=" + encodeValue("65") +
                                           "\r\nPTNO=" + encodeValue("3") + "\r\n\r\n[OTHER]\r\nPTNO=x\r\n");
     EXPECT_EQ(fake::attributes(RECORD), platform::ATTRIBUTE_HIDDEN | platform::ATTRIBUTE_ARCHIVE);
-    EXPECT_EQ(namesIn("C:\\Windows"), std::vector<std::string>{"Tolva.ini"});
+    EXPECT_EQ(fake::listFolder("C:\\Windows"), std::vector<std::string>{"Tolva.ini"});
 }
 
 TEST_F(RecordLevelTest, AReadOnlyOrHeldRecordIsNotWritten) {

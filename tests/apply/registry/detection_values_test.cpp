@@ -132,7 +132,7 @@ TEST_F(DetectionValuesTest, ASuccessfulRunWritesTheRecordedLevelsForItsProduct) 
 // holds the new level, and after no other outcome.
 TEST_F(DetectionValuesTest, TheValuesFollowTheRecordedLevel) {
     ASSERT_EQ(runApplier("/Silent"), 0);
-    const std::string recordPath = fake::hostPath("C:\\Windows\\Tolva.ini").string();
+    const std::string recordPath = "C:\\Windows\\Tolva.ini";
     int recordReplaced = -1;
     int firstCreate = -1;
     for (std::size_t i = 0; i < fake::calls().size(); ++i) {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
-namespace fs = std::filesystem;
 using namespace fake::internal;
 
 namespace {
@@ -20,12 +20,16 @@ OpenFile* openFile(platform::FileHandle handle, const char* operation) {
     return found->second.get();
 }
 
-platform::FileHandle addOpenFile(const std::string& key, bool writing, std::ios::openmode mode) {
+// A handle on the file the name reaches now; one for writing empties it
+// first, and makes it when nothing is there.
+platform::FileHandle addOpenFile(const std::string& key, bool writing) {
+    if (writing && writeWhole(key, "") == nullptr) return nullptr;
+    Node* node = nodeAt(key);
+    if (node == nullptr || node->kind != NodeKind::File) return nullptr;
     auto file = std::make_unique<OpenFile>();
     file->key = key;
     file->writing = writing;
-    file->stream.open(key, mode | std::ios::binary);
-    if (!file->stream) return nullptr;
+    file->file = node->data;
     platform::FileHandle handle = file.get();
     live().openFiles[handle] = std::move(file);
     return handle;
@@ -33,7 +37,7 @@ platform::FileHandle addOpenFile(const std::string& key, bool writing, std::ios:
 
 // A read handle, after which an action a test scripted for the path runs.
 platform::FileHandle openedForReading(const std::string& key, bool sharesReads) {
-    platform::FileHandle handle = addOpenFile(key, false, std::ios::in);
+    platform::FileHandle handle = addOpenFile(key, false);
     if (handle == nullptr) return nullptr;
     live().openFiles[handle]->sharesReads = sharesReads;
     const auto after = live().afterOpens.find(key);
@@ -117,10 +121,10 @@ FileHandle createFileForWriting(const char* path) {
     if (!folderExists(*key) || isDirectory(*key) || inUse(*key)) return nullptr;
     const bool existed = isFile(*key);
     if (existed && hasAttribute(*key, ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN | ATTRIBUTE_SYSTEM)) return nullptr;
-    FileHandle handle = addOpenFile(*key, true, std::ios::out | std::ios::trunc);
+    FileHandle handle = addOpenFile(*key, true);
     if (handle == nullptr) return nullptr;
     if (existed) {
-        live().attributes[*key] = ATTRIBUTE_ARCHIVE;
+        storeAttributes(*key, ATTRIBUTE_ARCHIVE);
         stampWritten(*key);
     } else {
         stampCreated(*key);
@@ -131,10 +135,9 @@ FileHandle createFileForWriting(const char* path) {
 FileHandle createNewFile(const char* path) {
     const std::optional<std::string> key = keyOf(path);
     if (!key || opensRefused(*key, fake::OpenAccess::Write) || !folderExists(*key)) return nullptr;
-    std::error_code error;
-    // symlink_status: a link, even one pointing nowhere, already stands there.
-    if (fs::exists(fs::symlink_status(*key, error)) || fs::is_symlink(fs::symlink_status(*key, error))) return nullptr;
-    FileHandle handle = addOpenFile(*key, true, std::ios::out | std::ios::trunc);
+    // A link, even one pointing nowhere, already stands there.
+    if (entryAt(*key) != nullptr || !makeNode(*key, Node{NodeKind::File})) return nullptr;
+    FileHandle handle = addOpenFile(*key, true);
     if (handle != nullptr) stampCreated(*key);
     return handle;
 }
@@ -146,9 +149,11 @@ bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* 
     State& state = live();
     state.readSizes[open->key].push_back(size);
     if (open->writing || readRefused(open->key)) return false;
-    open->stream.read(static_cast<char*>(buffer), size);
-    const std::uint32_t count = static_cast<std::uint32_t>(open->stream.gcount());
-    open->stream.clear();  // the end of the file is no error
+    const std::string& bytes = open->file->bytes;
+    const std::size_t start = std::min(open->position, bytes.size());
+    const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::size_t>(size, bytes.size() - start));
+    bytes.copy(static_cast<char*>(buffer), count, start);
+    open->position = start + count;
     state.bytesRead[open->key] += count;
     if (bytesRead != nullptr) *bytesRead = count;
     return true;
@@ -160,8 +165,11 @@ bool writeFile(FileHandle file, const void* data, std::uint32_t size) {
     State& state = live();
     state.writeSizes[open->key].push_back(size);
     if (!open->writing || writeRefused(open->key)) return false;
-    open->stream.write(static_cast<const char*>(data), size);
-    if (!open->stream.flush()) return false;
+    std::string& bytes = open->file->bytes;
+    if (bytes.size() < open->position) bytes.resize(open->position);
+    bytes.replace(open->position, std::min<std::size_t>(size, bytes.size() - open->position),
+                  static_cast<const char*>(data), size);
+    open->position += size;
     state.bytesWritten[open->key] += size;
     record(fake::CallKind::FileWrite, open->key, size);
     return true;
@@ -171,7 +179,7 @@ bool flushFile(FileHandle file) {
     OpenFile* open = openFile(file, "flushFile");
     if (open == nullptr) return false;
     record(fake::CallKind::FileFlush, open->key);
-    return static_cast<bool>(open->stream.flush());
+    return true;
 }
 
 // GetFileTime needs read access to the handle and SetFileTime write access.
@@ -186,7 +194,7 @@ bool getFileFacts(FileHandle file, FileFacts* facts) {
 bool setFileTimes(FileHandle file, const FileTimes& times) {
     OpenFile* open = openFile(file, "setFileTimes");
     if (open == nullptr || !open->writing) return false;
-    live().times[open->key] = times;
+    storeTimes(open->key, times);
     return true;
 }
 

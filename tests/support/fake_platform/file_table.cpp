@@ -1,5 +1,6 @@
-// What Linux does not keep the Windows way: attributes, the three file times
-// and files held open, per host path.
+// Attributes, the three file times and files held open: what a node keeps,
+// read and stamped with Windows' rules, and the sharing of opens. A link
+// keeps its own attributes and times; its content is what it points at.
 #include "tests/support/fake_platform/state.h"
 
 #include <stdexcept>
@@ -15,13 +16,8 @@ bool openHere(const std::string& key) {
     return false;
 }
 
-// A host symbolic link stands for a junction or a Windows symbolic link:
-// Windows reports it as a reparse point, whatever it points at.
-std::uint32_t linkAttribute(const std::string& key) {
-    std::error_code error;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(key, error)) ? platform::ATTRIBUTE_REPARSE_POINT
-                                                                                     : 0;
-}
+// A link is a reparse point, whatever it points at.
+std::uint32_t linkAttribute(const std::string& key) { return isLink(key) ? platform::ATTRIBUTE_REPARSE_POINT : 0; }
 
 std::uint64_t tick() { return live().clock += CLOCK_STEP; }
 
@@ -41,8 +37,8 @@ bool readableAlongside(const std::string& key) {
 }
 
 std::uint32_t storedAttributes(const std::string& key) {
-    const auto found = live().attributes.find(key);
-    return found != live().attributes.end() ? found->second : platform::ATTRIBUTE_ARCHIVE;
+    const Node* node = entryAt(key);
+    return node != nullptr ? node->data->attributes : platform::ATTRIBUTE_ARCHIVE;
 }
 
 bool hasAttribute(const std::string& key, std::uint32_t attribute) {
@@ -50,10 +46,7 @@ bool hasAttribute(const std::string& key, std::uint32_t attribute) {
 }
 
 std::uint32_t reportedAttributes(const std::string& key) {
-    if (isDirectory(key)) {
-        const auto found = live().attributes.find(key);
-        return platform::ATTRIBUTE_DIRECTORY | linkAttribute(key) | (found != live().attributes.end() ? found->second : 0);
-    }
+    if (isDirectory(key)) return platform::ATTRIBUTE_DIRECTORY | linkAttribute(key) | storedAttributes(key);
     if (!isFile(key)) return platform::INVALID_ATTRIBUTES;
     const std::uint32_t stored = storedAttributes(key) | linkAttribute(key);
     return stored != 0 ? stored : platform::ATTRIBUTE_NORMAL;
@@ -61,29 +54,31 @@ std::uint32_t reportedAttributes(const std::string& key) {
 
 // NORMAL means "none of the others"; DIRECTORY cannot be set.
 void storeAttributes(const std::string& key, std::uint32_t attributes) {
-    live().attributes[key] = attributes & ~(platform::ATTRIBUTE_NORMAL | platform::ATTRIBUTE_DIRECTORY);
+    Node* node = entryAt(key);
+    const std::uint32_t notStored = platform::ATTRIBUTE_NORMAL | platform::ATTRIBUTE_DIRECTORY;
+    if (node != nullptr) node->data->attributes = attributes & ~notStored;
 }
 
 platform::FileTimes storedTimes(const std::string& key) {
-    const auto found = live().times.find(key);
-    return found != live().times.end() ? found->second : DEFAULT_TIMES;
+    const Node* node = entryAt(key);
+    return node != nullptr ? node->data->times : DEFAULT_TIMES;
 }
 
-void forgetFile(const std::string& key) {
-    live().attributes.erase(key);
-    live().times.erase(key);
+void storeTimes(const std::string& key, const platform::FileTimes& times) {
+    Node* node = entryAt(key);
+    if (node != nullptr) node->data->times = times;
 }
 
 void stampCreated(const std::string& key) {
-    forgetFile(key);
+    storeAttributes(key, platform::ATTRIBUTE_ARCHIVE);
     const std::uint64_t now = tick();
-    live().times[key] = {now, now, now};
+    storeTimes(key, {now, now, now});
 }
 
 void stampWritten(const std::string& key) {
     platform::FileTimes times = storedTimes(key);
     times.lastAccess = times.lastWrite = tick();
-    live().times[key] = times;
+    storeTimes(key, times);
 }
 
 }  // namespace fake::internal
@@ -103,7 +98,7 @@ std::uint32_t attributes(const std::string& windowsPath) { return reportedAttrib
 void setTimes(const std::string& windowsPath, const platform::FileTimes& times) {
     const std::string key = requireKey(windowsPath);
     if (!isFile(key)) throw std::runtime_error("no such file: " + windowsPath);
-    live().times[key] = times;
+    storeTimes(key, times);
 }
 
 platform::FileTimes times(const std::string& windowsPath) {

@@ -6,24 +6,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <system_error>
 
-namespace fs = std::filesystem;
 using namespace fake::internal;
 
 namespace {
 
-// Moves (or, with `keepSource`, copies) the table entries of one file to another.
-void carryEntries(const std::string& from, const std::string& to, bool keepSource) {
-    State& state = live();
-    const auto attributes = state.attributes.find(from);
-    if (attributes != state.attributes.end()) {
-        state.attributes[to] = attributes->second;
-    } else {
-        state.attributes.erase(to);
-    }
-    state.times[to] = storedTimes(from);
-    if (!keepSource) forgetFile(from);
+// CopyFileA: the content, through links at either name, then the
+// attributes and the three times of the source.
+bool copyWhole(const std::string& from, const std::string& to) {
+    if (writeWhole(to, readWhole(from)) == nullptr) return false;
+    storeAttributes(to, storedAttributes(from));
+    storeTimes(to, storedTimes(from));
+    return true;
 }
 
 bool wildcardMatch(const char* pattern, const char* name) {
@@ -39,7 +33,7 @@ bool wildcardMatch(const char* pattern, const char* name) {
 // leave of a file it was overwriting.
 void leaveTornCopy(const std::string& to, const std::string& written, bool existed) {
     writeWhole(to, written);
-    live().attributes[to] = platform::ATTRIBUTE_ARCHIVE;
+    storeAttributes(to, platform::ATTRIBUTE_ARCHIVE);
     if (existed) {
         stampWritten(to);
     } else {
@@ -96,11 +90,7 @@ bool copyFile(const char* source, const char* destination) {
     const bool existed = isFile(*to);
     if (existed && hasAttribute(*to, ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN)) return false;
     if (!copyBlocksPass(*from, *to, existed)) return false;
-    std::error_code error;
-    fs::copy_file(*from, *to, fs::copy_options::overwrite_existing, error);
-    if (error) return false;
-    carryEntries(*from, *to, true);
-    return true;
+    return copyWhole(*from, *to);
 }
 
 bool moveFileReplacing(const char* source, const char* destination) {
@@ -111,10 +101,7 @@ bool moveFileReplacing(const char* source, const char* destination) {
     if (*from == *to) return true;
     if (!folderExists(*to) || isDirectory(*to) || inUse(*to)) return false;
     if (isFile(*to) && hasAttribute(*to, ATTRIBUTE_READONLY)) return false;
-    std::error_code error;
-    fs::rename(*from, *to, error);
-    if (error) return false;
-    carryEntries(*from, *to, false);
+    if (!moveEntry(*from, *to)) return false;
     record(fake::CallKind::FileMove, *to);
     return true;
 }
@@ -131,12 +118,9 @@ bool replaceKeepingIdentity(const char* replaced, const char* replacement) {
     const std::uint32_t keptAttributes = storedAttributes(*to);
     platform::FileTimes times = storedTimes(*to);
     times.lastWrite = storedTimes(*from).lastWrite;
-    std::error_code error;
-    fs::rename(*from, *to, error);
-    if (error) return false;
-    forgetFile(*from);
-    live().attributes[*to] = keptAttributes;
-    live().times[*to] = times;
+    if (!moveEntry(*from, *to)) return false;
+    storeAttributes(*to, keptAttributes);
+    storeTimes(*to, times);
     record(fake::CallKind::FileReplace, *to);
     return true;
 }
@@ -147,13 +131,9 @@ bool replaceKeepingIdentity(const char* replaced, const char* replacement) {
 ReplaceResult replaceFolderAsWineDoes(const std::string& folder, const std::string& backup, const char* replacement) {
     const std::optional<std::string> from = keyOf(replacement);
     if (!from || !isFile(*from) || inUse(*from)) return ReplaceResult::NothingMoved;
-    std::error_code error;
-    fs::remove(backup, error);
-    fs::rename(folder, backup, error);
-    if (error) return ReplaceResult::NothingMoved;
-    fs::rename(*from, folder, error);
-    if (error) return ReplaceResult::ReplacementNotMoved;
-    carryEntries(*from, folder, false);
+    removeEntry(backup, false);
+    if (!moveEntry(folder, backup)) return ReplaceResult::NothingMoved;
+    if (!moveEntry(*from, folder)) return ReplaceResult::ReplacementNotMoved;
     record(fake::CallKind::FileReplace, folder);
     return ReplaceResult::Replaced;
 }
@@ -174,13 +154,9 @@ ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacemen
         return replaceFolderAsWineDoes(*to, *saved, replacement);
     }
     if (!isFile(*to) || inUse(*to) || isDirectory(*saved) || inUse(*saved)) return ReplaceResult::NothingMoved;
-    std::error_code error;
-    fs::copy_file(*to, *saved, fs::copy_options::overwrite_existing, error);
-    if (error) return ReplaceResult::NothingMoved;
-    carryEntries(*to, *saved, true);
+    if (!copyWhole(*to, *saved)) return ReplaceResult::NothingMoved;
     if (replaceKeepingIdentity(replaced, replacement)) return ReplaceResult::Replaced;
-    fs::remove(*saved, error);
-    forgetFile(*saved);
+    removeEntry(*saved, false);
     return ReplaceResult::NothingMoved;
 }
 
@@ -206,10 +182,7 @@ void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
     if (!folder || !isDirectory(*folder)) return;
     ++live().folderListings[*folder];
     const std::string namePattern = text.substr(separator + 1);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(*folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    for (const std::string& name : namesIn(*folder)) {
         if (wildcardMatch(namePattern.c_str(), name.c_str())) visit(name.c_str(), context);
     }
 }
@@ -217,11 +190,9 @@ void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
 bool removeFileItself(const char* path) {
     const std::optional<std::string> key = keyOf(path);
     if (!key || deleteRefused(*key)) return false;
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(*key, error);
-    if (error || !fs::exists(status) || fs::is_directory(status) || inUse(*key)) return false;
-    if (!fs::remove(*key, error)) return false;
-    forgetFile(*key);
+    const Node* entry = entryAt(*key);
+    if (entry == nullptr || entry->kind == NodeKind::Folder || inUse(*key)) return false;
+    if (!removeEntry(*key, false)) return false;
     record(fake::CallKind::FileRemove, *key);
     return true;
 }
@@ -229,7 +200,7 @@ bool removeFileItself(const char* path) {
 bool volumeFreeBytes(const char* folder, char* volume, std::uint32_t size, std::uint64_t* freeBytes) {
     const std::optional<std::string> key = keyOf(folder);
     const std::string path = orEmpty(folder);
-    if (!key || !fs::is_directory(*key) || path.size() < 3 || path[1] != ':' || size < 4) return false;
+    if (!key || !isDirectory(*key) || path.size() < 3 || path[1] != ':' || size < 4) return false;
     const std::string root{static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))), ':', '\\'};
     std::copy(root.begin(), root.end(), volume);
     volume[root.size()] = '\0';
@@ -242,10 +213,7 @@ bool deleteFile(const char* path) {
     const std::optional<std::string> key = keyOf(path);
     if (!key || deleteRefused(*key)) return false;
     if (!isFile(*key) || inUse(*key) || hasAttribute(*key, ATTRIBUTE_READONLY)) return false;
-    std::error_code error;
-    if (!fs::remove(*key, error)) return false;
-    forgetFile(*key);
-    return true;
+    return removeEntry(*key, false);
 }
 
 }  // namespace platform

@@ -5,18 +5,15 @@
 #include "tests/support/fake_platform/state.h"
 
 #include <stdexcept>
-#include <system_error>
 
-namespace fs = std::filesystem;
 using namespace fake::internal;
 
 namespace {
 
-// What a hold reports of what stands at `key`: a host symbolic link is a
-// junction (a folder and a reparse point), whatever it points at.
+// What a hold reports of what stands at `key`: a link is a junction (a
+// folder and a reparse point), whatever it points at.
 std::uint32_t heldAttributes(const std::string& key) {
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(key, error))) {
+    if (isLink(key)) {
         return platform::ATTRIBUTE_DIRECTORY | platform::ATTRIBUTE_REPARSE_POINT;
     }
     return reportedAttributes(key);
@@ -25,10 +22,7 @@ std::uint32_t heldAttributes(const std::string& key) {
 // A held folder at `key` or below it: renaming or removing `key` would move it.
 bool holdsAtOrBelow(const std::string& key) {
     for (const auto& [handle, held] : live().heldFolders) {
-        if (*held == key || (held->size() > key.size() && held->compare(0, key.size(), key) == 0 &&
-                             (*held)[key.size()] == '/')) {
-            return true;
-        }
+        if (*held == key || isBelow(*held, key)) return true;
     }
     return false;
 }
@@ -55,9 +49,8 @@ FolderHandle holdFolder(const char* path, std::uint32_t* attributes) {
     const std::optional<std::string> key = keyOf(path);
     if (!key) return nullptr;
     ++live().folderHolds[*key];
-    std::error_code error;
     if (ask(&fake::FaultLayer::folderHold, *key).fails) return nullptr;
-    if (!fs::exists(fs::symlink_status(*key, error))) return nullptr;
+    if (entryAt(*key) == nullptr) return nullptr;
     *attributes = heldAttributes(*key);
     auto held = std::make_unique<std::string>(*key);
     const void* handle = held.get();
@@ -91,15 +84,12 @@ namespace fake {
 bool renameFolder(const std::string& from, const std::string& to) {
     const std::string fromKey = requireKey(from);
     if (holdsAtOrBelow(fromKey)) return false;
-    std::error_code error;
-    fs::rename(fromKey, requireKey(to), error);
-    return !error;
+    return moveEntry(fromKey, requireKey(to));
 }
 
 bool swapFolderForLink(const std::string& folder, const std::string& target) {
-    const std::string key = requireKey(folder);
     if (!renameFolder(folder, folder + ".swapped")) return false;
-    fs::create_directory_symlink(requireKey(target), key);
+    makeLink(folder, target);
     return true;
 }
 

@@ -1,13 +1,11 @@
-// Windows paths mapped onto the test's temporary folder: "C:\dir\f" lives at
-// <root>/C/dir/f, found whatever the case of its names.
+// Windows paths mapped onto the machine's keys: "c:/dir/F" is "C:\dir\f"
+// when a file "f" stands in "C:\dir", found whatever the case of its names.
 #include "tests/support/fake_platform/state.h"
 
+#include <algorithm>
 #include <cctype>
-#include <iterator>
 #include <stdexcept>
-#include <system_error>
 
-namespace fs = std::filesystem;
 using namespace fake::internal;
 
 namespace {
@@ -55,27 +53,25 @@ std::optional<std::vector<std::string>> windowsPathParts(const std::string& path
 
 namespace fake::internal {
 
-// Host path of a Windows path: existing files and folders are found whatever
-// the case of their names, as on Windows; new names keep the case given.
 std::optional<std::string> keyOf(const std::string& windowsPath) {
     const std::optional<std::vector<std::string>> parts = windowsPathParts(windowsPath);
     if (!parts) return std::nullopt;
-    fs::path host = live().root / parts->front();
+    std::string key = parts->front() + ":";
+    std::string real = key;  // where the key has reached, links followed
     for (std::size_t i = 1; i < parts->size(); ++i) {
-        const std::string& part = (*parts)[i];
-        fs::path next = host / part;
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(next, error)) && fs::is_directory(host, error)) {
-            for (const fs::directory_entry& entry : fs::directory_iterator(host, error)) {
-                if (sameName(entry.path().filename().string(), part)) {
-                    next = entry.path();
+        std::string name = (*parts)[i];
+        if (live().nodes.count(real + "\\" + name) == 0) {
+            for (const std::string& existing : namesIn(real)) {
+                if (sameName(existing, name)) {
+                    name = existing;
                     break;
                 }
             }
         }
-        host = next;
+        key += "\\" + name;
+        real = realKey(real + "\\" + name, true);
     }
-    return host.string();
+    return key;
 }
 
 std::optional<std::string> keyOf(const char* windowsPath) {
@@ -89,54 +85,24 @@ std::string requireKey(const std::string& windowsPath) {
     return *key;
 }
 
-bool isFile(const std::string& key) {
-    std::error_code error;
-    return fs::is_regular_file(key, error);
+std::vector<std::string> partsOf(const std::string& key) {
+    std::optional<std::vector<std::string>> parts = windowsPathParts(key);
+    return parts ? std::move(*parts) : std::vector<std::string>{};
 }
 
-bool isDirectory(const std::string& key) {
-    std::error_code error;
-    return fs::is_directory(key, error);
+std::string parentKey(const std::string& key) {
+    const std::vector<std::string> parts = partsOf(key);
+    if (parts.size() < 2) return "";
+    std::string parent = parts.front() + ":";
+    for (std::size_t i = 1; i + 1 < parts.size(); ++i) parent += "\\" + parts[i];
+    return parent;
 }
 
-bool folderExists(const std::string& key) { return isDirectory(fs::path(key).parent_path().string()); }
-
-std::string readWhole(const std::string& key) {
-    std::ifstream in(key, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool writeWhole(const std::string& key, const std::string& bytes) {
-    std::ofstream out(key, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+bool isBelow(const std::string& key, const std::string& folder) {
+    const std::vector<std::string> keyParts = partsOf(key);
+    const std::vector<std::string> folderParts = partsOf(folder);
+    return keyParts.size() > folderParts.size() &&
+           std::equal(folderParts.begin(), folderParts.end(), keyParts.begin());
 }
 
 }  // namespace fake::internal
-
-namespace fake {
-
-std::filesystem::path hostPath(const std::string& windowsPath) { return requireKey(windowsPath); }
-
-void writeFile(const std::string& windowsPath, const std::string& bytes) {
-    const std::string key = requireKey(windowsPath);
-    fs::create_directories(fs::path(key).parent_path());
-    const bool existed = isFile(key);
-    if (!writeWhole(key, bytes)) throw std::runtime_error("cannot write " + windowsPath);
-    if (!existed) forgetFile(key);
-}
-
-std::string readFile(const std::string& windowsPath) {
-    const std::string key = requireKey(windowsPath);
-    if (!isFile(key)) throw std::runtime_error("no such file: " + windowsPath);
-    return readWhole(key);
-}
-
-bool exists(const std::string& windowsPath) {
-    std::error_code error;
-    return fs::exists(requireKey(windowsPath), error);
-}
-
-void makeDirectory(const std::string& windowsPath) { fs::create_directories(requireKey(windowsPath)); }
-
-}  // namespace fake

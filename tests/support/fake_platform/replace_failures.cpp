@@ -3,9 +3,6 @@
 // the call fails.
 #include "tests/support/fake_platform/state.h"
 
-#include <system_error>
-
-namespace fs = std::filesystem;
 using namespace fake::internal;
 
 namespace fake::internal {
@@ -16,16 +13,9 @@ platform::ReplaceResult replaceStoppedBy(fake::WindowsError error, const std::st
                                          const std::string& backupKey) {
     switch (error) {
         case fake::WindowsError::UnableToMoveReplacement: return platform::ReplaceResult::ReplacementNotMoved;
-        case fake::WindowsError::UnableToMoveReplacementKept: {
-            std::error_code failed;
-            fs::rename(replacedKey, backupKey, failed);
-            if (!failed) {
-                live().attributes[backupKey] = storedAttributes(replacedKey);
-                live().times[backupKey] = storedTimes(replacedKey);
-                forgetFile(replacedKey);
-            }
+        case fake::WindowsError::UnableToMoveReplacementKept:
+            moveEntry(replacedKey, backupKey);
             return platform::ReplaceResult::ReplacementNotMovedKept;
-        }
         default: return platform::ReplaceResult::NothingMoved;
     }
 }

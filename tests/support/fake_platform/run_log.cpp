@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <system_error>
 
-namespace fs = std::filesystem;
 using namespace fake::internal;
 
 namespace {
@@ -40,34 +38,24 @@ std::uint32_t sessionId() { return live().sessionId; }
 FolderCreation createAdministratorsFolder(const char* path) {
     const std::optional<std::string> key = keyOf(path);
     if (!key || ask(&fake::FaultLayer::folderCreation, *key).fails) return FolderCreation::Failed;
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(*key, error))) return FolderCreation::Exists;
-    if (!isDirectory(fs::path(*key).parent_path().string()) || !fs::create_directory(*key, error)) {
-        return FolderCreation::Failed;
-    }
+    if (entryAt(*key) != nullptr) return FolderCreation::Exists;
+    if (!makeNode(*key, Node{NodeKind::Folder})) return FolderCreation::Failed;
     live().administratorsFolders.insert(*key);
     return FolderCreation::Created;
 }
 
 bool fileSize(const char* path, std::uint64_t* size) {
     const std::optional<std::string> key = keyOf(path);
-    std::error_code error;
     if (!key || !isFile(*key)) return false;
-    const std::uintmax_t bytes = fs::file_size(*key, error);
-    if (error) return false;
-    *size = bytes;
+    *size = readWhole(*key).size();
     return true;
 }
 
 LogHandle createLogFile(const char* path) {
     const std::optional<std::string> key = keyOf(path);
     if (!key || ask(&fake::FaultLayer::beforeOpen, *key, fake::OpenAccess::Write).fails) return nullptr;
-    std::error_code error;
     // Nothing that stands at the name, a link pointing nowhere included, is opened.
-    if (fs::exists(fs::symlink_status(*key, error)) || fs::is_symlink(fs::symlink_status(*key, error)) ||
-        !isDirectory(fs::path(*key).parent_path().string()) || !writeWhole(*key, "")) {
-        return nullptr;
-    }
+    if (entryAt(*key) != nullptr || !makeNode(*key, Node{NodeKind::File})) return nullptr;
     auto held = std::make_unique<std::string>(*key);
     const void* handle = held.get();
     live().openLogs.emplace(handle, std::move(held));
@@ -77,9 +65,10 @@ LogHandle createLogFile(const char* path) {
 bool appendLog(LogHandle log, const char* text, std::uint32_t size) {
     const std::string& key = openLog(log);
     if (writeRefused(key)) return false;
-    std::ofstream file(key, std::ios::binary | std::ios::app);
-    file.write(text, size);
-    if (!file) return false;
+    // Appends go to the name, as each append opens the file again; one
+    // removed meanwhile is made anew.
+    if (!isFile(key) && writeWhole(key, "") == nullptr) return false;
+    nodeAt(key)->data->bytes.append(text, size);
     live().bytesWritten[key] += size;
     return true;
 }

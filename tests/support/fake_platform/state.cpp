@@ -4,46 +4,26 @@
 #include "tests/support/fake_platform/state.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <stdexcept>
-#include <system_error>
 
 #include "package/windows_text_rules.h"
 
-namespace fs = std::filesystem;
 using namespace fake::internal;
 
 namespace {
 
 State current;
 
-// Removes the last test's folder when the test program ends.
-struct RootRemover {
-    ~RootRemover() {
-        std::error_code ignored;
-        if (!current.root.empty()) fs::remove_all(current.root, ignored);
-    }
-} rootRemover;
-
-// The Windows path of a host path below the root, for messages.
-std::string windowsName(const std::string& key) {
-    std::string name;
-    for (const fs::path& part : fs::path(key).lexically_relative(current.root)) {
-        name += name.empty() ? part.string() + ":" : "\\" + part.string();
-    }
-    return name;
-}
-
 // A handle still open fails the running test, naming what was left open,
 // and is then closed, so that it is reported once.
 void closeLeftOpen(const char* when) {
     std::set<std::string> left;
-    for (const auto& [handle, file] : current.openFiles) left.insert("file " + windowsName(file->key));
+    for (const auto& [handle, file] : current.openFiles) left.insert("file " + file->key);
     for (const auto& [handle, key] : current.openKeys) left.insert("registry key " + key->name);
-    for (const auto& [handle, key] : current.heldFolders) left.insert("folder " + windowsName(*key));
-    for (const auto& [handle, key] : current.openLogs) left.insert("log " + windowsName(*key));
+    for (const auto& [handle, key] : current.heldFolders) left.insert("folder " + *key);
+    for (const auto& [handle, key] : current.openLogs) left.insert("log " + *key);
     if (!left.empty()) {
         std::string list;
         for (const std::string& item : left) list += "\n  " + item;
@@ -59,7 +39,7 @@ void closeLeftOpen(const char* when) {
 // run alone (as ctest runs them) has no next reset().
 class OpenHandleCheck : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
-        if (!current.root.empty()) closeLeftOpen("At the end of the test");
+        if (current.started) closeLeftOpen("At the end of the test");
     }
 };
 
@@ -73,7 +53,7 @@ const bool openHandleCheckInstalled = [] {
 namespace fake::internal {
 
 State& live() {
-    if (current.root.empty()) throw std::logic_error("fake::reset() must be called before the test double is used");
+    if (!current.started) throw std::logic_error("fake::reset() must be called before the test double is used");
     return current;
 }
 
@@ -106,44 +86,36 @@ std::string orEmpty(const char* text) { return text != nullptr ? text : ""; }
 namespace fake {
 
 void reset() {
-    if (!current.root.empty()) closeLeftOpen("At fake::reset()");
+    if (current.started) closeLeftOpen("At fake::reset()");
     removeFaultLayers();
-    const fs::path previous = current.root;
     current = State{};
-    std::error_code ignored;
-    if (!previous.empty()) fs::remove_all(previous, ignored);
-
-    std::string pattern = (fs::temp_directory_path() / "fake_platform.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create the double's temporary folder");
-    current.root = pattern;
+    current.started = true;
     makeDirectory("C:\\package");
     makeDirectory(DEFAULT_WINDOWS_DIRECTORY);
 }
 
-const std::filesystem::path& root() { return live().root; }
+namespace {
+
+// Nodes that share no data with `nodes`: what the one keeps, the other's
+// handles cannot change.
+Nodes copied(const Nodes& nodes) {
+    Nodes copy = nodes;
+    for (auto& [key, node] : copy) node.data = std::make_shared<NodeData>(*node.data);
+    return copy;
+}
+
+}  // namespace
 
 struct MachineImage {
-    fs::path files;
-    std::map<std::string, std::uint32_t> attributes;
-    std::map<std::string, platform::FileTimes> times;
+    Nodes nodes;
     std::map<std::string, RegistryKeyState> registry;
-    ~MachineImage() {
-        std::error_code ignored;
-        fs::remove_all(files, ignored);
-    }
 };
 
+// Every write made so far is in the nodes already: nothing is buffered.
 std::shared_ptr<const MachineImage> imageOfMachine() {
     State& state = live();
-    // What was written is the system's by now, buffered or not.
-    for (auto& [handle, file] : state.openFiles) file->stream.flush();
     auto image = std::make_shared<MachineImage>();
-    std::string pattern = (fs::temp_directory_path() / "fake_image.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create an image folder");
-    image->files = pattern;
-    fs::copy(state.root, image->files, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    image->attributes = state.attributes;
-    image->times = state.times;
+    image->nodes = copied(state.nodes);
     image->registry = state.registry;
     return image;
 }
@@ -153,11 +125,7 @@ void restartFrom(const MachineImage& image) {
     state.openFiles.clear();
     state.openKeys.clear();
     state.heldFolders.clear();
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(state.root)) fs::remove_all(entry.path(), ignored);
-    fs::copy(image.files, state.root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    state.attributes = image.attributes;
-    state.times = image.times;
+    state.nodes = copied(image.nodes);
     state.registry = image.registry;
     state.mutexOwned = false;  // a killed process's mutex is let go
     state.heldOpen.clear();
@@ -181,9 +149,9 @@ std::vector<std::uint32_t> sleeps() {
 }
 
 int countCallsUnder(CallKind kind, const std::string& windowsFolder) {
-    const std::string folder = hostPath(windowsFolder).string() + "/";
+    const std::string folder = requireKey(windowsFolder);
     return static_cast<int>(std::count_if(live().calls.begin(), live().calls.end(), [&](const Call& call) {
-        return call.kind == kind && call.argument.compare(0, folder.size(), folder) == 0;
+        return call.kind == kind && isBelow(call.argument, folder);
     }));
 }
 

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,11 +34,38 @@ inline constexpr std::uint32_t DEFAULT_PROCESS_ID = 4242;
 inline constexpr platform::LocalTime DEFAULT_LOCAL_TIME{2026, 12, 13, 11, 45, 2, 0};
 inline constexpr char DEFAULT_ACCOUNT[] = "TESTBOX\\Administrator";
 
+// What a file, folder or link keeps beside its name. A handle holds on to a
+// file's data, so that it reads and writes the file it opened whatever is
+// renamed meanwhile, as a handle on Windows does.
+struct NodeData {
+    std::string bytes;  // a file's content
+    std::uint32_t attributes = platform::ATTRIBUTE_ARCHIVE;  // as stored: no DIRECTORY, no NORMAL
+    platform::FileTimes times = DEFAULT_TIMES;
+};
+
+enum class NodeKind { File, Folder, Link };
+
+// A link stands for a junction or a Windows symbolic link: it points at a
+// key, which need not exist.
+struct Node {
+    explicit Node(NodeKind nodeKind) : kind(nodeKind) {}
+
+    NodeKind kind;
+    std::shared_ptr<NodeData> data = std::make_shared<NodeData>();
+    std::string target;
+};
+
+// Keyed by the path as the machine names it: "C:\dir\f", the drive
+// upper-cased, every name in the case it was made with. A drive is a folder
+// keyed "C:".
+using Nodes = std::map<std::string, Node>;
+
 struct OpenFile {
-    std::string key;  // host path
+    std::string key;  // as the machine names it
     bool writing = false;
     bool sharesReads = false;  // opened by openFileSharingReads
-    std::fstream stream;
+    std::shared_ptr<NodeData> file;
+    std::size_t position = 0;
 };
 
 struct Window {
@@ -56,15 +81,14 @@ struct OpenKey {
 };
 
 struct State {
-    std::filesystem::path root;
+    bool started = false;  // by fake::reset()
+    Nodes nodes;
     std::string modulePath = DEFAULT_MODULE_PATH;
     std::string windowsDirectory = DEFAULT_WINDOWS_DIRECTORY;
     std::uint16_t uiLanguage = ENGLISH_US;
     std::uint32_t ansiCodePage = 0;  // 0: the one the interface language goes with
 
-    // Keyed by host path.
-    std::map<std::string, std::uint32_t> attributes;  // missing: ATTRIBUTE_ARCHIVE
-    std::map<std::string, platform::FileTimes> times;  // missing: DEFAULT_TIMES
+    // Keyed as the machine names the file.
     std::set<std::string> heldOpen;
     // Bytes that passed through each file's handles, copies and appends.
     std::map<std::string, std::uint64_t> bytesRead;
@@ -104,26 +128,26 @@ struct State {
     bool executableSigned = false;  // an Authenticode signature is attached to it
     int hashesOpen = 0;
 
-    // Folders held by holdFolder: handle -> host path; what each hold found.
+    // Folders held by holdFolder: handle -> key; what each hold found.
     std::map<const void*, std::unique_ptr<std::string>> heldFolders;
-    std::map<std::string, int> folderHolds;  // holds taken, by host path
+    std::map<std::string, int> folderHolds;  // holds taken, by key
     std::map<std::string, std::pair<platform::FolderWriters, std::string>> folderWriters;
     // Run once, before the first call of their kind (FileMove, FileReplace).
     std::map<fake::CallKind, std::function<void()>> hooksBefore;
     std::function<void(const std::string&, const char*, const char*)> stopPoints;  // every one reached
 
     // The run log: the clock, the account, folders made for administrators
-    // (by host path) and the log files open (handle -> host path).
+    // (by key) and the log files open (handle -> key).
     std::uint32_t tick = 0;
     platform::LocalTime localTime = DEFAULT_LOCAL_TIME;
     std::string accountName = DEFAULT_ACCOUNT;
     std::uint32_t sessionId = 1;
     std::set<std::string> administratorsFolders;
     std::map<const void*, std::unique_ptr<std::string>> openLogs;
-    std::map<std::string, int> logFlushes;  // by host path
+    std::map<std::string, int> logFlushes;  // by key
 
     std::vector<fake::Call> calls;
-    std::map<std::string, int> attributeReads;  // by host path
+    std::map<std::string, int> attributeReads;  // by key
     std::map<std::string, int> writeProbes;
     std::map<std::string, int> folderListings;
     std::map<std::string, int> readOpens;
@@ -147,16 +171,45 @@ std::string orEmpty(const char* text);
 
 // ---- Paths (paths.cpp)
 
-// Host path of a Windows path: existing files and folders are found whatever
+// The key of a Windows path: existing files and folders are found whatever
 // the case of their names, as on Windows; new names keep the case given.
+// Links on the way are not followed: the key names the path as given.
 std::optional<std::string> keyOf(const std::string& windowsPath);
 std::optional<std::string> keyOf(const char* windowsPath);
 std::string requireKey(const std::string& windowsPath);  // throws for a path the double cannot map
+// The names of a key, the drive ("C") first.
+std::vector<std::string> partsOf(const std::string& key);
+std::string parentKey(const std::string& key);  // "" for a drive
+// `key` lies below `folder` (not at it).
+bool isBelow(const std::string& key, const std::string& folder);
+
+// ---- The machine's nodes (machine.cpp)
+
+// The key of the node a path reaches, every link on the way followed, and
+// the last one too when `followLast`.
+std::string realKey(const std::string& key, bool followLast);
+Node* entryAt(const std::string& key);  // what stands at the name itself, a link included
+Node* nodeAt(const std::string& key);   // what the name reaches, links followed
 bool isFile(const std::string& key);
 bool isDirectory(const std::string& key);
-bool folderExists(const std::string& key);
+bool isLink(const std::string& key);
+bool folderExists(const std::string& key);  // the folder the name would be in
 std::string readWhole(const std::string& key);
-bool writeWhole(const std::string& key, const std::string& bytes);
+// Writes a file whole (through a link standing at the name); a new file
+// gets the defaults. nullptr when a folder stands there or none holds it.
+NodeData* writeWhole(const std::string& key, const std::string& bytes);
+// A new node at the name itself (a link there is not followed), in an
+// existing folder; false when anything stands there or no folder does.
+bool makeNode(const std::string& key, Node node);
+bool makeFolders(const std::string& key);  // every missing folder on the way
+// Removes what stands at the name (a link itself); a folder only when it is
+// empty, or with all it holds when `withContent`.
+bool removeEntry(const std::string& key, bool withContent);
+// Renames what stands at `from` (a link itself, a folder with all it holds)
+// to `to`, replacing a file or link there.
+bool moveEntry(const std::string& from, const std::string& to);
+// The names in a folder (links followed), sorted.
+std::vector<std::string> namesIn(const std::string& key);
 
 // ---- Attributes, times and sharing (file_table.cpp)
 
@@ -170,7 +223,7 @@ std::uint32_t reportedAttributes(const std::string& key);
 // NORMAL means "none of the others"; DIRECTORY cannot be set.
 void storeAttributes(const std::string& key, std::uint32_t attributes);
 platform::FileTimes storedTimes(const std::string& key);
-void forgetFile(const std::string& key);
+void storeTimes(const std::string& key, const platform::FileTimes& times);
 void stampCreated(const std::string& key);
 void stampWritten(const std::string& key);
 

@@ -5,10 +5,11 @@
 // error, and the layers below are not asked. Every layer goes at
 // fake::reset() and fake::restartFrom().
 //
-// A hook is told what the call is about to touch: files and folders by host
-// path (as fake::hostPath gives them), registry keys by their name folded as
-// the double compares them. fake_platform.h's fail... functions each stack
-// one of the layers of fault_layers.h.
+// A hook is told what the call is about to touch: files and folders by their
+// path as the machine names them (the calls' record names them so too),
+// registry keys by their name folded as the double compares them.
+// fake_platform.h's fail... functions each stack one of the layers of
+// fault_layers.h.
 #pragma once
 
 #include <cstdint>
