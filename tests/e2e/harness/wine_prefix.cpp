@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -194,7 +195,20 @@ std::string WinePrefix::logSince(std::uintmax_t from) const {
 std::pair<int, std::string> WinePrefix::runTool(const std::vector<std::string>& args, int timeoutMs) const {
     LaunchOptions options = wineLaunch(args, ENGLISH_US);
     options.captureStdout = true;
-    return runToEnd(options, timeoutMs);
+    // Now and then, on a loaded machine, Wine's loader fails to start one of
+    // its own tools ("Application could not be started ... ShellExecuteEx
+    // failed: Internal error.") before the tool runs at all: that launch is
+    // tried again. A tool that ran and failed is never retried.
+    constexpr const char* LAUNCH_FAILED = "Application could not be started";
+    std::pair<int, std::string> result;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        result = runToEnd(options, timeoutMs);
+        if (result.first == 0 || result.second.find(LAUNCH_FAILED) == std::string::npos) break;
+        std::fprintf(stderr, "[e2e] Wine could not start %s (attempt %d): %s\n", args.front().c_str(), attempt,
+                     result.second.c_str());
+        usleep(500000);
+    }
+    return result;
 }
 
 }  // namespace e2e
