@@ -11,9 +11,11 @@
 #include "apply/files/file_restore.h"
 #include "apply/files/install_folder_warning.h"
 #include "apply/files/link_guard.h"
+#include "apply/files/side_by_side.h"
 #include "apply/product/record_level.h"
 #include "apply/registry/registry_quotes.h"
 #include "apply/files/temporary_beside.h"
+#include "apply/files/block_stream.h"
 #include "apply/files/temporary_copy.h"
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"
@@ -38,9 +40,11 @@ struct ApplyTransaction::StagedFile {
 
 namespace {
 
+Failure fileNotReplaced(const FileEntry& entry) { return {RESULT_FILE_NOT_REPLACED, Named::Destination, entry.destPath}; }
+
 Failure notReplaced(const FileEntry& entry) {
     logFile("refused", entry.destPath, 0);
-    return {RESULT_FILE_NOT_REPLACED, Named::Destination, entry.destPath};
+    return fileNotReplaced(entry);
 }
 
 // The destination's bytes, whole and flushed, at `backupPath` (beside the
@@ -62,8 +66,9 @@ bool saveInPlaceBackup(const char* destinationPath, const char* backupPath) {
 
 }  // namespace
 
-ApplyTransaction::ApplyTransaction(const PatchContext& context, const PackageSeal& seal)
-    : context_(context), seal_(seal), folders_(platform::processId()) {}
+ApplyTransaction::ApplyTransaction(const PatchContext& context, const PackageSeal& seal, std::uint32_t stagingWorkers)
+    : context_(context), seal_(seal), stagingWorkers_(stagingWorkers < 1 ? 1 : stagingWorkers),
+      folders_(platform::processId()) {}
 
 ApplyTransaction::~ApplyTransaction() {
     try {
@@ -141,20 +146,22 @@ Failure ApplyTransaction::checkFreeSpace() {
     return RESULT_OK;
 }
 
-Failure ApplyTransaction::stageOne(StagedFile& file) {
+// On a worker: nothing here writes the run log or anything another entry's
+// staging touches.
+Failure ApplyTransaction::stageOne(StagedFile& file, CopyBlocks& blocks) {
     if (file.inPlace) return RESULT_OK;
     const bool sealed = seal_.sealed;
     platform::OpenFailure failure = platform::OpenFailure::None;
     platform::ScopedFile source(platform::openFileSharingReads(file.plan.sourcePath, &failure));
     if (sealed && failure == platform::OpenFailure::InUse) return packageFileInUse(file.sealName);
-    if (!source) return notReplaced(*file.entry);
+    if (!source) return fileNotReplaced(*file.entry);
     file.temporary = std::make_unique<TemporaryFile>(file.plan.temporaryPath);
-    if (!file.temporary->isOpen()) return notReplaced(*file.entry);
+    if (!file.temporary->isOpen()) return fileNotReplaced(*file.entry);
     FileDigest read;
-    const StreamEnd streamed =
-        streamHashed(source.get(), file.temporary->handle(), reversed(file.plan.mode->stored), sealed ? &read : nullptr);
+    const StreamEnd streamed = streamHashed(source.get(), file.temporary->handle(),
+                                            reversed(file.plan.mode->stored), sealed ? &read : nullptr, blocks);
     if (streamed == StreamEnd::HashFailed) return RESULT_UNEXPECTED;
-    if (streamed != StreamEnd::Copied) return notReplaced(*file.entry);
+    if (streamed != StreamEnd::Copied) return fileNotReplaced(*file.entry);
     // Compared while the temporary file is still open unshared: bytes the
     // seal does not vouch for are never there for another process to open,
     // and go with the file.
@@ -165,8 +172,35 @@ Failure ApplyTransaction::stageOne(StagedFile& file) {
         }
     }
     file.haveFacts = platform::getFileFacts(source.get(), &file.sourceFacts);
-    if (!file.temporary->finish(file.haveFacts ? &file.sourceFacts.times : nullptr)) return notReplaced(*file.entry);
+    if (!file.temporary->finish(file.haveFacts ? &file.sourceFacts.times : nullptr)) return fileNotReplaced(*file.entry);
     platform::stopPoint("staging");
+    return RESULT_OK;
+}
+
+// Staged side by side; the first failing entry in list order is the one
+// reported, as if staged one after the other, and every temporary file of
+// the run goes with the rollback.
+Failure ApplyTransaction::stageEach() {
+    for (const auto& file : files_) {
+        // Leftovers of ended runs, once per folder, before any of ours is made there.
+        if (!file->inPlace) folders_.clearLeftoversOnce(file->plan.temporaryPath);
+    }
+    std::vector<Failure> results(files_.size());
+    std::vector<std::unique_ptr<CopyBlocks>> blocks(stagingWorkers_);
+    workSideBySide(files_.size(), stagingWorkers_, [&](std::size_t index, std::uint32_t worker) {
+        try {
+            if (!blocks[worker]) blocks[worker] = std::make_unique<CopyBlocks>();
+            results[index] = stageOne(*files_[index], *blocks[worker]);
+        } catch (...) {
+            results[index] = RESULT_UNEXPECTED;
+        }
+        return results[index] == RESULT_OK;
+    });
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (results[i] == RESULT_OK) continue;
+        if (results[i] == RESULT_FILE_NOT_REPLACED) logFile("refused", files_[i]->entry->destPath, 0);
+        return results[i];
+    }
     return RESULT_OK;
 }
 
@@ -195,16 +229,9 @@ Failure ApplyTransaction::stageFiles() {
         finished_ = true;
         return RESULT_UNEXPECTED;
     }
-    for (const auto& file : files_) {
-        // Leftovers of ended runs, once per folder, before any of ours is made there.
-        if (!file->inPlace) folders_.clearLeftoversOnce(file->plan.temporaryPath);
-        Failure staged = stageOne(*file);
-        if (staged != RESULT_OK) {
-            rollBack();
-            return staged;
-        }
-    }
-    return RESULT_OK;
+    Failure staged = stageEach();
+    if (staged != RESULT_OK) rollBack();
+    return staged;
 }
 
 Failure ApplyTransaction::swapOne(std::size_t index) {
@@ -316,9 +343,9 @@ bool ApplyTransaction::rollBack() {
     return restored;
 }
 
-Failure replaceFiles(const PatchContext& context, const PackageSeal& seal) {
+Failure replaceFiles(const PatchContext& context, const PackageSeal& seal, std::uint32_t stagingWorkers) {
     try {
-        ApplyTransaction transaction(context, seal);
+        ApplyTransaction transaction(context, seal, stagingWorkers);
         Failure result = transaction.stageFiles();
         if (result == RESULT_OK) result = transaction.swapFiles();
         if (result == RESULT_OK) transaction.commit();

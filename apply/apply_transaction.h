@@ -20,18 +20,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "apply/files/block_stream.h"
 #include "apply/files/run_folders.h"
 #include "apply/run_journal.h"
 #include "package/patch_context.h"
 #include "outcome/failure.h"
 #include "package/seal/seal_record.h"
 
+// Threads that stage files side by side (the calling thread among them):
+// under Wine and on Windows the opens, flushes and hashes of several files
+// overlap; more threads than this gain little and hold more blocks.
+constexpr std::uint32_t STAGING_WORKERS = 4;
+
 class ApplyTransaction {
 public:
-    ApplyTransaction(const PatchContext& context, const PackageSeal& seal);
+    ApplyTransaction(const PatchContext& context, const PackageSeal& seal,
+                     std::uint32_t stagingWorkers = STAGING_WORKERS);
     // Rolls back whatever was not committed.
     ~ApplyTransaction();
     ApplyTransaction(const ApplyTransaction&) = delete;
@@ -60,12 +68,14 @@ public:
 private:
     Failure judgeAll();
     Failure checkFreeSpace();
-    Failure stageOne(StagedFile& file);
+    Failure stageEach();
+    Failure stageOne(StagedFile& file, CopyBlocks& blocks);
     Failure swapOne(std::size_t index);
     bool saveJournal();
 
     const PatchContext& context_;
     const PackageSeal& seal_;
+    std::uint32_t stagingWorkers_;
     RunFolders folders_;
     char journalPath_[PATH_FIELD] = {};
     RunJournal journal_;
@@ -77,4 +87,5 @@ private:
 
 // A whole file stage on its own: staged, swapped and committed at once (the
 // tests of the copies, and tools that replace files outside a run).
-Failure replaceFiles(const PatchContext& context, const PackageSeal& seal = PackageSeal{});
+Failure replaceFiles(const PatchContext& context, const PackageSeal& seal = PackageSeal{},
+                     std::uint32_t stagingWorkers = STAGING_WORKERS);

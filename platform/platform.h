@@ -268,6 +268,27 @@ bool hashBytes(HashHandle hash, const void* data, std::uint32_t size);
 bool finishSha256(HashHandle hash, unsigned char (&digest)[SHA256_SIZE]);
 void endHash(HashHandle hash);
 
+// ---- Threads ---------------------------------------------------------------
+
+// Work beside the main thread: a sealed copy hashes what it reads while its
+// blocks are written, and files are staged side by side.
+using ThreadHandle = void*;  // nullptr: none
+
+// Runs `body(argument)` on a thread of its own; nullptr when no thread can be
+// had (the caller then does the work itself).
+ThreadHandle startThread(void (*body)(void*), void* argument);
+// Waits for the thread's end, then lets it go.
+void joinThread(ThreadHandle thread);
+
+// A counting semaphore between threads of this process; every wait and
+// signal orders memory as a lock would.
+using SemaphoreHandle = void*;  // nullptr: none
+
+SemaphoreHandle createSemaphore(std::uint32_t initialCount, std::uint32_t maximumCount);
+void signalSemaphore(SemaphoreHandle semaphore);
+void waitSemaphore(SemaphoreHandle semaphore);
+void closeSemaphore(SemaphoreHandle semaphore);
+
 // ---- This executable's own image -------------------------------------------
 
 // The bytes of this executable's RCDATA resource `name`, as loaded, for as

@@ -47,5 +47,6 @@ using ScopedHash = ScopedHandle<HashHandle, endHash>;
 using ScopedRegistryKey = ScopedHandle<RegistryKey, closeRegistryKey>;
 using ScopedFolder = ScopedHandle<FolderHandle, releaseFolder>;
 using ScopedLog = ScopedHandle<LogHandle, closeLog>;
+using ScopedSemaphore = ScopedHandle<SemaphoreHandle, closeSemaphore>;
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "apply/files/copy_modes.h"
 #include "apply/files/temporary_beside.h"
+#include "apply/files/block_stream.h"
 #include "apply/files/temporary_copy.h"
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"

@@ -2,37 +2,6 @@
 
 #include "apply/files/whole_replace.h"
 
-StreamEnd streamHashed(platform::FileHandle source, platform::FileHandle destination, ByteShift shift,
-                       FileDigest* read) {
-    // One block for the run: the program has one thread.
-    static unsigned char block[COPY_BLOCK_SIZE];
-    platform::ScopedHash hash;
-    if (read != nullptr) {
-        hash = platform::ScopedHash(platform::beginSha256());
-        if (!hash) return StreamEnd::HashFailed;
-        read->size = 0;
-    }
-    for (;;) {
-        std::uint32_t bytesRead = 0;
-        if (!platform::readFile(source, block, COPY_BLOCK_SIZE, &bytesRead) || bytesRead > COPY_BLOCK_SIZE) {
-            return StreamEnd::ReadOrWriteFailed;
-        }
-        if (bytesRead == 0) break;
-        if (read != nullptr) {
-            if (!platform::hashBytes(hash.get(), block, bytesRead)) return StreamEnd::HashFailed;
-            read->size += bytesRead;
-        }
-        shiftBytes(block, bytesRead, shift);
-        if (!platform::writeFile(destination, block, bytesRead)) return StreamEnd::ReadOrWriteFailed;
-    }
-    if (read != nullptr && !platform::finishSha256(hash.get(), read->digest)) return StreamEnd::HashFailed;
-    return StreamEnd::Copied;
-}
-
-bool streamShifted(platform::FileHandle source, platform::FileHandle destination, ByteShift shift) {
-    return streamHashed(source, destination, shift, nullptr) == StreamEnd::Copied;
-}
-
 TemporaryFile::TemporaryFile(const char* path) : path_(path), file_(platform::createNewFile(path)) {
     created_ = static_cast<bool>(file_);
 }

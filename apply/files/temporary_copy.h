@@ -1,36 +1,13 @@
 // One file's way through the run's own temporary file beside its destination,
 // the same for every copy mode, sealed or not: the source streamed in blocks
-// (shifted as the mode asks, and hashed as the package stores it when the
-// package is sealed), flushed, given the source's times through its own
+// (apply/files/block_stream.h) into it, flushed, given the source's times through its own
 // handle, then swapped in whole in one step.
 #pragma once
 
 #include <cstdint>
 
-#include "apply/files/byte_shift.h"
 #include "platform/platform.h"
 #include "platform/scoped_handles.h"
-#include "package/seal/file_digest.h"
-
-// The block that every copy streams through. Its size is not observable: the
-// bytes written are. Large enough that a big file costs few calls, and held
-// once for the whole run, so memory stays flat in a file's size.
-constexpr std::uint32_t COPY_BLOCK_SIZE = 256u << 10;
-
-enum class StreamEnd {
-    Copied,
-    ReadOrWriteFailed,
-    HashFailed,  // the system's hash failed: no fault of the file
-};
-
-// Streams `source` from where it stands to its end into `destination`,
-// shifting each block in place; only a read of 0 bytes ends it. With `read`,
-// the bytes are also hashed as read.
-StreamEnd streamHashed(platform::FileHandle source, platform::FileHandle destination, ByteShift shift,
-                       FileDigest* read);
-
-// The same without a hash; false when a read or a write fails.
-bool streamShifted(platform::FileHandle source, platform::FileHandle destination, ByteShift shift);
 
 // The run's own temporary file: created only where nothing stood, and
 // removed on every way out unless it was swapped in or is the only copy left.

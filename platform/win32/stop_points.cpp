@@ -6,9 +6,9 @@
 #ifdef TLVPATCH_STOP_POINTS
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #endif
 
@@ -25,8 +25,9 @@ void stopPoint(const char* name, const char* renameFrom, const char* renameTo) {
         time = std::strtol(point.c_str() + colon + 1, nullptr, 10);
         point.resize(colon);
     }
-    static std::map<std::string, long> reached;
-    if (point != name || ++reached[point] != time) return;
+    // Only the named point is counted; workers may reach it side by side.
+    static std::atomic<long> reached{0};
+    if (point != name || ++reached != time) return;
     if (renameFrom != nullptr && renameTo != nullptr) MoveFileExA(renameFrom, renameTo, MOVEFILE_WRITE_THROUGH);
     TerminateProcess(GetCurrentProcess(), 86);
 }

@@ -308,6 +308,11 @@ void setExecutableSigned(bool executableSigned);
 void failHashing();  // stacks a layer: beginSha256 gives nullptr
 int openHashCount();
 
+// Threads: real host threads, so that a run's workers overlap as on Windows.
+// refuseThreads makes startThread give nullptr (no thread to be had) until
+// the next reset.
+void refuseThreads(bool refused = true);
+
 // The run log's surroundings. The clock (tickMilliseconds) starts at 0 and
 // moves only by sleeps and advanceClock; the local time is 2026-12-13
 // 11:45:02.000, the account "TESTBOX\Administrator" in session 1 after

@@ -9,6 +9,7 @@
 #include "apply/apply_transaction.h"
 #include "apply/files/byte_shift.h"
 #include "apply/files/copy_modes.h"
+#include "apply/files/block_stream.h"
 #include "apply/files/temporary_copy.h"
 #include "platform/platform.h"
 #include "tests/support/copy_as.h"

@@ -10,7 +10,7 @@
 #include "apply/apply_transaction.h"
 #include "apply/files/file_plan.h"
 #include "apply/stages.h"
-#include "apply/files/temporary_copy.h"
+#include "apply/files/block_stream.h"
 #include "platform/platform.h"
 #include "package/bounded_text.h"
 #include "tests/support/copy_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "apply/stages.h"
-#include "apply/files/temporary_copy.h"
+#include "apply/files/block_stream.h"
 #include "platform/platform.h"
 #include "tests/support/copy_as.h"
 #include "tests/support/copy_fixture.h"

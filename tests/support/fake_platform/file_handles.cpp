@@ -96,6 +96,7 @@ bool writeRefused(const std::string& key) {
 namespace platform {
 
 FileHandle openFileForReading(const char* path) {
+    const auto callLock = lockCalls();
     const std::optional<std::string> key = keyOf(path);
     if (key) ++live().readOpens[*key];
     if (!key || opensRefused(*key, fake::OpenAccess::Read)) return nullptr;
@@ -107,6 +108,7 @@ FileHandle openFileForReading(const char* path) {
 // other open of the double is unshared, so inUse() keeps them out). A file
 // that another handle keeps out is in use, as a sharing violation says.
 FileHandle openFileSharingReads(const char* path, OpenFailure* failure) {
+    const auto callLock = lockCalls();
     const std::optional<std::string> key = keyOf(path);
     if (key) ++live().readOpens[*key];
     OpenFailure why = key ? sharedOpenRefusal(*key) : OpenFailure::Refused;
@@ -116,6 +118,7 @@ FileHandle openFileSharingReads(const char* path, OpenFailure* failure) {
 }
 
 FileHandle createFileForWriting(const char* path) {
+    const auto callLock = lockCalls();
     const std::optional<std::string> key = keyOf(path);
     if (!key || opensRefused(*key, fake::OpenAccess::Write)) return nullptr;
     if (!folderExists(*key) || isDirectory(*key) || inUse(*key)) return nullptr;
@@ -133,6 +136,7 @@ FileHandle createFileForWriting(const char* path) {
 }
 
 FileHandle createNewFile(const char* path) {
+    const auto callLock = lockCalls();
     const std::optional<std::string> key = keyOf(path);
     if (!key || opensRefused(*key, fake::OpenAccess::Write) || !folderExists(*key)) return nullptr;
     // A link, even one pointing nowhere, already stands there.
@@ -143,6 +147,7 @@ FileHandle createNewFile(const char* path) {
 }
 
 bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
+    const auto callLock = lockCalls();
     if (bytesRead != nullptr) *bytesRead = 0;
     OpenFile* open = openFile(file, "readFile");
     if (open == nullptr) return false;
@@ -160,6 +165,7 @@ bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* 
 }
 
 bool writeFile(FileHandle file, const void* data, std::uint32_t size) {
+    const auto callLock = lockCalls();
     OpenFile* open = openFile(file, "writeFile");
     if (open == nullptr) return false;
     State& state = live();
@@ -176,6 +182,7 @@ bool writeFile(FileHandle file, const void* data, std::uint32_t size) {
 }
 
 bool flushFile(FileHandle file) {
+    const auto callLock = lockCalls();
     OpenFile* open = openFile(file, "flushFile");
     if (open == nullptr) return false;
     record(fake::CallKind::FileFlush, open->key);
@@ -184,6 +191,7 @@ bool flushFile(FileHandle file) {
 
 // GetFileTime needs read access to the handle and SetFileTime write access.
 bool getFileFacts(FileHandle file, FileFacts* facts) {
+    const auto callLock = lockCalls();
     OpenFile* open = openFile(file, "getFileFacts");
     if (open == nullptr || open->writing || facts == nullptr) return false;
     facts->times = storedTimes(open->key);
@@ -192,6 +200,7 @@ bool getFileFacts(FileHandle file, FileFacts* facts) {
 }
 
 bool setFileTimes(FileHandle file, const FileTimes& times) {
+    const auto callLock = lockCalls();
     OpenFile* open = openFile(file, "setFileTimes");
     if (open == nullptr || !open->writing) return false;
     storeTimes(open->key, times);
@@ -199,6 +208,7 @@ bool setFileTimes(FileHandle file, const FileTimes& times) {
 }
 
 void closeFile(FileHandle file) {
+    const auto callLock = lockCalls();
     if (file == nullptr) return;
     if (openFile(file, "closeFile") != nullptr) live().openFiles.erase(file);
 }

@@ -69,12 +69,14 @@ bool deleteRefused(const std::string& key) { return ask(&fake::FaultLayer::befor
 namespace platform {
 
 std::uint32_t fileAttributes(const char* path) {
+    const auto callLock = lockCalls();
     const std::optional<std::string> key = keyOf(path);
     if (key) ++live().attributeReads[*key];
     return key ? reportedAttributes(*key) : INVALID_ATTRIBUTES;
 }
 
 bool setFileAttributes(const char* path, std::uint32_t attributes) {
+    const auto callLock = lockCalls();
     // Setting attributes needs no data access: files held open allow it.
     const std::optional<std::string> key = keyOf(path);
     if (!key || reportedAttributes(*key) == INVALID_ATTRIBUTES) return false;
@@ -83,6 +85,7 @@ bool setFileAttributes(const char* path, std::uint32_t attributes) {
 }
 
 bool copyFile(const char* source, const char* destination) {
+    const auto callLock = lockCalls();
     const std::optional<std::string> from = keyOf(source);
     const std::optional<std::string> to = keyOf(destination);
     if (!from || !to || *from == *to || !isFile(*from) || inUse(*from)) return false;
@@ -94,6 +97,7 @@ bool copyFile(const char* source, const char* destination) {
 }
 
 bool moveFileReplacing(const char* source, const char* destination) {
+    const auto callLock = lockCalls();
     runHookBefore(fake::CallKind::FileMove);
     const std::optional<std::string> from = keyOf(source);
     const std::optional<std::string> to = keyOf(destination);
@@ -144,6 +148,7 @@ ReplaceResult replaceFolderAsWineDoes(const std::string& folder, const std::stri
 // at `backup`, then replaceKeepingIdentity's rules apply. A layer that fails
 // the replacement acts first, and the call stops as its error says.
 ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacement, const char* backup) {
+    const auto callLock = lockCalls();
     runHookBefore(fake::CallKind::FileReplace);
     const std::optional<std::string> to = keyOf(replaced);
     const std::optional<std::string> saved = keyOf(backup);
@@ -161,10 +166,12 @@ ReplaceResult replaceFileWithBackup(const char* replaced, const char* replacemen
 }
 
 ReplaceResult replaceFileInOneStep(const char* replaced, const char* replacement) {
+    const auto callLock = lockCalls();
     return replaceKeepingIdentity(replaced, replacement) ? ReplaceResult::Replaced : ReplaceResult::NothingMoved;
 }
 
 WriteProbe probeExclusiveWrite(const char* path, std::uint32_t* attributes) {
+    const auto callLock = lockCalls();
     const std::optional<std::string> key = keyOf(path);
     *attributes = key ? reportedAttributes(*key) : INVALID_ATTRIBUTES;
     if (key) ++live().writeProbes[*key];
@@ -175,6 +182,7 @@ WriteProbe probeExclusiveWrite(const char* path, std::uint32_t* attributes) {
 }
 
 void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
+    const auto callLock = lockCalls();
     const std::string text = orEmpty(pattern);
     const std::size_t separator = text.find_last_of("\\/");
     if (separator == std::string::npos) return;
@@ -188,6 +196,7 @@ void listMatchingNames(const char* pattern, NameVisitor visit, void* context) {
 }
 
 bool removeFileItself(const char* path) {
+    const auto callLock = lockCalls();
     const std::optional<std::string> key = keyOf(path);
     if (!key || deleteRefused(*key)) return false;
     const Node* entry = entryAt(*key);
@@ -198,6 +207,7 @@ bool removeFileItself(const char* path) {
 }
 
 bool volumeFreeBytes(const char* folder, char* volume, std::uint32_t size, std::uint64_t* freeBytes) {
+    const auto callLock = lockCalls();
     const std::optional<std::string> key = keyOf(folder);
     const std::string path = orEmpty(folder);
     if (!key || !isDirectory(*key) || path.size() < 3 || path[1] != ':' || size < 4) return false;
@@ -210,6 +220,7 @@ bool volumeFreeBytes(const char* folder, char* volume, std::uint32_t size, std::
 }
 
 bool deleteFile(const char* path) {
+    const auto callLock = lockCalls();
     const std::optional<std::string> key = keyOf(path);
     if (!key || deleteRefused(*key)) return false;
     if (!isFile(*key) || inUse(*key) || hasAttribute(*key, ATTRIBUTE_READONLY)) return false;

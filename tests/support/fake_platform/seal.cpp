@@ -18,6 +18,7 @@ using namespace fake::internal;
 namespace platform {
 
 HashHandle beginSha256() {
+    const auto callLock = lockCalls();
     if (ask(&fake::FaultLayer::hashing).fails) return nullptr;
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
@@ -29,17 +30,20 @@ HashHandle beginSha256() {
 }
 
 bool hashBytes(HashHandle hash, const void* data, std::uint32_t size) {
+    const auto callLock = lockCalls();
     if (hash == nullptr) return false;
     return EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(hash), data, size) == 1;
 }
 
 bool finishSha256(HashHandle hash, unsigned char (&digest)[SHA256_SIZE]) {
+    const auto callLock = lockCalls();
     if (hash == nullptr) return false;
     unsigned int length = 0;
     return EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(hash), digest, &length) == 1 && length == SHA256_SIZE;
 }
 
 void endHash(HashHandle hash) {
+    const auto callLock = lockCalls();
     if (hash == nullptr) return;
     EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(hash));
     --live().hashesOpen;

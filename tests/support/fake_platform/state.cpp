@@ -57,6 +57,11 @@ State& live() {
     return current;
 }
 
+std::unique_lock<std::recursive_mutex> lockCalls() {
+    static std::recursive_mutex calls;
+    return std::unique_lock<std::recursive_mutex>(calls);
+}
+
 void record(fake::CallKind kind, const std::string& argument, std::uint32_t number) {
     live().calls.push_back({kind, argument, number});
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -127,6 +128,7 @@ struct State {
     std::string imageHeaders;  // as last handed out
     bool executableSigned = false;  // an Authenticode signature is attached to it
     int hashesOpen = 0;
+    bool threadsRefused = false;
 
     // Folders held by holdFolder: handle -> key; what each hold found.
     std::map<const void*, std::unique_ptr<std::string>> heldFolders;
@@ -156,6 +158,11 @@ struct State {
 
 // The state of the running test; throws before the first fake::reset().
 State& live();
+// Held through every call that a worker thread of the run may make (files,
+// hashes, stopping points): the machine is changed by one call at a time,
+// as the calls of a real system are atomic to each other. Recursive, so that
+// a test's hook may call the platform from inside a call.
+std::unique_lock<std::recursive_mutex> lockCalls();
 void record(fake::CallKind kind, const std::string& argument, std::uint32_t number = 0);
 
 // ---- Text in the double's ANSI code page (state.cpp)

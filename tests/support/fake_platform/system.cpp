@@ -44,6 +44,7 @@ void restrictDllSearch() { record(fake::CallKind::RestrictDllSearch, ""); }
 std::uint32_t processId() { return live().processId; }
 
 void stopPoint(const char* name, const char* renameFrom, const char* renameTo) {
+    const auto callLock = lockCalls();
     if (live().stopPoints) live().stopPoints(name, renameFrom, renameTo);
 }
 

@@ -212,6 +212,15 @@ void restrictDllSearch() {}
 // tlvkit is never stopped on purpose.
 void stopPoint(const char*, const char*, const char*) {}
 
+// The kit copies no files side by side: the core then does its work on the
+// calling thread.
+ThreadHandle startThread(void (*)(void*), void*) { return nullptr; }
+void joinThread(ThreadHandle) {}
+SemaphoreHandle createSemaphore(std::uint32_t, std::uint32_t) { return nullptr; }
+void signalSemaphore(SemaphoreHandle) {}
+void waitSemaphore(SemaphoreHandle) {}
+void closeSemaphore(SemaphoreHandle) {}
+
 bool processRuns(std::uint32_t id) {
 #ifdef _WIN32
     (void)id;
