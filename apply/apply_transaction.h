@@ -4,7 +4,9 @@
 //
 // Every file is first staged: judged, then streamed (shifted as its mode
 // asks, and checked against the seal when the package is sealed) into the
-// run's own temporary file beside its destination and flushed, all before
+// run's own temporary file beside its destination and flushed, a few files
+// side by side (the first failing entry in list order is the one reported),
+// all before
 // the product is asked to close, so that an altered package, a missing
 // source or a full disk never closes the user's program. Only then, once
 // the product is closed and no destination is in use, are the files swapped

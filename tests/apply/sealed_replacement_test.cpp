@@ -242,3 +242,42 @@ TEST_F(SealedReplacementTest, EachDestinationAndFolderIsLookedAtOnce) {
 
 }  // namespace
 
+
+// Staged side by side, a large first file that differs from its seal may
+// end after a later entry has failed: the first failing entry in list order
+// is still the one reported, as one worker reports it, and every copy made
+// for either goes.
+TEST_F(SealedReplacementTest, TheFirstFailingEntryInListOrderIsReportedWhicheverEndsFirst) {
+    for (const std::uint32_t workers : {1u, 4u}) {
+        for (const bool firstAltered : {true, false}) {
+            SCOPED_TRACE(std::to_string(workers) + (firstAltered ? " workers, the first altered" : " workers, the first missing"));
+            SetUp();
+            context = PatchContext{};
+            startReplacementRun(context);
+            fake::makeDirectory("C:\\Tolva\\bin");
+            addPackage();
+            const std::string big(5u << 20, 'b');
+            fake::writeFile("C:\\package\\SET\\x86\\a.dll", big);
+            seal.entries = sealPackageInDouble({"SET\\x86\\a.dll", "SET\\x86\\b.exe", "SET\\x86\\doc\\c.txt"});
+            std::string altered = big;
+            altered.back() = 'c';
+            if (firstAltered) {
+                fake::writeFile("C:\\package\\SET\\x86\\a.dll", altered);
+                fake::removeFile("C:\\package\\SET\\x86\\doc\\c.txt");
+            } else {
+                fake::removeFile("C:\\package\\SET\\x86\\a.dll");
+                fake::writeFile("C:\\package\\SET\\x86\\doc\\c.txt", "altered");
+            }
+            const Failure failure = replaceFiles(context, seal, workers);
+            if (firstAltered) {
+                EXPECT_EQ(failure.code, RESULT_PACKAGE_ALTERED);
+                EXPECT_STREQ(alteredFileOf(failure), "SET\\x86\\a.dll");
+            } else {
+                EXPECT_EQ(failure.code, RESULT_FILE_NOT_REPLACED);
+                EXPECT_STREQ(failedFileOf(failure), "C:\\Tolva\\bin\\a.dll");
+            }
+            expectNothingChanged();
+            TearDown();
+        }
+    }
+}

@@ -61,6 +61,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -237,6 +238,10 @@ void failReplace(const std::string& windowsPath, ReplaceFault fault);
 // (failed calls included).
 std::vector<std::uint32_t> readSizes(const std::string& windowsPath);
 std::vector<std::uint32_t> writeSizes(const std::string& windowsPath);
+// The threads that read (wrote) the file through a handle, by their host
+// id, in order of their first call.
+std::vector<std::thread::id> readingThreads(const std::string& windowsPath);
+std::vector<std::thread::id> writingThreads(const std::string& windowsPath);
 
 // What the machine was asked about a path (Windows path), counted apart from
 // calls(): fileAttributes, probeExclusiveWrite, and listMatchingNames of a folder.

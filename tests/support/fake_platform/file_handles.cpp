@@ -11,6 +11,11 @@ using namespace fake::internal;
 
 namespace {
 
+void noteThread(std::vector<std::thread::id>& threads) {
+    const std::thread::id current = std::this_thread::get_id();
+    if (std::find(threads.begin(), threads.end(), current) == threads.end()) threads.push_back(current);
+}
+
 OpenFile* openFile(platform::FileHandle handle, const char* operation) {
     const auto found = live().openFiles.find(handle);
     if (found == live().openFiles.end()) {
@@ -153,6 +158,7 @@ bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t* 
     if (open == nullptr) return false;
     State& state = live();
     state.readSizes[open->key].push_back(size);
+    noteThread(state.readingThreads[open->key]);
     if (open->writing || readRefused(open->key)) return false;
     const std::string& bytes = open->file->bytes;
     const std::size_t start = std::min(open->position, bytes.size());
@@ -170,6 +176,7 @@ bool writeFile(FileHandle file, const void* data, std::uint32_t size) {
     if (open == nullptr) return false;
     State& state = live();
     state.writeSizes[open->key].push_back(size);
+    noteThread(state.writingThreads[open->key]);
     if (!open->writing || writeRefused(open->key)) return false;
     std::string& bytes = open->file->bytes;
     if (bytes.size() < open->position) bytes.resize(open->position);
@@ -225,6 +232,16 @@ std::vector<std::uint32_t> readSizes(const std::string& windowsPath) {
 std::vector<std::uint32_t> writeSizes(const std::string& windowsPath) {
     const auto found = live().writeSizes.find(requireKey(windowsPath));
     return found != live().writeSizes.end() ? found->second : std::vector<std::uint32_t>{};
+}
+
+std::vector<std::thread::id> readingThreads(const std::string& windowsPath) {
+    const auto found = live().readingThreads.find(requireKey(windowsPath));
+    return found != live().readingThreads.end() ? found->second : std::vector<std::thread::id>{};
+}
+
+std::vector<std::thread::id> writingThreads(const std::string& windowsPath) {
+    const auto found = live().writingThreads.find(requireKey(windowsPath));
+    return found != live().writingThreads.end() ? found->second : std::vector<std::thread::id>{};
 }
 
 int openFileCount() { return static_cast<int>(live().openFiles.size()); }

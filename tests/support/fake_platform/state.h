@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -97,6 +98,8 @@ struct State {
     std::map<std::string, std::uint64_t> freeBytes;  // by volume root ("C:\\"); missing: no end
     std::map<std::string, std::vector<std::uint32_t>> readSizes;
     std::map<std::string, std::vector<std::uint32_t>> writeSizes;
+    std::map<std::string, std::vector<std::thread::id>> readingThreads;
+    std::map<std::string, std::vector<std::thread::id>> writingThreads;
     std::map<const void*, std::unique_ptr<OpenFile>> openFiles;
     std::uint64_t clock = CLOCK_START;
 
