@@ -40,23 +40,25 @@ bool lookUp(HMODULE module, const char* name, Function* function) {
     return true;
 }
 
-// Loaded once per run; kept until the process ends.
-const Provider* provider() {
-    static Provider loaded;
-    static bool tried = false;
-    if (tried) return loaded.ready ? &loaded : nullptr;
-    tried = true;
+Provider loadProvider() {
+    Provider loaded;
     const HMODULE module = LoadLibraryExA("bcrypt.dll", nullptr, SEARCH_SYSTEM32);
-    if (module == nullptr) return nullptr;
+    if (module == nullptr) return loaded;
     OpenAlgorithmProvider open = nullptr;
     if (!lookUp(module, "BCryptOpenAlgorithmProvider", &open) || !lookUp(module, "BCryptCreateHash", &loaded.createHash) ||
         !lookUp(module, "BCryptHashData", &loaded.hashData) || !lookUp(module, "BCryptFinishHash", &loaded.finishHash) ||
         !lookUp(module, "BCryptDestroyHash", &loaded.destroyHash)) {
-        return nullptr;
+        return loaded;
     }
-    if (open(&loaded.algorithm, L"SHA256", nullptr, 0) != STATUS_OK) return nullptr;
-    loaded.ready = true;
-    return &loaded;
+    loaded.ready = open(&loaded.algorithm, L"SHA256", nullptr, 0) == STATUS_OK;
+    return loaded;
+}
+
+// Loaded once per run, by whichever worker asks first (the others wait for
+// it); kept until the process ends.
+const Provider* provider() {
+    static const Provider loaded = loadProvider();
+    return loaded.ready ? &loaded : nullptr;
 }
 
 }  // namespace
