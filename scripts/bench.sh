@@ -498,10 +498,13 @@ if wanted run; then
 fi
 grouped() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; }  # 5000 -> 5,000
 if wanted memory; then
-  row "peak RSS, sealed run of a 1 MiB / $large_mib MiB file" "$(both rss_size_small %d) / $(both rss_size_large %d KiB)" "" ""
+  row "peak RSS, sealed run of a 1 MiB file" "$(both rss_size_small %d KiB)" "" ""
+  row "peak RSS, sealed run of a $large_mib MiB file" "$(both rss_size_large %d KiB)" "" ""
   row "  difference" "$(both rss_size_difference %d KiB)" "" ""
-  row "peak RSS, sealed run of $(grouped "${memory_counts[0]}") / $(grouped "${memory_counts[1]}") files" \
-    "$(both rss_count_small %d) / $(both rss_count_large %d KiB)" "" ""
+  for at in 0 1; do
+    row "peak RSS, sealed run of $(grouped "${memory_counts[$at]}") files of 1 KiB" \
+      "$(both "rss_count_$([ "$at" = 0 ] && echo small || echo large)" %d KiB)" "" ""
+  done
   row "  difference" "$(both rss_count_difference %d KiB)" "" ""
 fi
 if wanted files; then
