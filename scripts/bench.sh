@@ -12,7 +12,7 @@
 #     and unsealed, mode "0" and mode "1", each package built by `tlvkit
 #     build` (sealed, as every package it builds; "unsealed" is the same
 #     package with the released applier put back and no tlvSeal.txt). Each
-#     figure is the median of 3 runs less the median of 3 runs of a 1 KiB
+#     figure is the median of 5 runs less the median of 5 runs of a 1 KiB
 #     package of the same kind and mode, run in turn with it: the applier's
 #     start and end and the fixed wait of closing the product (3000 ms with
 #     no product window) go, the file's own time stays;
@@ -298,8 +298,10 @@ peak_rss_kib() {  # tools folder, work folder (Windows paths)
 
 # ---- One 256 MiB file --------------------------------------------------------------
 # For a kind (sealed or unsealed) and a mode: the package of one 256 MiB file
-# and the package of one 1 KiB file, run in turn 3 times; the median of the
-# large one's runs less the small one's is the time of the file itself.
+# and the package of one 1 KiB file, run in turn 5 times (the file's own
+# time is a tenth of a run's, so fewer rounds leave it to the noise); the
+# median of the large one's runs less the small one's is the time of the
+# file itself.
 large_mib=256
 measure_large_of() {  # build, sealed or unsealed, mode
   local build=$1 kind=$2 mode=$3 tools_dir large small times_large=() times_small=()
@@ -308,7 +310,7 @@ measure_large_of() {  # build, sealed or unsealed, mode
   echo "== $build: one $large_mib MiB file, $kind, mode \"$mode\", against 1 KiB (Wine)" >&2
   build_package "$build" "$large" 1 $((large_mib * 1024)) "$mode" "$kind"
   build_package "$build" "$small" 1 1 "$mode" "$kind"
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     times_large+=("$(silent_run_ms "$tools_dir" "$large")")
     times_small+=("$(silent_run_ms "$tools_dir" "$small")")
   done
