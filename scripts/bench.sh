@@ -61,7 +61,8 @@
 # Other load on the machine shows in the timings: run it on a quiet
 # machine. The whole takes some 30 minutes on a busy 2-core machine, most of
 # it the per-file runs (a round of 5,000 files: about a minute, the applier
-# at some 12 ms a file) and the 5,000-file memory run.
+# at 5 to 10 ms a file); copy, large, memory and probe together take some 12
+# minutes (the 5,000-file memory run the longest of them).
 #
 #   scripts/bench.sh
 #   BENCH_SECTIONS="files" BENCH_FILE_COUNTS="1000" scripts/bench.sh
