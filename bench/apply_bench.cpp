@@ -4,7 +4,7 @@
 //
 //   apply_bench.exe lay-out WORK APPLIER COUNT SIZE_KIB
 //   apply_bench.exe record WORK
-//   apply_bench.exe time-laid-out WORK COUNT [ROUNDS]
+//   apply_bench.exe time-laid-out WORK COUNT [ROUNDS [new]]
 //   apply_bench.exe time-runs WORK APPLIER COUNT SIZE_KIB [ROUNDS]
 //
 // lay-out: WORK\package holds a copy of APPLIER, its tlvIni.ini and COUNT
@@ -27,6 +27,9 @@
 //     a patch description, where it ends at once with exit code 5: what
 //     starting and ending the program costs;
 //   - writes the record afresh and runs the packaged applier with /Silent.
+// With "new", every round starts (untimed) with the destinations removed
+// from WORK\install and WORK\loop: the applier and the bare loop then
+// write files that do not exist yet, as a patch that adds files does.
 // Prints "key=value" lines, the medians in milliseconds: run_ms, loop_ms,
 // process_start_ms; and exit_code and bare_exit_code, the last exit codes.
 //
@@ -211,12 +214,32 @@ double timeBareLoop(const Layout& layout, const std::vector<std::string>& files)
     return (bench::now() - start) * 1000;
 }
 
-void timeRounds(const Layout& layout, int rounds, bool copies) {
+// The files of WORK\install and WORK\loop removed: destinations not there yet.
+void removeDestinations(const Layout& layout) {
+    for (int i = 0; i < layout.count; ++i) {
+        for (const std::string* folder : {&layout.install, &layout.loop}) {
+            const std::string path = *folder + "\\" + fileName(i);
+            if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+                throw std::runtime_error("cannot remove " + path);
+            }
+        }
+    }
+}
+
+struct Rounds {
+    int count = 5;
+    bool copies = false;           // time the applier's copying in-process too
+    bool newDestinations = false;  // remove the destinations before each round
+};
+
+void timeRounds(const Layout& layout, const Rounds& options) {
     const std::vector<std::string> files = installedBytes(layout);
     std::vector<double> copyMs, loopMs, startMs, runMs;
     DWORD exitCode = 0;
     DWORD bareExitCode = 0;
-    for (int round = 0; round < rounds; ++round) {
+    const bool copies = options.copies;
+    for (int round = 0; round < options.count; ++round) {
+        if (options.newDestinations) removeDestinations(layout);
         if (copies) copyMs.push_back(timeCopying(layout));
         loopMs.push_back(timeBareLoop(layout, files));
         startMs.push_back(timeProgram(layout.bareApplier, "/Silent", bareExitCode));
@@ -235,7 +258,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: apply_bench lay-out WORK APPLIER COUNT SIZE_KIB\n"
                  "       apply_bench record WORK\n"
-                 "       apply_bench time-laid-out WORK COUNT [ROUNDS]\n"
+                 "       apply_bench time-laid-out WORK COUNT [ROUNDS [new]]\n"
                  "       apply_bench time-runs WORK APPLIER COUNT SIZE_KIB [ROUNDS]\n");
     return 2;
 }
@@ -245,7 +268,8 @@ int usage() {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     const bool known = (command == "record" && argc == 3) || (command == "lay-out" && argc == 6) ||
-                       (command == "time-laid-out" && (argc == 4 || argc == 5)) ||
+                       (command == "time-laid-out" && argc >= 4 && argc <= 6 &&
+                        (argc < 6 || std::string(argv[5]) == "new")) ||
                        (command == "time-runs" && (argc == 6 || argc == 7));
     if (!known) return usage();
     try {
@@ -255,11 +279,11 @@ int main(int argc, char** argv) {
         }
         const Layout layout = layoutOf(argv[2], std::atoi(argv[command == "time-laid-out" ? 3 : 4]));
         if (command == "time-laid-out") {
-            timeRounds(layout, argc == 5 ? std::atoi(argv[4]) : 5, false);
+            timeRounds(layout, {argc >= 5 ? std::atoi(argv[4]) : 5, false, argc == 6});
             return 0;
         }
         layOut(layout, argv[3], std::strtoull(argv[5], nullptr, 10) * 1024);
-        if (command == "time-runs") timeRounds(layout, argc == 7 ? std::atoi(argv[6]) : 5, true);
+        if (command == "time-runs") timeRounds(layout, {argc == 7 ? std::atoi(argv[6]) : 5, true, false});
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 3;

@@ -13,8 +13,12 @@
 //
 // The ways: plain_copy and shift_copy (the copies of modes "0" and "1", as
 // the applier plans and runs them: through a temporary file, flushed, moved
-// into place), copy_file_a, bare_loop (ReadFile of 1024 bytes, shift,
-// WriteFile: the shift copy's core as it was first written) and
+// into place), copy_file_a, copy_file_a_flushed (CopyFileA, then the copy
+// opened for writing and FlushFileBuffers: the least that a copy made safe
+// on disk takes), provider_hash (the system provider's SHA-256 of the
+// source, read and hashed in 256 KiB blocks: the least that checking a
+// sealed file takes; nothing is written), bare_loop (ReadFile of 1024 bytes,
+// shift, WriteFile: the shift copy's core as it was first written) and
 // bare_loop_flushed (the same, then FlushFileBuffers, as the copies flush
 // before they move their file into place).
 //
@@ -32,6 +36,7 @@
 #include <vector>
 
 #include "apply/files/byte_shift.h"
+#include "bench/provider_hash.h"
 #include "bench/win_bench_support.h"
 #include "platform/scope_exit.h"
 #include "tests/support/copy_as.h"
@@ -77,6 +82,15 @@ bool copyFileA(const std::string& source, const std::string& destination) {
     return CopyFileA(source.c_str(), destination.c_str(), FALSE) != FALSE;
 }
 
+bool copyFileAFlushed(const std::string& source, const std::string& destination) {
+    if (!copyFileA(source, destination)) return false;
+    HANDLE copy = CreateFileA(destination.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (copy == INVALID_HANDLE_VALUE) return false;
+    const bool ok = FlushFileBuffers(copy) != FALSE;
+    CloseHandle(copy);
+    return ok;
+}
+
 std::vector<Way> copyWays() {
     return {
         {"bare_loop", loopOf(FIRST_BLOCK_SIZE, true, false)},
@@ -84,6 +98,8 @@ std::vector<Way> copyWays() {
         {"shift_copy", [](const std::string& s, const std::string& d) { return copyAs("1", s.c_str(), d.c_str()) == 0; }},
         {"plain_copy", [](const std::string& s, const std::string& d) { return copyAs("0", s.c_str(), d.c_str()) == 0; }},
         {"copy_file_a", copyFileA},
+        {"copy_file_a_flushed", copyFileAFlushed},
+        {"provider_hash", [](const std::string& s, const std::string&) { return bench::providerSha256OfFile(s); }},
     };
 }
 

@@ -1,56 +1,81 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks and prints one table:
-#   - copies of one 256 MiB file under Wine, from one run of copy_bench.exe
-#     (the fastest of 5 rounds of each): the copies of mode "0" and of mode
-#     "1" (the byte shift), each through its temporary file, flushed and
-#     moved into place as the applier plans and runs it, against CopyFileA;
-#     and, as information, the byte-shift copy against the bare 1 KiB
-#     read/shift/write loop it was first built on (also with the flush);
-#   - the value codec's encoding and decoding, natively (Google Benchmark);
-#   - a whole silent run of a 100-file package under Wine: the total, the fixed
-#     wait of closing the product (3000 ms with no product window), the copying
-#     of the same files alone (the same calls, in-process), the start and end
-#     of the applier itself (run beside no patch description, it ends at once),
-#     and what remains: our overhead;
-#   - the peak RSS of the Wine process applying a 1 GiB file against a 1 MiB
-#     file (the copy streams, so they should hardly differ), median of 3 runs;
-#   - a sealed package against the same package unsealed, 100 small files and
-#     one 256 MiB file, as ratios, and the peak RSS of sealed runs;
-#   - the cost per file: silent runs of 100, 1,000 and 5,000 files of 1 KiB
-#     (modes "1" and "0" in turn), unsealed and sealed, less the fixed wait
-#     and the start and end of the applier, per file; beside each run, in the
-#     same prefix and the same kind of folder, the bare loop of what replacing
-#     a file safely takes at the least (CreateFileA CREATE_NEW, WriteFile,
-#     FlushFileBuffers, CloseHandle, MoveFileExA REPLACE_EXISTING), per file,
-#     and their ratio. Medians of 5 rounds (100 files) and of 3 rounds
-#     (1,000 and 5,000 files: a round of 5,000 takes a minute where a flush
-#     costs some milliseconds), each round writing the installation record
-#     afresh so that the package applies again;
-#   - then a second table, the block-size experiment: the bare loop on the
-#     256 MiB file at blocks of 1 KiB to 1 MiB, reading, shifting (with the
-#     applier's own shift) and writing, then also flushing, and the same
-#     without the shift (mode "0"'s loop), in MiB/s and as a share of
-#     CopyFileA (the fastest of 5 rounds of each), and the smallest block
-#     whose flushed loop reaches 90 % of CopyFileA;
-#   - then what each call of the per-file path costs in a folder of as many
-#     files (file_call_bench.exe), microseconds per file: where the time of
-#     the per-file measure goes;
-#   - last, the authoring kit's own table (scripts/bench-tlvkit.sh).
-# Timings are medians of 5 rounds unless said otherwise. Other load on the
-# machine shows in them: run it on a quiet machine. The whole took 30 minutes
-# on a busy 2-core machine, two thirds of it the per-file runs (a round of
-# 5,000 files there: about 85 s, the applier at some 12 ms a file).
+# Builds and runs the benchmarks and prints one table of what users get, then
+# the targets, each as a ratio with its verdict ("met" or "NOT MET"):
+#   - copy: the ways of copying one 256 MiB file under Wine, from one run of
+#     copy_bench.exe (the fastest of 5 rounds of each): CopyFileA; CopyFileA
+#     then the copy opened and flushed (FlushFileBuffers); the system
+#     provider's SHA-256 of the same bytes alone (BCrypt, read and hashed in
+#     256 KiB blocks); the copies of modes "0" and "1" as the applier's code
+#     runs them in-process; and, as information, the bare 1 KiB
+#     read/shift/write loop (also flushed);
+#   - large: one 256 MiB file applied by a silent run of tlvpatch.exe, sealed
+#     and unsealed, mode "0" and mode "1", each package built by `tlvkit
+#     build` (sealed, as every package it builds; "unsealed" is the same
+#     package with the released applier put back and no tlvSeal.txt). Each
+#     figure is the median of 5 runs less the median of 5 runs of a 1 KiB
+#     package of the same kind and mode, run in turn with it: the applier's
+#     start and end and the fixed wait of closing the product (3000 ms with
+#     no product window) go, the file's own time stays;
+#   - files: the cost per file of sealed packages of 100, 1,000 and 5,000
+#     files of 1 KiB (modes "1" and "0" in turn) built by `tlvkit build`,
+#     with every destination already present (EXISTING) and with none of
+#     them there yet (NEW): silent runs less the fixed wait and the start and
+#     end of the applier, per file; beside each run, in the same prefix and
+#     the same kind of folder, the bare sequential loop of what replacing a
+#     file safely takes at the least (CreateFileA CREATE_NEW, WriteFile,
+#     FlushFileBuffers, CloseHandle, MoveFileExA REPLACE_EXISTING) on the
+#     same destinations (present, or not), per file, and their ratio.
+#     Medians of 5 rounds (100 files) and of 3 rounds (1,000 and 5,000
+#     files), each round writing the installation record afresh so that the
+#     package applies again;
+#   - memory: the peak RSS of one sealed silent run (tlvkit build's
+#     packages): a 1 MiB file against a 256 MiB file, and 100 files against
+#     5,000 files of 1 KiB; the copy streams and the per-file state is small,
+#     so both differences must stay under 8 MiB;
+#   - probe: whether Wine itself gains from threads (wine_probe.exe, with
+#     none of the applier's code): the bare per-file calls on 1,000 files of
+#     1 KiB by 1, 2 and 4 threads, each its own share, files per second; the
+#     provider's SHA-256 of 256 MiB on 1 thread against 2 threads each
+#     hashing its own file at once, MiB/s (information, no target);
+#   - run: a whole silent run of a 100-file package (64 KiB files) under
+#     Wine: the total, the fixed wait, the copying of the same files alone
+#     (in-process), the start and end of the applier, and the rest: our
+#     overhead;
+#   - codec: the value codec's encoding and decoding, natively (Google
+#     Benchmark);
+#   - blocks: the block-size experiment, the bare loop on the 256 MiB file at
+#     blocks of 1 KiB to 1 MiB (read, shift, write; then also flushed; and
+#     without the shift), MiB/s and share of CopyFileA;
+#   - calls: what each call of the per-file path costs in a folder of as
+#     many files (file_call_bench.exe), microseconds per file;
+#   - tlvkit: the authoring kit's own table (scripts/bench-tlvkit.sh);
+#   - targets: the targets table at the end; asking for it alone runs what
+#     it needs (copy, large, files, memory). Its lines:
+#       sealed 256 MiB, modes "0" and "1": 100 x the slower of (CopyFileA +
+#         flush) and (provider hash alone) / the applier's net time >= 95 %;
+#       unsealed 256 MiB, modes "0" and "1": 100 x (CopyFileA + flush) / the
+#         applier's net time >= 100 %;
+#       per file, sealed, NEW and EXISTING destinations, 1,000 and 5,000
+#         files: the applier / the bare sequential loop <= 1.5 x;
+#       peak memory: both differences <= 8 MiB (8,192 KiB).
+# Other load on the machine shows in the timings: run it on a quiet
+# machine. The whole takes some 30 minutes on a busy 2-core machine, most of
+# it the per-file runs (a round of 5,000 files: about a minute, the applier
+# at 5 to 10 ms a file); copy, large, memory and probe together take some 12
+# minutes (the 5,000-file memory run the longest of them).
 #
 #   scripts/bench.sh
 #   BENCH_SECTIONS="files" BENCH_FILE_COUNTS="1000" scripts/bench.sh
+#   BENCH_SECTIONS="copy large" scripts/bench.sh
 #
-# BENCH_SECTIONS picks what is measured and printed, any of: copy, blocks,
-# codec, run, memory, seal, files, calls, tlvkit (scripts/bench-tlvkit.sh); all by
+# BENCH_SECTIONS picks what is measured and printed, any of: copy, large,
+# memory, files, probe, run, codec, blocks, calls, tlvkit, targets; all by
 # default. BENCH_FILE_COUNTS sets the file counts of the per-file measure
 # ("100 1000 5000" by default) and BENCH_FILE_ROUNDS its rounds for every
-# count (by default 5, and 3 from 1,000 files on). So the lead's quick
-# re-run of the per-file cost after changing the applier is the second line
-# above (3 minutes on a busy 2-core machine, builds done).
+# count (by default 5, and 3 from 1,000 files on). BENCH_MEMORY_COUNTS sets
+# the two file counts the memory measure compares ("100 5000"). So the
+# quick re-run of the per-file cost after changing the applier is the second
+# line above (some 5 minutes on a busy 2-core machine, builds done).
 #
 # Every measure under Wine is taken for the shipped i686 build and for the
 # x86_64 build, side by side. Only a machine whose kernel refuses to execute
@@ -58,23 +83,27 @@
 # line; anywhere else an i686 build that cannot run fails the script with the
 # reason. As root, Wine runs as the unprivileged user "tolvatest".
 #
-# Builds in build/bench-native, build/bench-windows-x86 and
-# build/bench-windows-x64, and measures in a Wine prefix of its own that it
-# removes afterwards. Not part of the test suite.
+# Builds in build/bench-native (tlvkit, which builds the packages, and the
+# codec's benchmark), build/bench-windows-x86 and build/bench-windows-x64,
+# and measures in a Wine prefix of its own that it removes afterwards. Not
+# part of the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 
-all_sections="copy blocks codec run memory seal files calls tlvkit"
+all_sections="copy large memory files probe run codec blocks calls tlvkit targets"
 sections=${BENCH_SECTIONS:-$all_sections}
 for section in $sections; do
   [[ " $all_sections " == *" $section "* ]] || { echo "unknown section '$section' (known: $all_sections)" >&2; exit 2; }
 done
+# The targets are figures of these sections: asking for them measures these.
+[[ " $sections " != *" targets "* ]] || sections+=" copy large files memory"
 wanted() { [[ " $sections " == *" $1 "* ]]; }
 file_counts=${BENCH_FILE_COUNTS:-100 1000 5000}
 file_rounds() {  # file count
   if [ -n "${BENCH_FILE_ROUNDS:-}" ]; then echo "$BENCH_FILE_ROUNDS"; elif [ "$1" -ge 1000 ]; then echo 3; else echo 5; fi
 }
+read -r -a memory_counts <<<"${BENCH_MEMORY_COUNTS:-100 5000}"
 
 "$source_dir/scripts/install-deps.sh"
 # shellcheck source=scripts/lib/compiler-cache.sh
@@ -88,16 +117,20 @@ declare -A toolchain_of=([i686]=mingw-i686 [x86_64]=mingw-x86_64)
 windows_dir() { echo "$source_dir/build/bench-windows-$([ "$1" = i686 ] && echo x86 || echo x64)"; }
 
 echo "== building" >&2
-if wanted codec || wanted tlvkit; then
+native_targets=()
+if wanted codec; then native_targets+=(codec_bench); fi
+if wanted tlvkit || wanted large || wanted memory || wanted files; then native_targets+=(tlvkit); fi
+if [ "${#native_targets[@]}" -gt 0 ]; then
   cmake -S "$source_dir" -B "$native_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$native_dir" -j "$jobs" --target codec_bench tlvkit >/dev/null
+  cmake --build "$native_dir" -j "$jobs" --target "${native_targets[@]}" >/dev/null
 fi
+tlvkit=$native_dir/tlvkit
 # The shipped configuration (MinSizeRel), as the presets build it.
 for build in "${builds[@]}"; do
   cmake -S "$source_dir" -B "$(windows_dir "$build")" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/${toolchain_of[$build]}.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
   cmake --build "$(windows_dir "$build")" -j "$jobs" --target tlvpatch tlvkit copy_bench apply_bench file_call_bench \
-    >/dev/null
+    wine_probe >/dev/null
 done
 
 # shellcheck source=scripts/lib/wine.sh
@@ -161,7 +194,8 @@ install_tools() {  # build
   local tools=$prefix/drive_c/bench-$1
   mkdir -p "$tools"
   cp "$(windows_dir "$1")/tlvpatch.exe" "$(windows_dir "$1")/copy_bench.exe" \
-    "$(windows_dir "$1")/apply_bench.exe" "$(windows_dir "$1")/file_call_bench.exe" "$tools/"
+    "$(windows_dir "$1")/apply_bench.exe" "$(windows_dir "$1")/file_call_bench.exe" "$(windows_dir "$1")/wine_probe.exe" \
+    "$tools/"
   [ "$(id -u)" -ne 0 ] || chown -R "$WINE_TEST_USER:" "$tools"
 }
 percent() { calc "%.1f" "100 * $1 / $2"; }
@@ -170,8 +204,9 @@ measure_copy() {  # build
   local build=$1 copy way
   echo "== $build: copies of 256 MiB (Wine)" >&2
   copy=$(wine "$(tools_of "$build")\\copy_bench.exe" "C:\\bench-copy-$build" 256 5)
-  for way in bare_loop bare_loop_flushed shift_copy plain_copy copy_file_a; do
+  for way in bare_loop bare_loop_flushed shift_copy plain_copy copy_file_a copy_file_a_flushed provider_hash; do
     result[$build:$way]=$(value_of "${way}_mib_per_s" "$copy")
+    result[$build:${way}_ms]=$(calc "%.1f" "1000 * $(value_of "${way}_seconds" "$copy")")
   done
   result[$build:plain_vs_copy_file]=$(percent "${result[$build:plain_copy]}" "${result[$build:copy_file_a]}")
   result[$build:shift_vs_copy_file]=$(percent "${result[$build:shift_copy]}" "${result[$build:copy_file_a]}")
@@ -214,55 +249,36 @@ check_exit_codes() {  # output of apply_bench time-runs or time-laid-out
   fi
 }
 
-measure_memory() {  # build
-  local build=$1
-  echo "== $build: peak memory, 1 MiB and 1 GiB file (Wine)" >&2
-  result[$build:rss_small]=$(peak_rss_kib "$build" "$(tools_of "$build")" 1024)
-  result[$build:rss_large]=$(peak_rss_kib "$build" "$(tools_of "$build")" 1048576)
-  result[$build:rss_difference]=$((${result[$build:rss_large]} - ${result[$build:rss_small]}))
+# ---- Packages as tlvkit build makes them ----------------------------------------
+# apply_bench lays out the work folder (the installed files, the bare loop's
+# folder, the bare applier, the record); the files it lays out in the package
+# become the sources of a manifest that the native tlvkit builds into
+# WORK\package, sealed as it seals every package. "unsealed" is that package
+# with the applier as released put back (it carries no seal) and no
+# tlvSeal.txt: the same package, unsealed.
+write_manifest() {  # file count, modes ("alternate": "1" first, or "0" or "1")
+  printf '[INSTALL]\nTARGET = 0\nMODULE_TYPE = 0\nMODULE_NM = Bench Patch\nMODULE_NM_E = Bench Patch\n'
+  printf 'TITLE_NM = Bench\nTITLE_NM_E = Bench\nVERSION = 65\nVERSION_DISP = V6.5\nPTNO = 3\n[FILES]\n'
+  awk -v n="$1" -v modes="$2" 'BEGIN {
+    for (i = 1; i <= n; i++) printf "file = %d, sources/file%d.bin, file%d.bin, file%d.bin\n", modes == "alternate" ? i % 2 : modes, i, i, i
+  }'
 }
-
-peak_rss_kib() {  # build, its tools folder, size in KiB; the median of three runs
-  local size=$3 work_dir="C:\\bench-mem-$1-$3"
-  wine "$2\\apply_bench.exe" lay-out "$work_dir" "$2\\tlvpatch.exe" 1 "$size"
-  for _ in 1 2 3; do
-    wine "$2\\apply_bench.exe" record "$work_dir"
-    # The loader becomes the Windows process itself: its peak is the program's.
-    in_prefix /usr/bin/time -f '%M %x' "$wine_binary" "$work_dir\\package\\tlvpatch.exe" /Silent 2>&1 >/dev/null | tail -n1 |
-      awk '$2 != 0 { print "the applier exited with " $2 > "/dev/stderr"; exit 1 } { print $1 }'
-  done | median
-}
-
-# ---- Sealed against unsealed --------------------------------------------------
-# The same package run unsealed and sealed (as tlvkit build seals it: every
-# file hashed into tlvSeal.txt, its digest in the package's tlvpatch.exe),
-# for 100 files of 64 KiB and for one 256 MiB file. Each ratio is of the
-# medians of 5 silent runs, alternating, less the fixed wait of closing the
-# product; the peak RSS of a sealed run of the 256 MiB file against one of
-# 1 MiB shows that memory stays flat.
-seal_package() {  # Unix path of a package folder
-  python3 - "$1" <<'PY'
-import hashlib, os, sys
-folder = sys.argv[1]
-def entry(name, path):
-    digest, size = hashlib.sha256(), 0
-    with open(path, 'rb') as f:
-        for block in iter(lambda: f.read(1 << 20), b''):
-            digest.update(block)
-            size += len(block)
-    return name.encode(), digest.hexdigest().encode(), size
-entries = [entry('tlvIni.ini', os.path.join(folder, 'tlvIni.ini'))]
-for root, _, files in os.walk(os.path.join(folder, 'SET')):
-    for name in files:
-        path = os.path.join(root, name)
-        entries.append(entry('\\'.join(os.path.relpath(path, folder).split(os.sep)), path))
-record = b'TOLVA PACKAGE SEAL 1\r\n' + b''.join(b'%s %d %s\r\n' % (d, s, n) for n, d, s in sorted(entries))
-open(os.path.join(folder, 'tlvSeal.txt'), 'wb').write(record)
-exe = bytearray(open(os.path.join(folder, 'tlvpatch.exe'), 'rb').read())
-at = exe.index(b'TLVPATCH-SEAL-1:') + 16
-exe[at:at + 32] = hashlib.sha256(record).digest()
-open(os.path.join(folder, 'tlvpatch.exe'), 'wb').write(exe)
-PY
+build_package() {  # build, work folder (Windows path), file count, size in KiB, modes, sealed or unsealed
+  local tools_dir applier dir
+  tools_dir=$(tools_of "$1")
+  applier=$(unix_of "$tools_dir")/tlvpatch.exe
+  dir=$(unix_of "$2")
+  wine "$tools_dir\\apply_bench.exe" lay-out "$2" "$tools_dir\\tlvpatch.exe" "$3" "$4"
+  mv "$dir/package/SET/x86" "$dir/sources"
+  rm -rf "$dir/package"
+  write_manifest "$3" "$5" >"$dir/patch.ini"
+  "$tlvkit" build --applier "$applier" "$dir/patch.ini" "$dir/package" >/dev/null
+  rm -rf "$dir/sources"
+  if [ "$6" = unsealed ]; then
+    cp "$applier" "$dir/package/tlvpatch.exe"
+    rm "$dir/package/tlvSeal.txt"
+  fi
+  [ "$(id -u)" -ne 0 ] || chown -R "$WINE_TEST_USER:" "$dir"
 }
 unix_of() { local path=${1#C:\\}; echo "$prefix/drive_c/${path//\\//}"; }
 silent_run_ms() {  # tools folder, work folder (Windows paths)
@@ -273,70 +289,106 @@ silent_run_ms() {  # tools folder, work folder (Windows paths)
   [ "$code" -eq 0 ] || { echo "the applier in $2 exited with $code" >&2; exit 1; }
   echo $((($(date +%s%N) - start) / 1000000))
 }
-measure_seal() {  # build, its tools folder, name, file count, size in KiB
-  local build=$1 tools_dir=$2 name=$3 count=$4 size=$5 plain sealed times_plain=() times_sealed=()
-  plain="C:\\bench-seal-$build-$name" sealed="C:\\bench-seal-$build-$name-sealed"
-  wine "$tools_dir\\apply_bench.exe" lay-out "$plain" "$tools_dir\\tlvpatch.exe" "$count" "$size"
-  wine "$tools_dir\\apply_bench.exe" lay-out "$sealed" "$tools_dir\\tlvpatch.exe" "$count" "$size"
-  seal_package "$(unix_of "$sealed")/package"
-  for _ in 1 2 3 4 5; do
-    times_plain+=("$(silent_run_ms "$tools_dir" "$plain")")
-    times_sealed+=("$(silent_run_ms "$tools_dir" "$sealed")")
-  done
-  result[$build:seal_${name}_plain]=$(printf '%s\n' "${times_plain[@]}" | median)
-  result[$build:seal_${name}_sealed]=$(printf '%s\n' "${times_sealed[@]}" | median)
-  result[$build:seal_${name}_ratio]=$(calc "%.2f" \
-    "(${result[$build:seal_${name}_sealed]} - $fixed_wait_ms) / (${result[$build:seal_${name}_plain]} - $fixed_wait_ms)")
-  rm -rf "$(unix_of "$plain")" "$(unix_of "$sealed")"
+# One silent run's peak RSS in KiB: the loader becomes the Windows process
+# itself, so its peak is the program's.
+peak_rss_kib() {  # tools folder, work folder (Windows paths)
+  wine "$1\\apply_bench.exe" record "$2"
+  in_prefix /usr/bin/time -f '%M %x' "$wine_binary" "$2\\package\\tlvpatch.exe" /Silent 2>&1 >/dev/null | tail -n1 |
+    awk '$2 != 0 { print "the applier exited with " $2 > "/dev/stderr"; exit 1 } { print $1 }'
 }
-sealed_peak_rss_kib() {  # build, its tools folder, size in KiB
-  local work_dir="C:\\bench-seal-mem-$1-$3"
-  wine "$2\\apply_bench.exe" lay-out "$work_dir" "$2\\tlvpatch.exe" 1 "$3"
-  seal_package "$(unix_of "$work_dir")/package"
-  wine "$2\\apply_bench.exe" record "$work_dir"
-  in_prefix /usr/bin/time -f '%M %x' "$wine_binary" "$work_dir\\package\\tlvpatch.exe" /Silent 2>&1 >/dev/null | tail -n1 |
-    awk '$2 != 0 { print "the sealed applier exited with " $2 > "/dev/stderr"; exit 1 } { print $1 }'
-  rm -rf "$(unix_of "$work_dir")"
-}
-measure_sealing() {  # build
-  local build=$1 tools_dir
-  tools_dir=$(tools_of "$build")
-  echo "== $build: sealed against unsealed, 100 files of 64 KiB and one of 256 MiB (Wine)" >&2
-  measure_seal "$build" "$tools_dir" small 100 64
-  measure_seal "$build" "$tools_dir" large 1 262144
-  echo "== $build: peak memory of sealed runs, 1 MiB and 256 MiB file (Wine)" >&2
-  result[$build:seal_rss_small]=$(sealed_peak_rss_kib "$build" "$tools_dir" 1024)
-  result[$build:seal_rss_large]=$(sealed_peak_rss_kib "$build" "$tools_dir" 262144)
-  result[$build:seal_rss_difference]=$((${result[$build:seal_rss_large]} - ${result[$build:seal_rss_small]}))
-}
-# ------------------------------------------------------------------------------
 
-# ---- The cost per file ------------------------------------------------------------
-# A package of COUNT files of 1 KiB, laid out once and sealed or not, timed by
-# apply_bench time-laid-out: per round, the bare loop in WORK\loop, the start
-# and end of the applier, and the silent run, one beside the other. Per file:
-# the applier's run less the fixed wait and its start and end, and the bare
-# loop, each divided by COUNT.
-measure_files_of() {  # build, file count, plain or sealed
-  local build=$1 count=$2 kind=$3 tools_dir work runs key=files_$2_$3
+# ---- One 256 MiB file --------------------------------------------------------------
+# For a kind (sealed or unsealed) and a mode: the package of one 256 MiB file
+# and the package of one 1 KiB file, run in turn 5 times (the file's own
+# time is a tenth of a run's, so fewer rounds leave it to the noise); the
+# median of the large one's runs less the small one's is the time of the
+# file itself.
+large_mib=256
+measure_large_of() {  # build, sealed or unsealed, mode
+  local build=$1 kind=$2 mode=$3 tools_dir large small times_large=() times_small=()
   tools_dir=$(tools_of "$build")
-  work="C:\\bench-files-$build-$count-$kind"
-  echo "== $build: $count files of 1 KiB, $kind, $(file_rounds "$count") rounds (Wine)" >&2
-  wine "$tools_dir\\apply_bench.exe" lay-out "$work" "$tools_dir\\tlvpatch.exe" "$count" 1
-  [ "$kind" = plain ] || seal_package "$(unix_of "$work")/package"
-  runs=$(wine "$tools_dir\\apply_bench.exe" time-laid-out "$work" "$count" "$(file_rounds "$count")")
+  large="C:\\bench-large-$build-$kind-$mode" small="C:\\bench-large-$build-$kind-$mode-1k"
+  echo "== $build: one $large_mib MiB file, $kind, mode \"$mode\", against 1 KiB (Wine)" >&2
+  build_package "$build" "$large" 1 $((large_mib * 1024)) "$mode" "$kind"
+  build_package "$build" "$small" 1 1 "$mode" "$kind"
+  for _ in 1 2 3 4 5; do
+    times_large+=("$(silent_run_ms "$tools_dir" "$large")")
+    times_small+=("$(silent_run_ms "$tools_dir" "$small")")
+  done
+  result[$build:large_${kind}_${mode}_ms]=$(($(printf '%s\n' "${times_large[@]}" | median) -
+    $(printf '%s\n' "${times_small[@]}" | median)))
+  rm -rf "$(unix_of "$large")" "$(unix_of "$small")"
+}
+measure_large() {  # build
+  local kind mode
+  for kind in sealed unsealed; do
+    for mode in 0 1; do measure_large_of "$1" "$kind" "$mode"; done
+  done
+}
+
+# ---- Peak memory -------------------------------------------------------------------
+# Sealed runs: one 1 MiB file against one 256 MiB file, and the first of
+# BENCH_MEMORY_COUNTS files of 1 KiB against the second. One run each.
+memory_bound_kib=8192
+sealed_peak_rss_kib() {  # build, file count, size in KiB
+  local work="C:\\bench-memory-$1-$2-$3"
+  build_package "$1" "$work" "$2" "$3" alternate sealed
+  peak_rss_kib "$(tools_of "$1")" "$work"
+  rm -rf "$(unix_of "$work")"
+}
+measure_memory() {  # build
+  local build=$1
+  echo "== $build: peak memory of sealed runs, 1 MiB and $large_mib MiB file (Wine)" >&2
+  result[$build:rss_size_small]=$(sealed_peak_rss_kib "$build" 1 1024)
+  result[$build:rss_size_large]=$(sealed_peak_rss_kib "$build" 1 $((large_mib * 1024)))
+  result[$build:rss_size_difference]=$((${result[$build:rss_size_large]} - ${result[$build:rss_size_small]}))
+  echo "== $build: peak memory of sealed runs, ${memory_counts[0]} and ${memory_counts[1]} files (Wine)" >&2
+  result[$build:rss_count_small]=$(sealed_peak_rss_kib "$build" "${memory_counts[0]}" 1)
+  result[$build:rss_count_large]=$(sealed_peak_rss_kib "$build" "${memory_counts[1]}" 1)
+  result[$build:rss_count_difference]=$((${result[$build:rss_count_large]} - ${result[$build:rss_count_small]}))
+}
+
+# ---- The cost per file -------------------------------------------------------------
+# A sealed package of COUNT files of 1 KiB, built once, timed by apply_bench
+# time-laid-out with every destination present (existing) and then with
+# none there (new): per round, the bare loop in WORK\loop, the start and end
+# of the applier, and the silent run, one beside the other. Per file: the
+# applier's run less the fixed wait and its start and end, and the bare
+# loop, each divided by COUNT.
+measure_files_of() {  # build, file count, existing or new, the work folder of its package
+  local build=$1 count=$2 destinations=$3 work=$4 runs key=files_$2_$3 new=()
+  [ "$destinations" = existing ] || new=(new)
+  echo "== $build: $count files of 1 KiB, sealed, $destinations destinations, $(file_rounds "$count") rounds (Wine)" >&2
+  runs=$(wine "$(tools_of "$build")\\apply_bench.exe" time-laid-out "$work" "$count" "$(file_rounds "$count")" "${new[@]}")
   check_exit_codes "$runs"
   result[$build:${key}_applier]=$(calc "%.4f" \
     "($(value_of run_ms "$runs") - $fixed_wait_ms - $(value_of process_start_ms "$runs")) / $count")
   result[$build:${key}_loop]=$(calc "%.4f" "$(value_of loop_ms "$runs") / $count")
   result[$build:${key}_ratio]=$(calc "%.4f" "${result[$build:${key}_applier]} / ${result[$build:${key}_loop]}")
-  rm -rf "$(unix_of "$work")"
 }
 measure_files() {  # build
-  local count kind
+  local count work destinations
   for count in $file_counts; do
-    for kind in plain sealed; do measure_files_of "$1" "$count" "$kind"; done
+    work="C:\\bench-files-$1-$count"
+    build_package "$1" "$work" "$count" 1 alternate sealed
+    for destinations in existing new; do measure_files_of "$1" "$count" "$destinations" "$work"; done
+    rm -rf "$(unix_of "$work")"
   done
+}
+
+# ---- Does Wine gain from threads? ----------------------------------------------------
+probe_files=1000
+measure_probe() {  # build
+  local build=$1 probe threads
+  echo "== $build: the Wine probe, $probe_files files and $large_mib MiB hashed on 1 to 4 threads (Wine)" >&2
+  probe=$(wine "$(tools_of "$build")\\wine_probe.exe" "C:\\bench-probe-$build" "$probe_files" "$large_mib" 3)
+  for threads in 1 2 4; do
+    result[$build:probe_files_$threads]=$(value_of "files_${threads}_threads_per_s" "$probe")
+  done
+  for threads in 1 2; do
+    result[$build:probe_hash_$threads]=$(value_of "hash_${threads}_threads_mib_per_s" "$probe")
+  done
+  rm -rf "$(unix_of "C:\\bench-probe-$build")"
 }
 
 # ---- What each call of the per-file path costs -------------------------------------
@@ -360,19 +412,10 @@ measure_calls() {  # build
 
 for build in "${builds[@]}"; do
   install_tools "$build"
-  for section in copy blocks run memory; do
+  for section in copy blocks run large memory files probe calls; do
     if wanted "$section"; then "measure_$section" "$build"; fi
   done
 done
-if wanted seal; then
-  for build in "${builds[@]}"; do measure_sealing "$build"; done
-fi
-if wanted files; then
-  for build in "${builds[@]}"; do measure_files "$build"; done
-fi
-if wanted calls; then
-  for build in "${builds[@]}"; do measure_calls "$build"; done
-fi
 
 # One value of every build measured, side by side: "i686 | x86_64".
 both() {  # measure, printf format, unit
@@ -386,31 +429,64 @@ both() {  # measure, printf format, unit
   done
   echo "${values[0]} | ${values[1]}${3:+ $3}"
 }
-# "met" when every build measured meets `condition` on the measure.
+# "met" when every build measured meets `condition` on the measure; "not
+# measured" when a build has no value for it.
 verdict_of() {  # measure, condition with "value" in place of it
   local build
   for build in "${builds[@]}"; do
-    awk "BEGIN { value = ${result[$build:$1]}; exit !($2) }" || { echo "MISSED"; return; }
+    [ -n "${result[$build:$1]:-}" ] || { echo "not measured"; return; }
+    awk "BEGIN { value = ${result[$build:$1]}; exit !($2) }" || { echo "NOT MET"; return; }
   done
   echo "met"
 }
+
+# The 256 MiB targets of one build: 100 x the least that the file could take
+# (sealed: the slower of CopyFileA + flush and the provider's hash alone,
+# which a copy that hashes as it writes cannot beat; unsealed: CopyFileA +
+# flush) / the applier's net time of the file. Nothing when not measured.
+large_target() {  # build, sealed_<mode> or unsealed_<mode>
+  local build=$1 copy hash applier least
+  copy=${result[$build:copy_file_a_flushed_ms]:-} hash=${result[$build:provider_hash_ms]:-}
+  applier=${result[$build:large_$2_ms]:-}
+  [ -n "$copy" ] && [ -n "$hash" ] && [ -n "$applier" ] || return 0
+  least=$copy
+  if [ "${2%_*}" = sealed ]; then least=$(calc "%.1f" "($copy > $hash ? $copy : $hash)"); fi
+  calc "%.1f" "100 * $least / ($applier > 1 ? $applier : 1)"
+}
+for build in "${builds[@]}"; do
+  for measure in sealed_0 sealed_1 unsealed_0 unsealed_1; do
+    value=$(large_target "$build" "$measure")
+    [ -z "$value" ] || result[$build:target_$measure]=$value
+  done
+done
 
 row() { printf '%-56s %30s   %-12s %s\n' "$@"; }
 echo
 row "Measure" "i686 | x86_64" "Target" "Verdict"
 row "-------" "-------------" "------" "-------"
 if wanted copy; then
-  row "CopyFileA, 256 MiB (Wine)" "$(both copy_file_a %.0f MiB/s)" "" ""
-  row "mode \"0\" copy (temporary file, flush, move)" "$(both plain_copy %.0f MiB/s)" "" ""
+  row "CopyFileA, 256 MiB (Wine)" "$(both copy_file_a_ms %.0f ms)" "" ""
+  row "CopyFileA + open the copy + FlushFileBuffers" "$(both copy_file_a_flushed_ms %.0f ms)" "" ""
+  row "provider SHA-256 alone (BCrypt, 256 KiB blocks)" "$(both provider_hash_ms %.0f ms)" "" ""
+  row "  the same in MiB/s: CopyFileA + flush" "$(both copy_file_a_flushed %.0f MiB/s)" "" ""
+  row "  provider SHA-256" "$(both provider_hash %.0f MiB/s)" "" ""
+  row "mode \"0\" copy, in-process (temporary file, flush, move)" "$(both plain_copy %.0f MiB/s)" "" ""
   row "  mode \"0\" / CopyFileA" "$(both plain_vs_copy_file %.1f %)" ">= 90 %" \
     "$(verdict_of plain_vs_copy_file "value >= 90")"
-  row "byte-shift copy, mode \"1\" (temporary file, flush, move)" "$(both shift_copy %.0f MiB/s)" "" ""
+  row "byte-shift copy, mode \"1\", in-process" "$(both shift_copy %.0f MiB/s)" "" ""
   row "  byte-shift copy / CopyFileA" "$(both shift_vs_copy_file %.1f %)" ">= 80 %" \
     "$(verdict_of shift_vs_copy_file "value >= 80")"
   row "bare 1 KiB read/shift/write loop" "$(both bare_loop %.0f MiB/s)" "" ""
   row "bare 1 KiB loop + FlushFileBuffers" "$(both bare_loop_flushed %.0f MiB/s)" "" ""
   row "  byte-shift copy / bare 1 KiB loop" "$(both shift_vs_bare %.1f %)" "" ""
   row "  byte-shift copy / bare 1 KiB loop + flush" "$(both shift_vs_flushed %.1f %)" "" ""
+fi
+if wanted large; then
+  for kind in sealed unsealed; do
+    for mode in 0 1; do
+      row "one $large_mib MiB file, $kind, mode \"$mode\", less a 1 KiB run" "$(both "large_${kind}_${mode}_ms" %.0f ms)" "" ""
+    done
+  done
 fi
 if wanted codec; then
   row "codec encode, 24 / 510-byte text (native)" "$(codec_mb_per_s encode/24) / $(codec_mb_per_s encode/510) MB/s" "" ""
@@ -423,33 +499,34 @@ if wanted run; then
   row "  starting and ending the applier (Wine)" "$(both start %.0f ms)" "" ""
   row "  our overhead (the rest)" "$(both overhead %.0f ms)" "< 300 ms" "$(verdict_of overhead "value < 300")"
 fi
-if wanted memory; then
-  row "peak RSS, applying a 1 MiB file" "$(both rss_small %d KiB)" "" ""
-  row "peak RSS, applying a 1 GiB file" "$(both rss_large %d KiB)" "" ""
-  row "  difference" "$(both rss_difference %d KiB)" "<= 512 KiB" "$(verdict_of rss_difference "value <= 512")"
-fi
-if wanted seal; then
-  row "silent run, 100 files of 64 KiB, unsealed / sealed" "$(both seal_small_plain %.0f) / $(both seal_small_sealed %.0f ms)" "" ""
-  row "  sealed / unsealed, less the fixed wait" "$(both seal_small_ratio %.2f x)" "<= 1.5 x" "$(verdict_of seal_small_ratio "value <= 1.5")"
-  row "silent run, one 256 MiB file, unsealed / sealed" "$(both seal_large_plain %.0f) / $(both seal_large_sealed %.0f ms)" "" ""
-  row "  sealed / unsealed, less the fixed wait" "$(both seal_large_ratio %.2f x)" "<= 2 x" "$(verdict_of seal_large_ratio "value <= 2")"
-  row "peak RSS, sealed run of a 1 MiB / 256 MiB file" "$(both seal_rss_small %d) / $(both seal_rss_large %d KiB)" "" ""
-  row "  difference" "$(both seal_rss_difference %d KiB)" "<= 512 KiB" "$(verdict_of seal_rss_difference "value <= 512")"
-fi
 grouped() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; }  # 5000 -> 5,000
+if wanted memory; then
+  row "peak RSS, sealed run of a 1 MiB file" "$(both rss_size_small %d KiB)" "" ""
+  row "peak RSS, sealed run of a $large_mib MiB file" "$(both rss_size_large %d KiB)" "" ""
+  row "  difference" "$(both rss_size_difference %d KiB)" "" ""
+  for at in 0 1; do
+    row "peak RSS, sealed run of $(grouped "${memory_counts[$at]}") files of 1 KiB" \
+      "$(both "rss_count_$([ "$at" = 0 ] && echo small || echo large)" %d KiB)" "" ""
+  done
+  row "  difference" "$(both rss_count_difference %d KiB)" "" ""
+fi
 if wanted files; then
   for count in $file_counts; do
-    for kind in plain sealed; do
-      key=files_${count}_$kind
-      row "silent run, $(grouped "$count") files of 1 KiB, $([ "$kind" = plain ] && echo unsealed || echo sealed)," "" "" ""
+    for destinations in existing new; do
+      key=files_${count}_$destinations
+      row "silent run, $(grouped "$count") files of 1 KiB, sealed, $destinations destinations" "" "" ""
       row "  the applier per file (less wait, start and end)" "$(both "${key}_applier" %.3f ms)" "" ""
       row "  the bare loop per file (same folder kind, same prefix)" "$(both "${key}_loop" %.3f ms)" "" ""
-      if [ "$kind" = sealed ] && [ "$count" -ge 1000 ]; then
-        row "  applier / bare loop" "$(both "${key}_ratio" %.2f x)" "<= 1.5 x" "$(verdict_of "${key}_ratio" "value <= 1.5")"
-      else
-        row "  applier / bare loop" "$(both "${key}_ratio" %.2f x)" "" ""
-      fi
+      row "  applier / bare loop" "$(both "${key}_ratio" %.2f x)" "" ""
     done
+  done
+fi
+if wanted probe; then
+  for threads in 1 2 4; do
+    row "Wine probe: bare per-file calls, $threads thread(s)" "$(both "probe_files_$threads" %.0f files/s)" "" ""
+  done
+  for threads in 1 2; do
+    row "Wine probe: provider SHA-256, $threads thread(s), own files" "$(both "probe_hash_$threads" %.0f MiB/s)" "" ""
   done
 fi
 
@@ -506,3 +583,32 @@ if wanted blocks; then
   done
 fi
 if wanted tlvkit; then "$source_dir/scripts/bench-tlvkit.sh" "$native_dir" "$(windows_dir "${builds[0]}")/tlvpatch.exe"; fi
+
+# ---- The targets ------------------------------------------------------------------
+# One line each: the figure of every build measured and whether it is met.
+if wanted targets; then
+  echo
+  echo "Targets (Wine; i686 | x86_64; \"not measured\" where a figure is missing):"
+  row "Target" "i686 | x86_64" "Target" "Verdict"
+  row "------" "-------------" "------" "-------"
+  for mode in 0 1; do
+    row "sealed $large_mib MiB, mode \"$mode\": slower of copy+flush, hash" "$(both "target_sealed_$mode" %.1f %)" \
+      ">= 95 %" "$(verdict_of "target_sealed_$mode" "value >= 95")"
+  done
+  for mode in 0 1; do
+    row "unsealed $large_mib MiB, mode \"$mode\": CopyFileA + flush" "$(both "target_unsealed_$mode" %.1f %)" \
+      ">= 100 %" "$(verdict_of "target_unsealed_$mode" "value >= 100")"
+  done
+  for destinations in new existing; do
+    for count in 1000 5000; do
+      row "per file, sealed, $destinations destinations, $(grouped "$count") files" \
+        "$(both "files_${count}_${destinations}_ratio" %.2f x)" "<= 1.5 x" \
+        "$(verdict_of "files_${count}_${destinations}_ratio" "value <= 1.5")"
+    done
+  done
+  row "peak memory, sealed, 1 MiB vs $large_mib MiB file" "$(both rss_size_difference %d KiB)" \
+    "<= $memory_bound_kib KiB" "$(verdict_of rss_size_difference "value <= $memory_bound_kib")"
+  row "peak memory, sealed, $(grouped "${memory_counts[0]}") vs $(grouped "${memory_counts[1]}") files" \
+    "$(both rss_count_difference %d KiB)" "<= $memory_bound_kib KiB" \
+    "$(verdict_of rss_count_difference "value <= $memory_bound_kib")"
+fi
