@@ -84,7 +84,7 @@ StreamEnd fillRing(BlockRing& ring, platform::FileHandle source, platform::HashH
     }
 }
 
-// The first block, read and hashed, is full: the rest is read and hashed
+// The first block, read (and hashed), is full: the rest is read and hashed
 // here while a writer thread writes. Where no thread or semaphore can be
 // had, the copy goes on serially.
 StreamEnd copyOverlapped(platform::FileHandle source, platform::FileHandle destination, ByteShift shift,
@@ -120,8 +120,8 @@ StreamEnd streamHashed(platform::FileHandle source, platform::FileHandle destina
     std::uint32_t count = 0;
     if (!readBlock(source, first, &count)) return StreamEnd::ReadOrWriteFailed;
     if (!hashBlock(hash.get(), read, first, count)) return StreamEnd::HashFailed;
-    // Only a sealed file larger than a block gains from a second thread.
-    const StreamEnd end = read != nullptr && count == COPY_BLOCK_SIZE && blocks.count() == BLOCKS_IN_FLIGHT
+    // Only a file larger than a block gains from a second thread.
+    const StreamEnd end = count == COPY_BLOCK_SIZE && blocks.count() == BLOCKS_IN_FLIGHT
                               ? copyOverlapped(source, destination, shift, hash.get(), read, blocks)
                               : copySerially(source, destination, shift, hash.get(), read, first, count);
     if (end == StreamEnd::Copied && read != nullptr && !platform::finishSha256(hash.get(), read->digest)) {

@@ -1,9 +1,10 @@
 // A copy's bytes streamed block by block from an open source into an open
 // destination, shifted as the mode asks and, for a sealed package, hashed as
-// read. A large sealed file is read and hashed on the calling thread while a
-// writer thread shifts and writes the blocks before it, a few blocks in
-// flight, so that it costs about the slower of the hash and the write, not
-// their sum.
+// read. A file larger than a block is read (and hashed) on the calling
+// thread while a writer thread shifts and writes the blocks before it, a few
+// blocks in flight, so that a sealed copy costs about the slower of the hash
+// and the write, not their sum, and a plain one about the slower of the
+// read and the write.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,8 @@ constexpr std::uint32_t COPY_BLOCK_SIZE = 256u << 10;
 constexpr std::uint32_t BLOCKS_IN_FLIGHT = 4;
 
 // One copier's blocks, used file after file: memory is held per copier, not
-// per file. Not shared between copies running at once. A sealed copy
-// overlaps its hash and its writes only with BLOCKS_IN_FLIGHT of them.
+// per file. Not shared between copies running at once. A copy overlaps its
+// reads and its writes only with BLOCKS_IN_FLIGHT of them.
 class CopyBlocks {
 public:
     explicit CopyBlocks(std::uint32_t count = BLOCKS_IN_FLIGHT);

@@ -1,8 +1,8 @@
 // The streamed copy of one file, sealed or not: the bytes written are the
 // bytes read, shifted; a sealed file's digest is that of the bytes read; a
 // failing read or write ends it with its own result and never leaves a
-// thread waiting; and a sealed file of more than one block is written by a
-// thread other than the one that reads and hashes it.
+// thread waiting; and a file of more than one block is written by a thread
+// other than the one that reads (and hashes) it.
 #include "apply/files/block_stream.h"
 
 #include <gtest/gtest.h>
@@ -108,8 +108,8 @@ TEST_F(BlockStreamTest, AHashThatCannotStartEndsTheSealedCopyBeforeAnyByte) {
 }
 
 // What makes a sealed copy cost the slower of its hash and its write
-// rather than their sum.
-TEST_F(BlockStreamTest, ALargeSealedFileIsWrittenBesideItsReading) {
+// rather than their sum (and a plain one the slower of its read and write).
+TEST_F(BlockStreamTest, ALargeFileIsWrittenBesideItsReading) {
     const struct {
         const char* what;
         std::size_t size;
@@ -117,8 +117,9 @@ TEST_F(BlockStreamTest, ALargeSealedFileIsWrittenBesideItsReading) {
         bool beside;
     } cases[] = {
         {"sealed, several blocks", 4 * B + 1, true, true},
-        {"sealed, one block", B - 1, true, false},
-        {"unsealed, several blocks", 4 * B + 1, false, false},
+        {"sealed, under a block", B - 1, true, false},
+        {"unsealed, several blocks", 4 * B + 1, false, true},
+        {"unsealed, under a block", B - 1, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
