@@ -66,8 +66,8 @@ bool saveInPlaceBackup(const char* destinationPath, const char* backupPath) {
 
 }  // namespace
 
-ApplyTransaction::ApplyTransaction(const PatchContext& context, const PackageSeal& seal, std::uint32_t stagingWorkers)
-    : context_(context), seal_(seal), stagingWorkers_(stagingWorkers < 1 ? 1 : stagingWorkers),
+ApplyTransaction::ApplyTransaction(const PatchContext& context, const PackageSeal& seal, std::uint32_t fileWorkers)
+    : context_(context), seal_(seal), fileWorkers_(fileWorkers < 1 ? 1 : fileWorkers),
       folders_(platform::processId()) {}
 
 ApplyTransaction::~ApplyTransaction() {
@@ -186,8 +186,8 @@ Failure ApplyTransaction::stageEach() {
         if (!file->inPlace) folders_.clearLeftoversOnce(file->plan.temporaryPath);
     }
     std::vector<Failure> results(files_.size());
-    std::vector<std::unique_ptr<CopyBlocks>> blocks(stagingWorkers_);
-    workSideBySide(files_.size(), stagingWorkers_, [&](std::size_t index, std::uint32_t worker) {
+    std::vector<std::unique_ptr<CopyBlocks>> blocks(fileWorkers_);
+    workSideBySide(files_.size(), fileWorkers_, [&](std::size_t index, std::uint32_t worker) {
         try {
             if (!blocks[worker]) blocks[worker] = std::make_unique<CopyBlocks>();
             results[index] = stageOne(*files_[index], *blocks[worker]);
@@ -262,7 +262,7 @@ Failure ApplyTransaction::swapOne(std::size_t index) {
 
 Failure ApplyTransaction::swapFiles() {
     if (files_.empty()) return RESULT_OK;
-    const DestinationSurvey survey = surveyDestinations(context_);
+    const DestinationSurvey survey = surveyDestinations(context_, fileWorkers_);
     if (survey.result != RESULT_OK) {
         rollBack();
         return survey.result;
@@ -325,8 +325,14 @@ void ApplyTransaction::commit() {
     finished_ = true;
     if (!journalWritten_) return;
     platform::stopPoint("commit");
+    // The level is recorded: the order of the removals no longer matters.
+    std::vector<char> settledFiles(journal_.files.size(), 0);
+    workSideBySide(journal_.files.size(), fileWorkers_, [&](std::size_t index, std::uint32_t) {
+        settledFiles[index] = settleFile(journal_.files[index]) ? 1 : 0;
+        return true;
+    });
     bool settled = true;
-    for (const JournalFile& file : journal_.files) settled = settleFile(file) && settled;
+    for (const char file : settledFiles) settled = settled && file != 0;
     // A backup that stays is the next run's to remove: the record shows this one done.
     if (settled) platform::removeFileItself(journalPath_);
 }
@@ -343,9 +349,9 @@ bool ApplyTransaction::rollBack() {
     return restored;
 }
 
-Failure replaceFiles(const PatchContext& context, const PackageSeal& seal, std::uint32_t stagingWorkers) {
+Failure replaceFiles(const PatchContext& context, const PackageSeal& seal, std::uint32_t fileWorkers) {
     try {
-        ApplyTransaction transaction(context, seal, stagingWorkers);
+        ApplyTransaction transaction(context, seal, fileWorkers);
         Failure result = transaction.stageFiles();
         if (result == RESULT_OK) result = transaction.swapFiles();
         if (result == RESULT_OK) transaction.commit();

@@ -33,15 +33,17 @@
 #include "outcome/failure.h"
 #include "package/seal/seal_record.h"
 
-// Threads that stage files side by side (the calling thread among them):
-// under Wine and on Windows the opens, flushes and hashes of several files
-// overlap; more threads than this gain little and hold more blocks.
-constexpr std::uint32_t STAGING_WORKERS = 4;
+// Threads that work on the run's files side by side (the calling thread
+// among them): staging, the look at the destinations once the product is
+// closed, and the removal of the backups once the run is done. The opens,
+// flushes and hashes of several files overlap; more threads gain little and
+// hold more blocks. The swaps never go side by side.
+constexpr std::uint32_t FILE_WORKERS = 4;
 
 class ApplyTransaction {
 public:
     ApplyTransaction(const PatchContext& context, const PackageSeal& seal,
-                     std::uint32_t stagingWorkers = STAGING_WORKERS);
+                     std::uint32_t fileWorkers = FILE_WORKERS);
     // Rolls back whatever was not committed.
     ~ApplyTransaction();
     ApplyTransaction(const ApplyTransaction&) = delete;
@@ -77,7 +79,7 @@ private:
 
     const PatchContext& context_;
     const PackageSeal& seal_;
-    std::uint32_t stagingWorkers_;
+    std::uint32_t fileWorkers_;
     RunFolders folders_;
     char journalPath_[PATH_FIELD] = {};
     RunJournal journal_;
@@ -90,4 +92,4 @@ private:
 // A whole file stage on its own: staged, swapped and committed at once (the
 // tests of the copies, and tools that replace files outside a run).
 Failure replaceFiles(const PatchContext& context, const PackageSeal& seal = PackageSeal{},
-                     std::uint32_t stagingWorkers = STAGING_WORKERS);
+                     std::uint32_t fileWorkers = FILE_WORKERS);

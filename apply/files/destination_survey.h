@@ -17,4 +17,6 @@ struct DestinationSurvey {
     std::vector<std::uint32_t> attributes;  // per entry, in list order
 };
 
-DestinationSurvey surveyDestinations(const PatchContext& context);
+// Looked at by up to `workers` threads side by side; the first destination
+// in use in list order is the one named.
+DestinationSurvey surveyDestinations(const PatchContext& context, std::uint32_t workers = 1);

@@ -369,3 +369,22 @@ TEST(FilePlanTest, EachEntryIsPlannedWithoutTouchingTheMachine) {
 }
 
 }  // namespace
+
+// The destinations are looked at side by side once the product is closed;
+// of many held open, the first in list order is the one named, and nothing
+// is replaced.
+TEST_F(CopySafetyTest, OfManyDestinationsInUseTheFirstInListOrderIsNamed) {
+    constexpr int FILES = 40;
+    constexpr int FIRST_HELD = 10;
+    for (int i = 0; i < FILES; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".dll";
+        packageFile(name, "0", "new");
+        fake::writeFile("C:\\Tolva\\" + name, "former");
+        if (i >= FIRST_HELD) fake::holdOpen("C:\\Tolva\\" + name);
+        add("0", name, "C:\\Tolva\\" + name);
+    }
+    const Failure failure = replaceFiles(context);
+    EXPECT_EQ(failure.code, RESULT_PRODUCT_RUNNING);
+    EXPECT_EQ(std::string(failedFileOf(failure)), "C:\\Tolva\\f10.dll");
+    for (int i = 0; i < FILES; ++i) EXPECT_EQ(fake::readFile("C:\\Tolva\\f" + std::to_string(i) + ".dll"), "former");
+}
