@@ -1,4 +1,4 @@
-// Threads and semaphores of the Win32 API. A thread's body and argument
+// Threads and semaphores over the Win32 API. A thread's body and argument
 // travel in a small record the new thread frees, so that nothing is shared
 // with the caller once it has started.
 #include <windows.h>
@@ -25,6 +25,17 @@ DWORD WINAPI runThread(void* parameter) {
 // a small stack keeps a 32-bit process's address space for the data.
 constexpr SIZE_T WORKER_STACK = 256u << 10;
 
+// A counting semaphore of the process's own, over a slim lock and a
+// condition variable: where a kernel semaphore costs a call into the system
+// at every wait and signal (under Wine a round trip to its server), these
+// stay in the process unless a thread must sleep.
+struct Semaphore {
+    SRWLOCK lock;
+    CONDITION_VARIABLE changed;
+    std::uint32_t count;
+    std::uint32_t maximum;
+};
+
 }  // namespace
 
 namespace platform {
@@ -44,15 +55,33 @@ void joinThread(ThreadHandle thread) {
 }
 
 SemaphoreHandle createSemaphore(std::uint32_t initialCount, std::uint32_t maximumCount) {
-    return CreateSemaphoreA(nullptr, static_cast<LONG>(initialCount), static_cast<LONG>(maximumCount), nullptr);
+    if (initialCount > maximumCount) return nullptr;
+    Semaphore* semaphore = new (std::nothrow) Semaphore;
+    if (semaphore == nullptr) return nullptr;
+    InitializeSRWLock(&semaphore->lock);
+    InitializeConditionVariable(&semaphore->changed);
+    semaphore->count = initialCount;
+    semaphore->maximum = maximumCount;
+    return semaphore;
 }
 
-void signalSemaphore(SemaphoreHandle semaphore) { ReleaseSemaphore(semaphore, 1, nullptr); }
-
-void waitSemaphore(SemaphoreHandle semaphore) { WaitForSingleObject(semaphore, INFINITE); }
-
-void closeSemaphore(SemaphoreHandle semaphore) {
-    if (semaphore != nullptr) CloseHandle(semaphore);
+void signalSemaphore(SemaphoreHandle semaphore) {
+    auto* counted = static_cast<Semaphore*>(semaphore);
+    AcquireSRWLockExclusive(&counted->lock);
+    const bool raised = counted->count < counted->maximum;
+    if (raised) ++counted->count;
+    ReleaseSRWLockExclusive(&counted->lock);
+    if (raised) WakeConditionVariable(&counted->changed);
 }
+
+void waitSemaphore(SemaphoreHandle semaphore) {
+    auto* counted = static_cast<Semaphore*>(semaphore);
+    AcquireSRWLockExclusive(&counted->lock);
+    while (counted->count == 0) SleepConditionVariableSRW(&counted->changed, &counted->lock, INFINITE, 0);
+    --counted->count;
+    ReleaseSRWLockExclusive(&counted->lock);
+}
+
+void closeSemaphore(SemaphoreHandle semaphore) { delete static_cast<Semaphore*>(semaphore); }
 
 }  // namespace platform
