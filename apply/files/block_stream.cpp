@@ -47,20 +47,64 @@ struct BlockRing {
     platform::ScopedSemaphore free;
     platform::ScopedSemaphore filled;
     std::atomic<bool> writeFailed{false};
+    // The early flushes, asked of a thread of their own so that neither the
+    // writer nor the reader waits for the disk.
+    platform::ScopedSemaphore flushWanted;
+    platform::ThreadHandle flusher = nullptr;
+    std::atomic<bool> written{false};
 };
+
+// Most of a large file reaches the disk while the rest is still read (and
+// hashed), so that the flush before its swap has little left to do. These
+// flushes only hasten the writing back; that every byte is on disk before
+// the file takes its name is the last flush's to make sure, as for any file.
+constexpr std::uint64_t FLUSH_EVERY = 8u << 20;
+
+void flushWhileWriting(void* argument) {
+    BlockRing& ring = *static_cast<BlockRing*>(argument);
+    for (;;) {
+        platform::waitSemaphore(ring.flushWanted.get());
+        if (ring.written.load()) return;
+        platform::flushFile(ring.destination);
+    }
+}
+
+void askForFlush(BlockRing& ring) {
+    if (ring.flusher == nullptr) {
+        ring.flushWanted = platform::ScopedSemaphore(platform::createSemaphore(0, 1));
+        if (!ring.flushWanted) return;
+        ring.flusher = platform::startThread(flushWhileWriting, &ring);
+        if (ring.flusher == nullptr) return;
+    }
+    platform::signalSemaphore(ring.flushWanted.get());  // one wish stands for any number
+}
+
+void stopFlushing(BlockRing& ring) {
+    if (ring.flusher == nullptr) return;
+    ring.written.store(true);
+    platform::signalSemaphore(ring.flushWanted.get());
+    platform::joinThread(ring.flusher);
+}
 
 void writeRing(void* argument) {
     BlockRing& ring = *static_cast<BlockRing*>(argument);
+    std::uint64_t unflushed = 0;
     for (std::uint32_t slot = 0;; slot = (slot + 1) % BLOCKS_IN_FLIGHT) {
         platform::waitSemaphore(ring.filled.get());
         const std::uint32_t count = ring.counts[slot];
-        if (count == 0) return;
+        if (count == 0) break;
         // After a failed write the rest is only taken off the ring, so that the reader never waits for ever.
         if (!ring.writeFailed.load() && !writeBlock(ring.destination, ring.blocks.block(slot), count, ring.shift)) {
             ring.writeFailed.store(true);
         }
         platform::signalSemaphore(ring.free.get());
+        unflushed += count;
+        if (unflushed >= FLUSH_EVERY && !ring.writeFailed.load()) {
+            unflushed = 0;
+            askForFlush(ring);
+        }
     }
+    stopFlushing(ring);
 }
 
 // Reads and hashes into the ring until the end, a failure, or a failed write; slot 0 is filled already.

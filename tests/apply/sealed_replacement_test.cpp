@@ -281,3 +281,41 @@ TEST_F(SealedReplacementTest, TheFirstFailingEntryInListOrderIsReportedWhichever
         }
     }
 }
+
+// A large file is flushed early while it is still written, to hasten the
+// writing back; whatever those flushes did, the last write is followed by a
+// flush before the file takes its name.
+TEST_F(SealedReplacementTest, ALargeFileIsFlushedAfterItsLastWriteBeforeItsSwap) {
+    const std::string big(21u << 20, 'q');
+    // Without threads the last flush can only be the one before the swap.
+    for (const bool threads : {true, false}) {
+        SCOPED_TRACE(threads ? "written and flushed beside its reading" : "no thread to be had");
+        context = PatchContext{};
+        SetUp();
+        fake::refuseThreads(!threads);
+        fake::writeFile("C:\\package\\SET\\x86\\big.bin", big);
+        fake::writeFile("C:\\Tolva\\big.bin", "former big.bin");
+        FileEntry entry{};
+        copyText(entry.mode, "0");
+        copyText(entry.sourceName, "big.bin");
+        copyText(entry.destPath, "C:\\Tolva\\big.bin");
+        appendFile(context, entry);
+        seal.sealed = true;
+        seal.entries = sealPackageInDouble({"SET\\x86\\big.bin"});
+        ASSERT_EQ(replaceFiles(context, seal), 0);
+        EXPECT_TRUE(fake::readFile("C:\\Tolva\\big.bin") == big);
+        const std::string temporary = "C:\\Tolva\\~tlvpatch.4242-1.tmp";
+        std::ptrdiff_t lastWrite = -1, lastFlush = -1, swap = -1;
+        const auto& calls = fake::calls();
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const fake::Call& call = calls[i];
+            if (call.kind == fake::CallKind::FileWrite && call.argument == temporary) lastWrite = i;
+            if (call.kind == fake::CallKind::FileFlush && call.argument == temporary) lastFlush = i;
+            if (call.kind == fake::CallKind::FileReplace && call.argument == "C:\\Tolva\\big.bin" && swap < 0) swap = i;
+        }
+        ASSERT_GE(lastWrite, 0);
+        EXPECT_GT(lastFlush, lastWrite);
+        EXPECT_GT(swap, lastFlush);
+        TearDown();
+    }
+}
