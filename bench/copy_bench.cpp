@@ -35,7 +35,9 @@
 #include <string>
 #include <vector>
 
+#include "apply/files/block_stream.h"
 #include "apply/files/byte_shift.h"
+#include "apply/files/temporary_copy.h"
 #include "bench/provider_hash.h"
 #include "bench/win_bench_support.h"
 #include "platform/scope_exit.h"
@@ -91,6 +93,21 @@ bool copyFileAFlushed(const std::string& source, const std::string& destination)
     return ok;
 }
 
+// A sealed file's staging as the applier runs it: read once, hashed, written
+// into a temporary file of the run's own and flushed; through the blocks of
+// one copier (BLOCKS_IN_FLIGHT: the reader and the writer side by side) or
+// through one block (one after the other).
+bool sealedStaging(const std::string& source, const std::string& destination, std::uint32_t blocks) {
+    const std::string temporary = destination + ".tmp";
+    platform::ScopedFile in(platform::openFileForReading(source.c_str()));
+    TemporaryFile out(temporary.c_str());
+    CopyBlocks copier(blocks);
+    FileDigest read;
+    if (!in || !out.isOpen()) return false;
+    return streamHashed(in.get(), out.handle(), ByteShift::None, &read, copier) == StreamEnd::Copied &&
+           out.finish(nullptr) && out.moveOnto(destination.c_str());
+}
+
 std::vector<Way> copyWays() {
     return {
         {"bare_loop", loopOf(FIRST_BLOCK_SIZE, true, false)},
@@ -100,6 +117,8 @@ std::vector<Way> copyWays() {
         {"copy_file_a", copyFileA},
         {"copy_file_a_flushed", copyFileAFlushed},
         {"provider_hash", [](const std::string& s, const std::string&) { return bench::providerSha256OfFile(s); }},
+        {"sealed_staging_beside", [](const std::string& s, const std::string& d) { return sealedStaging(s, d, BLOCKS_IN_FLIGHT); }},
+        {"sealed_staging_in_series", [](const std::string& s, const std::string& d) { return sealedStaging(s, d, 1); }},
     };
 }
 

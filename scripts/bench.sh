@@ -204,7 +204,8 @@ measure_copy() {  # build
   local build=$1 copy way
   echo "== $build: copies of 256 MiB (Wine)" >&2
   copy=$(wine "$(tools_of "$build")\\copy_bench.exe" "C:\\bench-copy-$build" 256 5)
-  for way in bare_loop bare_loop_flushed shift_copy plain_copy copy_file_a copy_file_a_flushed provider_hash; do
+  for way in bare_loop bare_loop_flushed shift_copy plain_copy copy_file_a copy_file_a_flushed provider_hash \
+    sealed_staging_beside sealed_staging_in_series; do
     result[$build:$way]=$(value_of "${way}_mib_per_s" "$copy")
     result[$build:${way}_ms]=$(calc "%.1f" "1000 * $(value_of "${way}_seconds" "$copy")")
   done
@@ -470,6 +471,8 @@ if wanted copy; then
   row "provider SHA-256 alone (BCrypt, 256 KiB blocks)" "$(both provider_hash_ms %.0f ms)" "" ""
   row "  the same in MiB/s: CopyFileA + flush" "$(both copy_file_a_flushed %.0f MiB/s)" "" ""
   row "  provider SHA-256" "$(both provider_hash %.0f MiB/s)" "" ""
+  row "a sealed file's staging, in-process, read and hashed beside the writes" "$(both sealed_staging_beside_ms %.0f ms)" "" ""
+  row "  the same, one block: read, hash and write in series" "$(both sealed_staging_in_series_ms %.0f ms)" "" ""
   row "mode \"0\" copy, in-process (temporary file, flush, move)" "$(both plain_copy %.0f MiB/s)" "" ""
   row "  mode \"0\" / CopyFileA" "$(both plain_vs_copy_file %.1f %)" ">= 90 %" \
     "$(verdict_of plain_vs_copy_file "value >= 90")"
