@@ -5,7 +5,9 @@
 #     copy_bench.exe (the fastest of 5 rounds of each): CopyFileA; CopyFileA
 #     then the copy opened and flushed (FlushFileBuffers); the system
 #     provider's SHA-256 of the same bytes alone (BCrypt, read and hashed in
-#     256 KiB blocks); the copies of modes "0" and "1" as the applier's code
+#     256 KiB blocks); a sealed file's staging as the applier's code runs it
+#     in-process (read and hashed beside its writes, and in series through
+#     one block); the copies of modes "0" and "1" as the applier's code
 #     runs them in-process; and, as information, the bare 1 KiB
 #     read/shift/write loop (also flushed);
 #   - large: one 256 MiB file applied by a silent run of tlvpatch.exe, sealed
