@@ -66,7 +66,9 @@ TEST(SideBySideTest, AFailureStopsTheTakingOfLaterIndicesButNotOfEarlierOnes) {
                 }
                 // Side by side, the others may take more before they see the
                 // failure: that costs time, never an outcome.
-                if (workers == 1) EXPECT_EQ(later, 0);
+                if (workers == 1) {
+                    EXPECT_EQ(later, 0);
+                }
             }
         }
     }
