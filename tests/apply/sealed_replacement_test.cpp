@@ -54,6 +54,19 @@ protected:
         seal.entries = sealPackageInDouble(names);
     }
 
+    // One entry, mode "0": big.bin sealed as `bytes`, over a former C:\Tolva\big.bin.
+    void addOneLargeFile(const std::string& bytes) {
+        fake::writeFile("C:\\package\\SET\\x86\\big.bin", bytes);
+        fake::writeFile("C:\\Tolva\\big.bin", "former big.bin");
+        FileEntry entry{};
+        copyText(entry.mode, "0");
+        copyText(entry.sourceName, "big.bin");
+        copyText(entry.destPath, "C:\\Tolva\\big.bin");
+        appendFile(context, entry);
+        seal.sealed = true;
+        seal.entries = sealPackageInDouble({"SET\\x86\\big.bin"});
+    }
+
     void expectNothingChanged() {
         for (const PackageFile& file : files) EXPECT_EQ(fake::readFile(file.destination), "former " + file.sourceName);
         EXPECT_EQ(fake::countCallsUnder(fake::CallKind::FileMove, "C:\\Tolva"), 0);
@@ -138,15 +151,7 @@ TEST_F(SealedReplacementTest, EveryBlockOfALargeSourceIsChecked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         SetUp();
-        fake::writeFile("C:\\package\\SET\\x86\\big.bin", sealedBytes);
-        fake::writeFile("C:\\Tolva\\big.bin", "former big.bin");
-        FileEntry entry{};
-        copyText(entry.mode, "0");
-        copyText(entry.sourceName, "big.bin");
-        copyText(entry.destPath, "C:\\Tolva\\big.bin");
-        appendFile(context, entry);
-        seal.sealed = true;
-        seal.entries = sealPackageInDouble({"SET\\x86\\big.bin"});
+        addOneLargeFile(sealedBytes);
         std::string stored = sealedBytes;
         if (c.changedAt < SIZE) stored[c.changedAt] = static_cast<char>(stored[c.changedAt] ^ 0x01);
         fake::writeFile("C:\\package\\SET\\x86\\big.bin", stored);
@@ -293,15 +298,7 @@ TEST_F(SealedReplacementTest, ALargeFileIsFlushedAfterItsLastWriteBeforeItsSwap)
         context = PatchContext{};
         SetUp();
         fake::refuseThreads(!threads);
-        fake::writeFile("C:\\package\\SET\\x86\\big.bin", big);
-        fake::writeFile("C:\\Tolva\\big.bin", "former big.bin");
-        FileEntry entry{};
-        copyText(entry.mode, "0");
-        copyText(entry.sourceName, "big.bin");
-        copyText(entry.destPath, "C:\\Tolva\\big.bin");
-        appendFile(context, entry);
-        seal.sealed = true;
-        seal.entries = sealPackageInDouble({"SET\\x86\\big.bin"});
+        addOneLargeFile(big);
         ASSERT_EQ(replaceFiles(context, seal), 0);
         EXPECT_TRUE(fake::readFile("C:\\Tolva\\big.bin") == big);
         const std::string temporary = "C:\\Tolva\\~tlvpatch.4242-1.tmp";
